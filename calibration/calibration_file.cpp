@@ -1,0 +1,59 @@
+#include "calibration/calibration_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFieldWidth = 4;
+constexpr int kFieldStride = 5;
+constexpr int kLowestRejected = 900;
+constexpr int kHighestRejected = 1100;
+
+}  // namespace
+
+void ParseCalibration(CalibrationTable& table, const unsigned char* data, std::size_t size) {
+    table = CalibrationTable{};
+    if (size < static_cast<std::size_t>(kCalibrationFileBytes)) {
+        return;
+    }
+    for (int k = 0; k < kCalibrationFactorCount; ++k) {
+        for (int j = 0; j < kFieldWidth; ++j) {
+            const unsigned char c = data[kFieldStride * k + j];
+            if (c < '0' || c > '9') {
+                return;
+            }
+            table.factor[k] = table.factor[k] * 10 + (c - '0');
+        }
+    }
+    for (const std::int32_t f : table.factor) {
+        if (f <= kLowestRejected || f >= kHighestRejected) {
+            return;
+        }
+    }
+    table.valid = true;
+}
+
+void LoadCalibration(CalibrationTable& table, const std::string& path) {
+    table = CalibrationTable{};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    unsigned char data[kCalibrationFileBytes];
+    std::size_t got = 0;
+    // A regular file delivers the 59 bytes in one read; a short read before end of file is retried.
+    while (got < sizeof data) {
+        const ssize_t n = ::read(fd, data + got, sizeof data - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    ParseCalibration(table, data, got);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The texts the window shows and the line recording writes; numbers are truncated, never rounded.
+
+#include <cstdint>
+#include <string>
+
+#include "meter/reading.h"
+
+// Value text for a current whose range letter is outside 'A'..'D'.
+inline constexpr const char* kNoCurrentValueText = "---";
+
+std::string FormatVoltage(std::int32_t millivolts, char separator);
+std::string FormatCurrent(std::int32_t value, bool highCurrent, char currentLetter, char separator);
+std::string FormatRanges(char voltageLetter, char currentLetter);
+std::string FormatDisplay(char mark, const std::string& valueText);
+std::string BuildRecordLine(char voltageMark, const std::string& voltageText, char currentMark,
+                            const std::string& currentText);
+
+struct ReadingTexts {
+    std::string ranges;
+    std::string voltageDisplay;
+    std::string currentDisplay;
+    std::string recordLine;
+};
+
+ReadingTexts BuildReadingTexts(const MeterReading& reading, char separator);
