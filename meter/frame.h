@@ -1,5 +1,6 @@
 #pragma once
-// The meter's frame: 393 bytes after each sync byte, the only wire format between meter and program.
+// The meter's frame: 393 bytes after each sync byte, the only wire format between meter and
+// program.
 
 #include <array>
 #include <cstdint>

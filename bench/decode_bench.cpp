@@ -1,0 +1,113 @@
+// Frames per second through the whole decoding path: bytes, frame, reading, texts.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "meter/frame_assembler.h"
+#include "meter/reading.h"
+#include "meter/reading_text.h"
+
+namespace {
+
+void PutBlock(std::vector<std::uint8_t>& wire, int blockStart, int even, int odd) {
+    for (int i = 0; i < kSamplesPerBlock; ++i) {
+        const int s = (i % 2 == 0) ? even : odd;
+        wire[1 + blockStart + 2 * i] = static_cast<std::uint8_t>(s & 0x3F);
+        wire[1 + blockStart + 2 * i + 1] = static_cast<std::uint8_t>((s >> 6) & 0x3F);
+    }
+}
+
+// One sync byte and one frame: 2.65 V DC on range 'C', 2.00 mA AC on range 'A'.
+std::vector<std::uint8_t> SampleWireFrame() {
+    std::vector<std::uint8_t> wire(1 + kFrameSize, 0);
+    wire[0] = kSyncByte;
+    wire[1 + FramePos::kVoltageLetter] = 'C';
+    wire[1 + FramePos::kCurrentLetter] = 'A';
+    PutBlock(wire, FramePos::kVoltageZero, 100, 100);
+    PutBlock(wire, FramePos::kVoltageReference, 1100, 1100);
+    PutBlock(wire, FramePos::kVoltageSignal, 600, 600);
+    PutBlock(wire, FramePos::kCurrentZero, 100, 100);
+    PutBlock(wire, FramePos::kCurrentReference, 1100, 1100);
+    PutBlock(wire, FramePos::kCurrentSignal, 0, 200);
+    return wire;
+}
+
+void BM_DecodeFrames(benchmark::State& state) {
+    const std::vector<std::uint8_t> wire = SampleWireFrame();
+    const CalibrationTable calibration;
+    std::size_t textBytes = 0;
+    CFrameAssembler assembler([&](const Frame& frame) {
+        const ReadingTexts texts = BuildReadingTexts(ComputeReading(frame, calibration), '.');
+        textBytes += texts.recordLine.size() + texts.voltageDisplay.size();
+    });
+    for (auto _ : state) {
+        for (const std::uint8_t b : wire) {
+            assembler.FeedByte(b);
+        }
+    }
+    benchmark::DoNotOptimize(textBytes);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeFrames);
+
+// The same path with each read handed over at once, as the poll cycle does with a port read.
+void BM_DecodeFramesBatched(benchmark::State& state) {
+    const std::vector<std::uint8_t> wire = SampleWireFrame();
+    const CalibrationTable calibration;
+    std::size_t textBytes = 0;
+    CFrameAssembler assembler([&](const Frame& frame) {
+        const ReadingTexts texts = BuildReadingTexts(ComputeReading(frame, calibration), '.');
+        textBytes += texts.recordLine.size() + texts.voltageDisplay.size();
+    });
+    for (auto _ : state) {
+        assembler.FeedBytes(wire.data(), wire.size());
+    }
+    benchmark::DoNotOptimize(textBytes);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DecodeFramesBatched);
+
+// The parts of the path, to see where the time goes.
+void BM_AssembleOnly(benchmark::State& state) {
+    const std::vector<std::uint8_t> wire = SampleWireFrame();
+    long frames = 0;
+    CFrameAssembler assembler([&](const Frame&) { ++frames; });
+    for (auto _ : state) {
+        for (const std::uint8_t b : wire) {
+            assembler.FeedByte(b);
+        }
+    }
+    benchmark::DoNotOptimize(frames);
+}
+BENCHMARK(BM_AssembleOnly);
+
+void BM_ComputeReadingOnly(benchmark::State& state) {
+    const std::vector<std::uint8_t> wire = SampleWireFrame();
+    Frame frame;
+    std::copy(wire.begin() + 1, wire.end(), frame.begin());
+    const CalibrationTable calibration;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeReading(frame, calibration));
+    }
+}
+BENCHMARK(BM_ComputeReadingOnly);
+
+void BM_TextsOnly(benchmark::State& state) {
+    const std::vector<std::uint8_t> wire = SampleWireFrame();
+    Frame frame;
+    std::copy(wire.begin() + 1, wire.end(), frame.begin());
+    const MeterReading reading = ComputeReading(frame, CalibrationTable{});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildReadingTexts(reading, '.'));
+    }
+}
+BENCHMARK(BM_TextsOnly);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+#include "calibration/calibration_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test runs in a fresh working directory, where the default file name is looked up.
+class CalibrationFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_ = fs::current_path();
+        dir_ = fs::temp_directory_path() /
+               ("tolvex-cal-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+    static void Write(const std::string& content, const std::string& name = kCalibrationFileName) {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+    static CalibrationTable Load() {
+        CalibrationTable t;
+        t.valid = true;  // must be cleared by every failed load
+        t.factor.fill(1234);
+        LoadCalibration(t);
+        return t;
+    }
+
+    fs::path previous_;
+    fs::path dir_;
+};
+
+std::string Fields(const std::string& twelfth, char sep = ' ') {
+    std::string s;
+    for (int k = 0; k < 11; ++k) {
+        s += "1000";
+        s += sep;
+    }
+    return s + twelfth;
+}
+
+TEST_F(CalibrationFileTest, AcceptsWellFormedFiles) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"blanks", Fields("1000")},
+        {"trailing line feed", Fields("1000") + "\n"},
+        {"commas", Fields("1000", ',')},
+        {"tabs", Fields("1000", '\t')},
+        {"zero bytes between", Fields("1000", '\0')},
+        {"lowest", Fields("0901")},
+        {"highest", Fields("1099")},
+        {"anything after 59 bytes", Fields("1000") + "garbage 0000 9999"},
+    };
+    for (const auto& c : cases) {
+        Write(c.content);
+        const CalibrationTable t = Load();
+        EXPECT_TRUE(t.valid) << c.name;
+    }
+}
+
+TEST_F(CalibrationFileTest, FactorsGoToTheirRanges) {
+    Write("0901 0902 0903 0904 0905 0906 0907 0908 1091 1092 1093 1099\n");
+    const CalibrationTable t = Load();
+    ASSERT_TRUE(t.valid);
+    const std::array<std::int32_t, 12> expected{901, 902, 903,  904,  905,  906,
+                                                907, 908, 1091, 1092, 1093, 1099};
+    EXPECT_EQ(t.factor, expected);
+}
+
+TEST_F(CalibrationFileTest, RejectsBadFiles) {
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"58 bytes", Fields("100")},
+        {"empty", ""},
+        {"0900", Fields("0900")},
+        {"1100", Fields("1100")},
+        {"blank for leading zero", Fields(" 998")},
+        {"sign", Fields("+998")},
+        {"letter", Fields("10O0")},
+        {"first field bad", "0000" + Fields("1000").substr(4)},
+    };
+    for (const auto& c : cases) {
+        Write(c.content);
+        EXPECT_FALSE(Load().valid) << c.name;
+    }
+}
+
+TEST_F(CalibrationFileTest, MissingOrUnreadableLeavesCalibrationOff) {
+    EXPECT_FALSE(Load().valid);
+    fs::create_directory(kCalibrationFileName);  // opens, but reads fail
+    EXPECT_FALSE(Load().valid);
+}
+
+TEST_F(CalibrationFileTest, ExplicitPath) {
+    Write(Fields("1000"), "other.cal");
+    CalibrationTable t;
+    LoadCalibration(t, "other.cal");
+    EXPECT_TRUE(t.valid);
+    LoadCalibration(t, "missing.cal");
+    EXPECT_FALSE(t.valid);
+    EXPECT_EQ(t.factor[0], 0);
+}
+
+}  // namespace

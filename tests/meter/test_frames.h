@@ -1,0 +1,64 @@
+#pragma once
+// Builds frames sample by sample for the decoding tests.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "meter/frame.h"
+
+using Samples = std::array<int, kSamplesPerBlock>;
+
+inline Samples Flat(int level) {
+    Samples s;
+    s.fill(level);
+    return s;
+}
+
+// `negatives` samples at `low`, the rest at `high`.
+inline Samples Split(int negatives, int low, int high) {
+    Samples s;
+    for (int i = 0; i < kSamplesPerBlock; ++i) {
+        s[i] = i < negatives ? low : high;
+    }
+    return s;
+}
+
+inline void PutBlock(Frame& frame, int blockStart, const Samples& samples) {
+    for (int i = 0; i < kSamplesPerBlock; ++i) {
+        frame[blockStart + 2 * i] = static_cast<std::uint8_t>(samples[i] & 0x3F);
+        frame[blockStart + 2 * i + 1] = static_cast<std::uint8_t>((samples[i] >> 6) & 0x3F);
+    }
+}
+
+struct ChannelSamples {
+    Samples zero;
+    Samples reference;
+    Samples signal;
+};
+
+inline ChannelSamples Levels(int zero, int reference, const Samples& signal) {
+    return {Flat(zero), Flat(reference), signal};
+}
+
+inline Frame MakeFrame(char voltageLetter, const ChannelSamples& voltage, char currentLetter,
+                       const ChannelSamples& current, bool highInput = false) {
+    Frame f{};
+    f[FramePos::kVoltageLetter] = static_cast<std::uint8_t>(voltageLetter);
+    PutBlock(f, FramePos::kVoltageZero, voltage.zero);
+    PutBlock(f, FramePos::kVoltageReference, voltage.reference);
+    PutBlock(f, FramePos::kVoltageSignal, voltage.signal);
+    f[FramePos::kCurrentInput] = highInput ? kHighCurrentInputByte : 0x00;
+    f[FramePos::kCurrentLetter] = static_cast<std::uint8_t>(currentLetter);
+    PutBlock(f, FramePos::kCurrentZero, current.zero);
+    PutBlock(f, FramePos::kCurrentReference, current.reference);
+    PutBlock(f, FramePos::kCurrentSignal, current.signal);
+    return f;
+}
+
+// The frame as the meter sends it: the sync byte first.
+inline std::vector<std::uint8_t> OnWire(const Frame& frame) {
+    std::vector<std::uint8_t> wire{kSyncByte};
+    wire.insert(wire.end(), frame.begin(), frame.end());
+    return wire;
+}
