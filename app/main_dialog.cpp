@@ -1,0 +1,233 @@
+#include "app/main_dialog.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimerEvent>
+#include <array>
+
+#include "app/control_ids.h"
+#include "calibration/calibration_file.h"
+#include "port/meter_port.h"
+#include "resources/dialog_template.h"
+#include "resources/resource_data.h"
+#include "settings/settings_store.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+QFont DisplayFont() {
+    QFont font(QStringLiteral("Arial"), 30);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+void ShowTimerError(QWidget* owner) {
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+                    QStringLiteral("Timer error!"), QMessageBox::Ok, owner);
+    box.exec();
+}
+
+struct WindowCommand {
+    unsigned command;
+    const char* text;
+};
+
+// What the window manager's menu offers for a dialog, ahead of the program's own entry.
+constexpr std::array kWindowCommands{
+    WindowCommand{SysCommand::kMinimize, "Mi&nimize"},
+    WindowCommand{SysCommand::kClose, "&Close"},
+};
+
+}  // namespace
+
+CMeterDialog::CMeterDialog(CMeterPort& meterPort, QWidget* parent)
+    : QDialog(parent), port(meterPort), icon(LoadResourceIcon(ResourceId::kAppIcon)) {
+    BuildDialog(*this, MainDialogTemplate(), controls);
+    assembler.SetFrameHandler([this](const Frame& frame) { ProcessFrame(frame); });
+
+    struct ButtonRoute {
+        int id;
+        void (CMeterDialog::*handler)();
+    };
+    const ButtonRoute routes[] = {
+        {ControlId::kOptions, &CMeterDialog::OnOptions},
+        {ControlId::kStartRecord, &CMeterDialog::StartRecord},
+        {ControlId::kStopRecord, &CMeterDialog::StopRecord},
+    };
+    for (const ButtonRoute& route : routes) {
+        connect(controls.As<QAbstractButton>(route.id), &QAbstractButton::clicked, this,
+                route.handler);
+    }
+    connect(controls.As<QAbstractButton>(ControlId::kExit), &QAbstractButton::clicked, this,
+            &QDialog::accept);
+
+    systemMenu = new QMenu(this);
+    for (const WindowCommand& entry : kWindowCommands) {
+        const unsigned command = entry.command;
+        systemMenu->addAction(QString::fromLatin1(entry.text), this,
+                              [this, command] { OnSysCommand(command); });
+    }
+}
+
+CMeterDialog::~CMeterDialog() {
+    DestroyWindow();
+}
+
+int CMeterDialog::DoModal() {
+    if (OnInitDialog()) {
+        // The first tab stop in template order.
+        if (QWidget* exitButton = Control(ControlId::kExit)) {
+            exitButton->setFocus();
+        }
+    }
+    return exec();
+}
+
+bool CMeterDialog::OnInitDialog() {
+    AppendAboutEntry();
+    setWindowIcon(icon);
+    LoadSettings(settings);
+    port.OpenPort(settings.port);
+    ShowPortState();
+
+    pollTimer = startTimer(kPollPeriodMs, Qt::PreciseTimer);
+    if (pollTimer == 0) {
+        ShowTimerError(this);
+        return false;
+    }
+    statusTimer = startTimer(kStatusPeriodMs, Qt::PreciseTimer);
+    if (statusTimer == 0) {
+        ShowTimerError(this);
+        return false;
+    }
+
+    schedule.recordCount = 0;
+    assembler.Reset();
+    freshData = false;
+    highCurrent = false;
+    recording = false;
+
+    displayFont = std::make_unique<QFont>(DisplayFont());
+    for (int id : {ControlId::kCurrentDisplay, ControlId::kVoltageDisplay}) {
+        QWidget* display = Control(id);
+        display->setFont(*displayFont);
+        display->update();
+    }
+
+    LoadCalibration(calibration);
+    return true;
+}
+
+void CMeterDialog::AppendAboutEntry() {
+    const QString about = LoadResourceString(ResourceId::kAboutString);
+    if (about.isEmpty()) {
+        return;
+    }
+#ifdef Q_OS_WIN
+    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, SysCommand::kAbout,
+                    reinterpret_cast<const wchar_t*>(about.utf16()));
+    }
+#else
+    systemMenu->addSeparator();
+    systemMenu->addAction(about, this, [this] { OnSysCommand(SysCommand::kAbout); });
+#endif
+}
+
+void CMeterDialog::OnSysCommand(unsigned command) {
+    if ((command & 0xFFF0u) == SysCommand::kAbout) {
+        OnAbout();
+        return;
+    }
+    switch (command & 0xFFF0u) {
+        case SysCommand::kMinimize:
+            showMinimized();
+            break;
+        case SysCommand::kClose:
+            close();
+            break;
+        default:
+            break;
+    }
+}
+
+void CMeterDialog::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == pollTimer) {
+        OnPollTick();
+    } else if (event->timerId() == statusTimer) {
+        OnStatusTick();
+    }
+    QDialog::timerEvent(event);
+}
+
+void CMeterDialog::contextMenuEvent(QContextMenuEvent* event) {
+    systemMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void CMeterDialog::keyPressEvent(QKeyEvent* event) {
+    // Shift+F10 opens the window menu, as the Menu key does.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
+        systemMenu->popup(anchor->mapToGlobal(anchor->rect().center()));
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+#ifdef Q_OS_WIN
+bool CMeterDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    const MSG* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SysCommand::kAbout) {
+        OnSysCommand(static_cast<unsigned>(msg->wParam));
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+void CMeterDialog::done(int result) {
+    DestroyWindow();
+    QDialog::done(result);
+}
+
+void CMeterDialog::DestroyWindow() {
+    if (destroyed) {
+        return;
+    }
+    destroyed = true;
+    if (pollTimer != 0) {
+        killTimer(pollTimer);
+        pollTimer = 0;
+    }
+    if (statusTimer != 0) {
+        killTimer(statusTimer);
+        statusTimer = 0;
+    }
+    displayFont.reset();
+    if (file.IsOpen()) {
+        file.Close();
+    }
+}
+
+void CMeterDialog::SetControlText(int id, const QString& text) {
+    if (controls.Text(id) != text) {
+        controls.SetText(id, text);
+    }
+}
+
+void CMeterDialog::ShowPortState() {
+    SetControlText(ControlId::kPortStatus, port.GetState() > kPortNotConfigured
+                                               ? QStringLiteral("Ready...")
+                                               : QStringLiteral("Not ready!"));
+}

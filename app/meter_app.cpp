@@ -1,0 +1,16 @@
+#include "app/meter_app.h"
+
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "resources/resource_data.h"
+#include "settings/settings_store.h"
+
+CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv), port_(&warnings_) {}
+
+bool CMeterApp::InitInstance() {
+    setOrganizationName(QString::fromLatin1(kProfileCompany));
+    setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
+    CMeterDialog dialog(port_);
+    dialog.DoModal();
+    return false;
+}

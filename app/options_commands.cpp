@@ -1,0 +1,35 @@
+// The Options button and the About entry: one dialog, applied only from Options.
+
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "port/meter_port.h"
+#include "settings/options_dialog.h"
+#include "settings/settings_store.h"
+
+void CMeterDialog::OnOptions() {
+    COptionsDialog options(this);
+    options.fileName = QString::fromStdString(settings.fileName);
+    options.port = settings.port;
+    options.period = settings.period;
+    options.separatorIndex = settings.separator == '.' ? 0 : 1;
+    const int previousPort = settings.port;
+
+    if (options.exec() != QDialog::Accepted) {
+        return;
+    }
+    settings.fileName = options.fileName.toStdString();
+    settings.port = options.port;
+    settings.period = options.period;
+    settings.separator = options.separatorIndex != 0 ? ',' : '.';
+    SaveSettings(settings);
+
+    if (settings.port != previousPort) {
+        port.OpenPort(settings.port);
+        ShowPortState();
+    }
+}
+
+void CMeterDialog::OnAbout() {
+    COptionsDialog about(this);
+    about.exec();
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The port's warnings as modal message boxes without an owner.
+
+#include "port/meter_port.h"
+
+class CMessageBoxWarnings : public IPortWarnings {
+  public:
+    void ShowWarning(const QString& text) override;
+};

@@ -1,0 +1,68 @@
+#include "app/control_ids.h"
+#include "resources/dialog_template.h"
+
+namespace {
+
+using K = ControlKind;
+namespace F = ControlFlag;
+namespace Id = ControlId;
+
+// Push buttons take the focus in template order; Exit comes first, so it has the focus after start.
+constexpr ControlTemplate kMainControls[] = {
+    {K::kPushButton, Id::kExit, "Exit", 7, 155, 74, 16, F::kTabStop},
+    {K::kGroupBox, Id::kStatic, "Voltage", 7, 7, 154, 37},
+    {K::kGroupBox, Id::kStatic, "Current", 7, 44, 154, 37},
+    {K::kPushButton, Id::kOptions, "Options", 7, 137, 74, 16, F::kTabStop},
+    {K::kPushButton, Id::kStartRecord, "Start record", 87, 137, 74, 16, F::kTabStop},
+    {K::kPushButton, Id::kStopRecord, "Stop record", 87, 155, 74, 16, F::kTabStop | F::kDisabled},
+    {K::kCentredText, Id::kVoltageDisplay, "No input", 13, 15, 141, 27},
+    {K::kCentredText, Id::kCurrentDisplay, "No input", 13, 53, 141, 25},
+    {K::kCentredText, Id::kCurrentRange, "Not available", 60, 118, 94, 10},
+    {K::kText, Id::kPortStatus, "Not ready!", 39, 92, 35, 10},
+    {K::kText, Id::kMeterStatus, "OFF", 49, 105, 31, 10},
+    {K::kGroupBox, Id::kStatic, "Specification", 7, 82, 154, 51},
+    {K::kText, Id::kStatic, "Port:", 13, 92, 20, 10},
+    {K::kText, Id::kStatic, "Tolvexer:", 13, 105, 32, 10},
+    {K::kText, Id::kStatic, "Current range:", 13, 118, 52, 10},
+    {K::kText, Id::kStatic, "Ranges:", 84, 92, 30, 10},
+    {K::kText, Id::kRanges, "--", 132, 92, 18, 10},
+    {K::kText, Id::kStatic, "Records:", 84, 105, 35, 10},
+    {K::kCentredText, Id::kRecordCount, "0", 120, 105, 35, 10},
+};
+
+constexpr ControlTemplate kOptionsControls[] = {
+    {K::kIcon, Id::kStatic, "", 18, 7, 20, 20, F::kNone, ResourceId::kAppIcon},
+    {K::kText, Id::kStatic, "TolvexUSB Version 1.0", 56, 7, 85, 8},
+    {K::kDefaultPushButton, Id::kOk, "OK", 49, 120, 50, 14, F::kTabStop},
+    {K::kText, Id::kStatic, "Record file:", 7, 41, 105, 11},
+    {K::kEdit, Id::kFileName, "", 7, 52, 138, 12, F::kTabStop},
+    {K::kText, Id::kStatic, "Period [sec]:", 7, 70, 53, 11},
+    {K::kEdit, Id::kPeriod, "", 7, 82, 54, 13, F::kTabStop},
+    {K::kText, Id::kStatic, "COM port number:", 84, 70, 61, 11},
+    {K::kEdit, Id::kPort, "", 83, 82, 62, 15, F::kTabStop},
+    {K::kText, Id::kStatic, "Decimal separator:", 7, 103, 63, 11},
+    {K::kRadioButton, Id::kDot, "Dot", 70, 102, 30, 13, F::kGroupStart},
+    {K::kRadioButton, Id::kComma, "Comma", 102, 102, 37, 13},
+};
+
+constexpr DialogTemplate kMainDialog{
+    ResourceId::kMainDialog, "TolvexUSB", "MS Sans Serif", 8, 168, 178, true, true, kMainControls};
+
+constexpr DialogTemplate kOptionsDialog{ResourceId::kOptionsDialog,
+                                        "TolvexUSB options",
+                                        "MS Sans Serif",
+                                        8,
+                                        152,
+                                        141,
+                                        false,
+                                        false,
+                                        kOptionsControls};
+
+}  // namespace
+
+const DialogTemplate& MainDialogTemplate() {
+    return kMainDialog;
+}
+const DialogTemplate& OptionsDialogTemplate() {
+    return kOptionsDialog;
+}

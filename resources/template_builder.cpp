@@ -1,0 +1,167 @@
+#include "resources/template_builder.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <vector>
+
+#include "app/control_ids.h"
+#include "resources/resource_data.h"
+
+void CDialogControls::Add(int id, QWidget* widget) {
+    byId_[id] = widget;
+}
+
+QWidget* CDialogControls::Control(int id) const {
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+QString CDialogControls::Text(int id) const {
+    QWidget* w = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        return label->text();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        return button->text();
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        return edit->text();
+    }
+    return {};
+}
+
+void CDialogControls::SetText(int id, const QString& text) {
+    QWidget* w = Control(id);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(text);
+    }
+}
+
+DialogBaseUnits BaseUnitsFor(const QFont& font) {
+    // Average width over the 52 letters, rounded to the nearest pixel.
+    const QFontMetrics metrics(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, metrics.height()};
+}
+
+namespace {
+
+// value * numerator / denominator, rounded to the nearest integer.
+int ScaleRounded(int value, int numerator, int denominator) {
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                         : (product - half) / denominator);
+}
+
+QWidget* CreateControl(const ControlTemplate& c, QDialog& parent) {
+    const QString text = QString::fromLatin1(c.text);
+    switch (c.kind) {
+        case ControlKind::kPushButton:
+        case ControlKind::kDefaultPushButton: {
+            auto* button = new QPushButton(text, &parent);
+            button->setDefault(c.kind == ControlKind::kDefaultPushButton);
+            return button;
+        }
+        case ControlKind::kGroupBox:
+            return new QGroupBox(text, &parent);
+        case ControlKind::kText:
+        case ControlKind::kCentredText: {
+            auto* label = new QLabel(text, &parent);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(
+                (c.kind == ControlKind::kCentredText ? Qt::AlignHCenter : Qt::AlignLeft) |
+                Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::kEdit:
+            return new QLineEdit(text, &parent);
+        case ControlKind::kIcon: {
+            auto* label = new QLabel(&parent);
+            // An icon control shows the icon at its own size, whatever the rectangle says.
+            label->setPixmap(LoadResourceIcon(c.iconId).pixmap(32, 32));
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::kRadioButton:
+            return new QRadioButton(text, &parent);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QRect ToPixels(const DialogBaseUnits& units, int x, int y, int width, int height) {
+    return {ScaleRounded(x, units.x, 4), ScaleRounded(y, units.y, 8),
+            ScaleRounded(width, units.x, 4), ScaleRounded(height, units.y, 8)};
+}
+
+QFont TemplateFont(const char* face, int pointSize) {
+    QFont font(QString::fromLatin1(face), pointSize);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& controls) {
+    const QFont font = TemplateFont(tmpl.fontFace, tmpl.pointSize);
+    dialog.setFont(font);
+    dialog.setWindowTitle(QString::fromLatin1(tmpl.caption));
+
+    Qt::WindowFlags flags = (tmpl.ownTaskbarEntry ? Qt::Window : Qt::Dialog) |
+                            Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (tmpl.minimiseBox) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    dialog.setWindowFlags(flags);
+
+    const DialogBaseUnits units = BaseUnitsFor(font);
+    QButtonGroup* group = nullptr;
+    std::vector<QWidget*> tabStops;
+    std::vector<QWidget*> groupBoxes;
+    for (const ControlTemplate& c : tmpl.controls) {
+        QWidget* widget = CreateControl(c, dialog);
+        widget->setGeometry(ToPixels(units, c.x, c.y, c.width, c.height));
+        widget->setEnabled((c.flags & ControlFlag::kDisabled) == 0);
+        if (c.flags & ControlFlag::kTabStop) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            tabStops.push_back(widget);
+        } else if (widget->focusPolicy() != Qt::NoFocus) {
+            // Reachable by mouse, but not by Tab.
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (group == nullptr || (c.flags & ControlFlag::kGroupStart)) {
+                group = new QButtonGroup(&dialog);
+            }
+            radio->setAutoExclusive(false);
+            group->addButton(radio, c.id);
+        }
+        if (qobject_cast<QGroupBox*>(widget) != nullptr) {
+            groupBoxes.push_back(widget);
+        }
+        if (c.id != ControlId::kStatic) {
+            controls.Add(c.id, widget);
+        }
+    }
+    // Frames are drawn behind the controls they surround, whatever their template position.
+    for (QWidget* box : groupBoxes) {
+        box->lower();
+    }
+    for (std::size_t i = 1; i < tabStops.size(); ++i) {
+        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+    }
+    const QRect client = ToPixels(units, 0, 0, tmpl.width, tmpl.height);
+    dialog.setFixedSize(client.size());
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Turns a dialog template into widgets, sized in dialog units from the dialog font's metrics.
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <map>
+
+#include "resources/dialog_template.h"
+
+class QDialog;
+class QWidget;
+
+// The one place that maps a control identifier to its widget.
+class CDialogControls {
+  public:
+    void Add(int id, QWidget* widget);
+    QWidget* Control(int id) const;
+    template <class T>
+    T* As(int id) const {
+        return qobject_cast<T*>(Control(id));
+    }
+    QString Text(int id) const;
+    void SetText(int id, const QString& text);
+
+  private:
+    std::map<int, QWidget*> byId_;
+};
+
+// Pixels per 4 horizontal and per 8 vertical dialog units.
+struct DialogBaseUnits {
+    int x = 0;
+    int y = 0;
+};
+
+DialogBaseUnits BaseUnitsFor(const QFont& font);
+QRect ToPixels(const DialogBaseUnits& units, int x, int y, int width, int height);
+
+// The named face when installed, otherwise the sans-serif face that font matching picks.
+QFont TemplateFont(const char* face, int pointSize);
+
+// Builds every control of `tmpl` as a child of `dialog`, in template order, and fixes its size.
+void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& controls);

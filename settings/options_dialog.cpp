@@ -1,0 +1,107 @@
+#include "settings/options_dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+
+#include "app/control_ids.h"
+#include "resources/dialog_template.h"
+
+namespace {
+
+void ShowNoticeBox(QWidget* dialog, const QString& text) {
+    QMessageBox::warning(dialog, QCoreApplication::applicationName(), text);
+}
+
+// Unchecks every radio button of the group, which an exclusive group does not allow directly.
+void ClearRadioGroup(QButtonGroup* group) {
+    group->setExclusive(false);
+    for (QAbstractButton* button : group->buttons()) {
+        button->setChecked(false);
+    }
+    group->setExclusive(true);
+}
+
+}  // namespace
+
+COptionsDialog::COptionsDialog(QWidget* parent) : QDialog(parent), notice_(ShowNoticeBox) {
+    BuildDialog(*this, OptionsDialogTemplate(), controls_);
+    if (QWidget* ok = Control(ControlId::kOk)) {
+        connect(qobject_cast<QAbstractButton*>(ok), &QAbstractButton::clicked, this,
+                &COptionsDialog::accept);
+    }
+}
+
+int COptionsDialog::exec() {
+    DoDataExchange(false);
+    if (QWidget* ok = Control(ControlId::kOk)) {
+        ok->setFocus();
+    }
+    return QDialog::exec();
+}
+
+void COptionsDialog::accept() {
+    if (DoDataExchange(true)) {
+        QDialog::accept();
+    }
+}
+
+bool COptionsDialog::DoDataExchange(bool saveAndValidate) {
+    auto* name = controls_.As<QLineEdit>(ControlId::kFileName);
+    if (saveAndValidate) {
+        fileName = name->text();
+    } else {
+        name->setText(fileName);
+    }
+    if (!ExchangeInteger(saveAndValidate, ControlId::kPeriod, period, 1, 3600)) {
+        return false;
+    }
+    if (!ExchangeInteger(saveAndValidate, ControlId::kPort, port, 1, 9)) {
+        return false;
+    }
+    auto* dot = controls_.As<QRadioButton>(ControlId::kDot);
+    auto* comma = controls_.As<QRadioButton>(ControlId::kComma);
+    if (saveAndValidate) {
+        separatorIndex = dot->isChecked() ? 0 : comma->isChecked() ? 1 : -1;
+    } else if (separatorIndex == 0) {
+        dot->setChecked(true);
+    } else if (separatorIndex == 1) {
+        comma->setChecked(true);
+    } else if (dot->group() != nullptr) {
+        ClearRadioGroup(dot->group());
+    }
+    return true;
+}
+
+bool COptionsDialog::ExchangeInteger(bool save, int id, int& value, int low, int high) {
+    auto* edit = controls_.As<QLineEdit>(id);
+    if (!save) {
+        edit->setText(QString::number(value));
+        return true;
+    }
+    bool ok = false;
+    const int number = edit->text().trimmed().toInt(&ok);
+    if (!ok) {
+        Fail(id, tr("Please enter an integer."));
+        return false;
+    }
+    if (number < low || number > high) {
+        Fail(id, tr("Please enter an integer between %1 and %2.").arg(low).arg(high));
+        return false;
+    }
+    value = number;
+    return true;
+}
+
+void COptionsDialog::Fail(int id, const QString& text) {
+    if (notice_) {
+        notice_(this, text);
+    }
+    if (auto* edit = controls_.As<QLineEdit>(id)) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Edits the four settings; the same dialog serves as the About box.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+#include "resources/template_builder.h"
+
+class COptionsDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Shows a validation notice; a modal message box unless replaced.
+    using NoticeSink = std::function<void(QWidget* dialog, const QString& text)>;
+
+    explicit COptionsDialog(QWidget* parent = nullptr);
+
+    // Fills the controls from the members, then runs the dialog modally.
+    int exec() override;
+
+    // Moves values between controls and members: 1006, 1007 (1..3600), 1008 (1..9), 1014/1015.
+    // When saving, stops at the first field that fails, shows the notice and focuses that field.
+    bool DoDataExchange(bool saveAndValidate);
+
+    QWidget* Control(int id) const { return controls_.Control(id); }
+    void SetNoticeSink(NoticeSink sink) { notice_ = std::move(sink); }
+
+    QString fileName;
+    int period = 0;
+    int port = 0;
+    int separatorIndex = -1;  // 0 Dot, 1 Comma, -1 none chosen
+
+  public slots:
+    void accept() override;
+
+  private:
+    bool ExchangeInteger(bool save, int id, int& value, int low, int high);
+    void Fail(int id, const QString& text);
+
+    CDialogControls controls_;
+    NoticeSink notice_;
+};

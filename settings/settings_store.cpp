@@ -1,0 +1,84 @@
+#include "settings/settings_store.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+#include <limits>
+
+namespace {
+
+constexpr const char* kFileNameEntry = "FileName";
+constexpr const char* kPeriodEntry = "Period";
+constexpr const char* kPortEntry = "Port";
+constexpr const char* kSeparatorEntry = "Separator";
+
+QString EntryText(const QVariant& value) {
+    // A hand-edited entry with commas comes back from the profile as a list.
+    if (value.userType() == QMetaType::QStringList) {
+        return value.toStringList().join(QLatin1Char(','));
+    }
+    return value.toString();
+}
+
+std::int32_t ReadInteger(QSettings& profile, const char* entry, std::int32_t fallback) {
+    const QVariant value = profile.value(QString::fromLatin1(entry));
+    if (!value.isValid()) {
+        return fallback;
+    }
+    const std::uint32_t raw =
+        ProfileUnsigned(EntryText(value), static_cast<std::uint32_t>(fallback));
+    return static_cast<std::int32_t>(raw);
+}
+
+}  // namespace
+
+QString ProfileApplicationName() {
+    return QCoreApplication::applicationName();
+}
+
+std::uint32_t ProfileUnsigned(const QString& text, std::uint32_t fallback) {
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok || number < std::numeric_limits<std::int32_t>::min() ||
+        number > static_cast<qlonglong>(std::numeric_limits<std::uint32_t>::max())) {
+        return fallback;
+    }
+    return static_cast<std::uint32_t>(number);
+}
+
+void LoadSettings(AppSettings& settings, QSettings& profile) {
+    const AppSettings defaults;
+    profile.beginGroup(QString::fromLatin1(kProfileSection));
+    const QVariant name = profile.value(QString::fromLatin1(kFileNameEntry));
+    settings.fileName = name.isValid() ? EntryText(name).toStdString() : defaults.fileName;
+    settings.period = ReadInteger(profile, kPeriodEntry, defaults.period);
+    settings.port = ReadInteger(profile, kPortEntry, defaults.port);
+    const std::int32_t code =
+        ReadInteger(profile, kSeparatorEntry, static_cast<unsigned char>(defaults.separator));
+    settings.separator = static_cast<char>(static_cast<std::uint32_t>(code) & 0xFFu);
+    profile.endGroup();
+}
+
+void LoadSettings(AppSettings& settings) {
+    QSettings profile(QSettings::NativeFormat, QSettings::UserScope,
+                      QString::fromLatin1(kProfileCompany), ProfileApplicationName());
+    LoadSettings(settings, profile);
+}
+
+void SaveSettings(const AppSettings& settings, QSettings& profile) {
+    profile.beginGroup(QString::fromLatin1(kProfileSection));
+    profile.setValue(QString::fromLatin1(kFileNameEntry),
+                     QString::fromStdString(settings.fileName));
+    profile.setValue(QString::fromLatin1(kPeriodEntry), settings.period);
+    profile.setValue(QString::fromLatin1(kPortEntry), settings.port);
+    profile.setValue(QString::fromLatin1(kSeparatorEntry),
+                     static_cast<int>(static_cast<unsigned char>(settings.separator)));
+    profile.endGroup();
+    profile.sync();
+}
+
+void SaveSettings(const AppSettings& settings) {
+    QSettings profile(QSettings::NativeFormat, QSettings::UserScope,
+                      QString::fromLatin1(kProfileCompany), ProfileApplicationName());
+    SaveSettings(settings, profile);
+}
