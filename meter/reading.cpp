@@ -102,18 +102,16 @@ int SumBlock(const Frame& frame, int blockStart) {
 
 int RmsBlock(const Frame& frame, int blockStart, int zeroSum, int& negCount, int& nonNegCount) {
     negCount = 0;
-    nonNegCount = 0;
-    double accumulator = 0.0;
+    // Every partial sum of squares stays below 2^40, so an integer sum equals the double sum
+    // exactly, and it does not wait on a floating-point add per sample.
+    std::int64_t sumOfSquares = 0;
     for (int i = 0; i < kSamplesPerBlock; ++i) {
-        const int d = 32 * SampleAt(frame, blockStart, i) - zeroSum;
-        accumulator += static_cast<double>(d) * d;
-        if (d < 0) {
-            ++negCount;
-        } else {
-            ++nonNegCount;
-        }
+        const std::int64_t d = 32 * SampleAt(frame, blockStart, i) - zeroSum;
+        sumOfSquares += d * d;
+        negCount += d < 0 ? 1 : 0;
     }
-    return static_cast<int>(std::sqrt(accumulator / 32.0));
+    nonNegCount = kSamplesPerBlock - negCount;
+    return static_cast<int>(std::sqrt(static_cast<double>(sumOfSquares) / 32.0));
 }
 
 MeterReading ComputeReading(const Frame& frame, const CalibrationTable& calibration) {
