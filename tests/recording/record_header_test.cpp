@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "recording/record_header.h"
+
+namespace {
+
+std::tm At(int year, int month, int day, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+TEST(RecordHeaderTest, FieldsAreZeroPaddedToTheirWidths) {
+    struct Case {
+        std::tm start;
+        int period;
+        const char* header;
+    };
+    const Case cases[] = {
+        {At(2008, 9, 17, 19, 58, 58), 10, "Start: 2008.09.17 - 19:58:58\nPeriod: 10 sec\n\n"},
+        {At(2026, 1, 2, 3, 4, 5), 1, "Start: 2026.01.02 - 03:04:05\nPeriod: 1 sec\n\n"},
+        {At(999, 12, 31, 0, 0, 0), 3600, "Start: 0999.12.31 - 00:00:00\nPeriod: 3600 sec\n\n"},
+        {At(2030, 6, 30, 23, 59, 59), -1, "Start: 2030.06.30 - 23:59:59\nPeriod: -1 sec\n\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatRecordHeader(c.start, c.period), c.header);
+    }
+}
+
+TEST(RecordHeaderTest, NowUsesTheLocalTime) {
+    setenv("TZ", "UTC+05", 1);  // five hours behind UTC, whatever the machine says
+    tzset();
+    const std::time_t before = std::time(nullptr);
+    const std::string header = RecordHeaderNow(7);
+    const std::time_t after = std::time(nullptr);
+
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        header, m,
+        std::regex(
+            R"(Start: (\d{4})\.(\d{2})\.(\d{2}) - (\d{2}):(\d{2}):(\d{2})\nPeriod: 7 sec\n\n)")))
+        << header;
+    std::tm shown = At(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
+                       std::stoi(m[5]), std::stoi(m[6]));
+    const std::time_t asUtc = timegm(&shown);
+    EXPECT_GE(asUtc, before - 5 * 3600);
+    EXPECT_LE(asUtc, after - 5 * 3600);
+    unsetenv("TZ");
+    tzset();
+}
+
+}  // namespace
