@@ -1,0 +1,165 @@
+#include "port/meter_port.h"
+
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+
+#include <QFileInfo>
+#include <QSerialPort>
+#include <utility>
+
+namespace {
+
+constexpr int kFirstByteWaitMs = 10;
+constexpr char kLineSettingsRefused[] = "Not able to set COM parameters";
+constexpr char kReadModeRefused[] = "Not able to set Timeouts";
+
+}  // namespace
+
+CMeterPort::CMeterPort(IPortWarnings* warnings)
+    : CMeterPort(warnings, PortSetupSteps::Defaults()) {}
+
+CMeterPort::CMeterPort(IPortWarnings* warnings, PortSetupSteps steps)
+    : warnings_(warnings), steps_(std::move(steps)) {}
+
+CMeterPort::~CMeterPort() = default;
+
+void CMeterPort::OpenPort(int portNumber) {
+    state_ = kPortNotOpen;
+    lostPortNumber_ = 0;
+    CloseDevice();
+    // Assigned only now: while a warning box is up the poll cycle must not read.
+    state_ = Attach(portNumber, Attempt::kWithWarnings);
+}
+
+PortState CMeterPort::GetState() const {
+    return state_;
+}
+
+int CMeterPort::ReadBytes() {
+    if (state_ != kPortReady) {
+        return 0;
+    }
+    // Wait for a first byte only when nothing is buffered yet; otherwise just collect what the
+    // driver holds.
+    serial_->waitForReadyRead(serial_->bytesAvailable() > 0 ? 0 : kFirstByteWaitMs);
+    const qint64 count = serial_->read(reinterpret_cast<char*>(buffer_.data()), kMaxReadSize);
+    if (count > 0) {
+        return static_cast<int>(count);
+    }
+    if (DeviceVanished()) {
+        lostPortNumber_ = openPortNumber_;
+        lastAttempt_ = std::chrono::steady_clock::now();
+        state_ = kPortNotOpen;
+        CloseDevice();
+        return 0;
+    }
+    serial_->clearError();
+    return 0;
+}
+
+std::uint8_t CMeterPort::ByteAt(int position) const {
+    if (position < 0 || position >= kReceiveBufferSize) {
+        return 0;
+    }
+    return buffer_[static_cast<std::size_t>(position)];
+}
+
+void CMeterPort::RetryLostPort() {
+    if (lostPortNumber_ == 0) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastAttempt_ < retryInterval_) {
+        return;
+    }
+    lastAttempt_ = now;
+    if (Attach(lostPortNumber_, Attempt::kSilent) == kPortReady) {
+        state_ = kPortReady;
+        lostPortNumber_ = 0;
+    }
+}
+
+PortState CMeterPort::Attach(int portNumber, Attempt attempt) {
+    const QString path = DevicePathFor(portNumber);
+    if (path.isEmpty() || !OpenDevice(path)) {
+        return kPortNotOpen;
+    }
+    openPortNumber_ = portNumber;
+    const bool lineOk = steps_.applyLineSettings(*serial_);
+    if (!lineOk && attempt == Attempt::kWithWarnings) {
+        Warn(kLineSettingsRefused);
+    }
+    const bool readOk = steps_.applyReadMode(*serial_);
+    if (!readOk && attempt == Attempt::kWithWarnings) {
+        Warn(kReadModeRefused);
+    }
+    // The receive queue request; like the driver's, its answer does not matter.
+    serial_->setReadBufferSize(kReceiveBufferSize);
+    if (lineOk && readOk) {
+        return kPortReady;
+    }
+    if (attempt == Attempt::kSilent) {
+        // A device that is back but refuses its settings is not back yet.
+        CloseDevice();
+        return kPortNotOpen;
+    }
+    return kPortNotConfigured;
+}
+
+bool CMeterPort::OpenDevice(const QString& path) {
+    // Qt's lock file is named after the path, so a link and its device must lead to one name.
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty()) {
+        return false;
+    }
+    auto serial = std::make_unique<QSerialPort>();
+    serial->setPortName(device);
+    if (!serial->open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    // Exclusive mode on the line does not stop root, and the lock file binds only programs that
+    // look for it; a lock on the device itself holds for every opener that asks.
+    if (::flock(static_cast<int>(serial->handle()), LOCK_EX | LOCK_NB) != 0) {
+        serial->close();
+        return false;
+    }
+    serial_ = std::move(serial);
+    isOpen_ = true;
+    return true;
+}
+
+void CMeterPort::CloseDevice() {
+    if (serial_) {
+        serial_->clear(QSerialPort::AllDirections);
+        serial_->close();
+        serial_.reset();
+    }
+    isOpen_ = false;
+}
+
+bool CMeterPort::DeviceVanished() const {
+    if (serial_->error() == QSerialPort::ResourceError) {
+        return true;
+    }
+    const int fd = static_cast<int>(serial_->handle());
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) {
+        return false;
+    }
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return true;
+    }
+    if ((p.revents & POLLIN) != 0) {
+        // Readable with nothing to read: the line has ended.
+        int pending = 0;
+        return ::ioctl(fd, FIONREAD, &pending) != 0 || pending == 0;
+    }
+    return false;
+}
+
+void CMeterPort::Warn(const char* text) {
+    if (warnings_ != nullptr) {
+        warnings_->ShowWarning(QString::fromLatin1(text));
+    }
+}

@@ -1,0 +1,169 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QProcess>
+
+#include "pty_fixture.h"
+
+namespace {
+
+using PortOpenTest = CPortTest;
+
+int StateInAnotherProcess(int portNumber) {
+    QProcess probe;
+    probe.start(QStringLiteral(PORT_PROBE), {QString::number(portNumber)});
+    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
+        return -1;
+    }
+    return probe.readAllStandardOutput().trimmed().toInt();
+}
+
+TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
+    CPseudoTerminal pty;
+    Link(1, pty.SlavePath());
+    CWarningRecorder warnings;
+    CMeterPort port(&warnings);
+    EXPECT_EQ(port.GetState(), kPortNotOpen);
+
+    port.OpenPort(1);
+
+    // A pseudo-terminal has no modem lines; that must not count as refused settings.
+    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_TRUE(warnings.texts.empty());
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(pty.SlaveFd(), &tio), 0);
+    EXPECT_EQ(::cfgetispeed(&tio), static_cast<speed_t>(B19200));
+    EXPECT_EQ(::cfgetospeed(&tio), static_cast<speed_t>(B19200));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | INPCK), 0u);
+    EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+}
+
+TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
+    CPseudoTerminal pty;
+    Link(1, pty.SlavePath());
+    Link(2, pty.SlavePath());
+    CMeterPort first;
+    first.OpenPort(1);
+    ASSERT_EQ(first.GetState(), kPortReady);
+
+    CWarningRecorder warnings;
+    CMeterPort second(&warnings);
+    second.OpenPort(1);
+    EXPECT_EQ(second.GetState(), kPortNotOpen);
+    // Another name for the same device is no way around it.
+    second.OpenPort(2);
+    EXPECT_EQ(second.GetState(), kPortNotOpen);
+    EXPECT_TRUE(warnings.texts.empty());
+
+    // The first still owns the line.
+    pty.Write({1, 2, 3});
+    EXPECT_EQ(ReadAtLeast(first, 3), (std::vector<std::uint8_t>{1, 2, 3}));
+
+    first.OpenPort(0);
+    second.OpenPort(1);
+    EXPECT_EQ(second.GetState(), kPortReady);
+}
+
+TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
+    CPseudoTerminal pty;
+    Link(1, pty.SlavePath());
+    CMeterPort port;
+    port.OpenPort(1);
+    ASSERT_EQ(port.GetState(), kPortReady);
+
+    EXPECT_EQ(StateInAnotherProcess(1), kPortNotOpen);
+
+    port.OpenPort(0);
+    EXPECT_EQ(StateInAnotherProcess(1), kPortReady);
+}
+
+// Exclusive mode on a line does not stop root, so the device itself carries a lock that any
+// program can test, whether or not it knows the lock files of serial programs.
+TEST_F(PortOpenTest, HeldLineIsLockedForProgramsOutsideQtToo) {
+    CPseudoTerminal pty;
+    Link(1, pty.SlavePath());
+    const int outsider = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(outsider, 0);
+
+    {
+        CMeterPort port;
+        port.OpenPort(1);
+        ASSERT_EQ(port.GetState(), kPortReady);
+        EXPECT_NE(::flock(outsider, LOCK_EX | LOCK_NB), 0);
+    }
+    ASSERT_EQ(::flock(outsider, LOCK_EX | LOCK_NB), 0);
+    CMeterPort port;
+    port.OpenPort(1);
+    EXPECT_EQ(port.GetState(), kPortNotOpen) << "a line locked by another program is in use";
+    ::close(outsider);
+}
+
+TEST_F(PortOpenTest, NumbersOutsideOneToNineCloseTheOpenPortAndOpenNothing) {
+    for (int outside : {0, 10, -1}) {
+        SCOPED_TRACE(outside);
+        CPseudoTerminal pty;
+        Link(1, pty.SlavePath());
+        // Even a link under that number is never followed.
+        Link(outside, pty.SlavePath());
+        CWarningRecorder warnings;
+        CMeterPort port(&warnings);
+        port.OpenPort(1);
+        ASSERT_EQ(port.GetState(), kPortReady);
+
+        port.OpenPort(outside);
+
+        EXPECT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_EQ(port.ReadBytes(), 0);
+        EXPECT_TRUE(warnings.texts.empty());
+        CMeterPort other;
+        other.OpenPort(1);
+        EXPECT_EQ(other.GetState(), kPortReady) << "the old port was not released";
+    }
+}
+
+TEST_F(PortOpenTest, ReopenClosesTheOldPortFirstEvenWhenTheNewOneFails) {
+    CPseudoTerminal first;
+    CPseudoTerminal second;
+    Link(1, first.SlavePath());
+    Link(2, second.SlavePath());
+    Link(3, "/nonexistent/ttyUSB-gone");
+    CWarningRecorder warnings;
+    CMeterPort port(&warnings);
+    port.OpenPort(1);
+    ASSERT_EQ(port.GetState(), kPortReady);
+    first.Write({9, 9, 9});
+
+    port.OpenPort(2);
+    ASSERT_EQ(port.GetState(), kPortReady);
+    second.Write({4, 5, 6});
+    // Nothing of the old line is left over: the first bytes are the new line's.
+    EXPECT_EQ(ReadAtLeast(port, 3), (std::vector<std::uint8_t>{4, 5, 6}));
+    CMeterPort probe;
+    probe.OpenPort(1);
+    EXPECT_EQ(probe.GetState(), kPortReady);
+    probe.OpenPort(0);
+
+    port.OpenPort(3);
+    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_TRUE(warnings.texts.empty());
+    probe.OpenPort(2);
+    EXPECT_EQ(probe.GetState(), kPortReady);
+}
+
+TEST_F(PortOpenTest, MissingOrNonSerialDeviceLeavesStateZeroSilently) {
+    Link(1, "/nonexistent/ttyUSB-gone");
+    Link(2, "/dev/null");
+    CWarningRecorder warnings;
+    CMeterPort port(&warnings);
+    for (int n : {1, 2}) {
+        port.OpenPort(n);
+        EXPECT_EQ(port.GetState(), kPortNotOpen) << n;
+    }
+    EXPECT_TRUE(warnings.texts.empty());
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+// Opens one port in a process of its own and prints the state, for the exclusive-open test.
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "port/meter_port.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc != 2) {
+        return 2;
+    }
+    CMeterPort port;
+    port.OpenPort(std::atoi(argv[1]));
+    std::printf("%d\n", port.GetState());
+    return 0;
+}
