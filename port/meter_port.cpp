@@ -48,10 +48,7 @@ int CMeterPort::ReadBytes() {
         return static_cast<int>(count);
     }
     if (DeviceVanished()) {
-        lostPortNumber_ = openPortNumber_;
-        lastAttempt_ = std::chrono::steady_clock::now();
-        state_ = kPortNotOpen;
-        CloseDevice();
+        LoseDevice();
         return 0;
     }
     serial_->clearError();
@@ -85,6 +82,8 @@ PortState CMeterPort::Attach(int portNumber, Attempt attempt) {
     if (path.isEmpty() || !OpenDevice(path)) {
         return kPortNotOpen;
     }
+    // A device that vanishes behind a warning box is noticed once the open is over.
+    attaching_ = true;
     openPortNumber_ = portNumber;
     const bool lineOk = steps_.applyLineSettings(*serial_);
     if (!lineOk && attempt == Attempt::kWithWarnings) {
@@ -96,6 +95,7 @@ PortState CMeterPort::Attach(int portNumber, Attempt attempt) {
     }
     // The receive queue request; like the driver's, its answer does not matter.
     serial_->setReadBufferSize(kReceiveBufferSize);
+    attaching_ = false;
     if (lineOk && readOk) {
         return kPortReady;
     }
@@ -124,9 +124,32 @@ bool CMeterPort::OpenDevice(const QString& path) {
         serial->close();
         return false;
     }
+    // A hung-up line keeps Qt's reader waking the event loop with read errors; unless the port
+    // lets go of it, that spins for as long as nobody calls ReadBytes (in state 1, for ever).
+    QObject::connect(
+        serial.get(), &QSerialPort::errorOccurred, serial.get(),
+        [this, raw = serial.get()](QSerialPort::SerialPortError error) {
+            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
+                QMetaObject::invokeMethod(
+                    raw, [this] { NoticeVanished(); }, Qt::QueuedConnection);
+            }
+        });
     serial_ = std::move(serial);
     isOpen_ = true;
     return true;
+}
+
+void CMeterPort::NoticeVanished() {
+    if (serial_ && !attaching_ && DeviceVanished()) {
+        LoseDevice();
+    }
+}
+
+void CMeterPort::LoseDevice() {
+    lostPortNumber_ = openPortNumber_;
+    lastAttempt_ = std::chrono::steady_clock::now();
+    state_ = kPortNotOpen;
+    CloseDevice();
 }
 
 void CMeterPort::CloseDevice() {

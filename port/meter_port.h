@@ -74,6 +74,8 @@ class CMeterPort {
     bool OpenDevice(const QString& path);
     void CloseDevice();
     bool DeviceVanished() const;
+    void NoticeVanished();
+    void LoseDevice();
     void Warn(const char* text);
 
     IPortWarnings* warnings_;
@@ -81,6 +83,7 @@ class CMeterPort {
     std::unique_ptr<QSerialPort> serial_;
     bool isOpen_ = false;
     int openPortNumber_ = 0;
+    bool attaching_ = false;
     PortState state_ = kPortNotOpen;
     std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
 

@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include "pty_fixture.h"
 
 namespace {
@@ -92,6 +94,31 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
     EXPECT_EQ(port.GetState(), kPortNotOpen);
     EXPECT_TRUE(port.IsLost());
     EXPECT_TRUE(warnings.texts.empty());
+}
+
+// The application's event loop runs between polls; a hung-up line must not keep it busy, and a port
+// that is never read (state 1) must still let go of a vanished device.
+TEST_F(PortReadTest, VanishedPeerIsNoticedByTheEventLoopWithoutAnyRead) {
+    for (const bool readModeRefused : {false, true}) {
+        SCOPED_TRACE(readModeRefused);
+        auto pty = std::make_unique<CPseudoTerminal>();
+        Link(1, pty->SlavePath());
+        PortSetupSteps steps = PortSetupSteps::Defaults();
+        const auto realReadMode = steps.applyReadMode;
+        steps.applyReadMode = [&](QSerialPort& s) { return realReadMode(s) && !readModeRefused; };
+        CWarningRecorder warnings;
+        CMeterPort port(&warnings, steps);
+        port.OpenPort(1);
+        ASSERT_EQ(port.GetState(), readModeRefused ? kPortNotConfigured : kPortReady);
+
+        pty->CloseMaster();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (port.GetState() != kPortNotOpen && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        EXPECT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_TRUE(port.IsLost());
+    }
 }
 
 }  // namespace
