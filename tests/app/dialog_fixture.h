@@ -1,0 +1,103 @@
+#pragma once
+// The real main dialog on a private profile, with helpers to drive it without real timers.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/control_ids.h"
+#include "app/main_dialog.h"
+#include "meter/reading_text.h"
+#include "port/meter_port.h"
+#include "tests/app/isolated_profile.h"
+#include "tests/meter/test_frames.h"
+
+struct CWarningLog : IPortWarnings {
+    void ShowWarning(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
+};
+
+// Runs `act` on the active modal window once it accepts it (returns true); a window that is never
+// accepted within the deadline is rejected so the test fails instead of hanging.
+inline void WhenModal(std::function<bool(QWidget*)> act,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    auto* timer = new QTimer(qApp);
+    auto started =
+        std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, started, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && act(modal)) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (std::chrono::steady_clock::now() - *started > deadline) {
+            ADD_FAILURE() << "the expected modal window did not come";
+            timer->stop();
+            timer->deleteLater();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+        }
+    });
+    timer->start(10);
+}
+
+inline void SetEdit(QWidget* dialogControl, const QString& text) {
+    qobject_cast<QLineEdit*>(dialogControl)->setText(text);
+}
+
+inline void Click(QWidget* button) {
+    qobject_cast<QAbstractButton*>(button)->click();
+}
+
+// A frame that decodes to plain, known-good values; `variant` changes the voltage.
+inline Frame SampleFrame(bool highInput = false, int variant = 0) {
+    return MakeFrame('C', Levels(2048, 3048, Split(8, 1700 - variant * 50, 2600 + variant * 50)),
+                     'B', Levels(2048, 2848, Flat(2300 + variant * 10)), highInput);
+}
+
+class MeterDialogTest : public ::testing::Test {
+  protected:
+    // Port 1 leads nowhere unless a test links it.
+    MeterDialogTest() { profile.UnplugPort(1); }
+
+    void Start() {
+        port = std::make_unique<CMeterPort>(&warnings);
+        dialog = std::make_unique<CMeterDialog>(*port);
+        initResult = dialog->OnInitDialog();
+    }
+    QString Text(int id) const { return dialog->ControlText(id); }
+
+    // What the displays show for `frame` with the dialog's separator and calibration.
+    ReadingTexts Expected(const Frame& frame) const {
+        return BuildReadingTexts(ComputeReading(frame, dialog->Calibration()),
+                                 dialog->Settings().separator);
+    }
+
+    // Ticks the poll cycle directly until `done` or a generous deadline.
+    bool PollUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            dialog->OnPollTick();
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    CIsolatedProfile profile;
+    CWarningLog warnings;
+    std::unique_ptr<CMeterPort> port;
+    std::unique_ptr<CMeterDialog> dialog;
+    bool initResult = false;
+};

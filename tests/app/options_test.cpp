@@ -1,0 +1,226 @@
+#include <QMessageBox>
+#include <QRadioButton>
+
+#include "settings/options_dialog.h"
+#include "tests/app/dialog_fixture.h"
+
+namespace {
+
+namespace Id = ControlId;
+
+class OptionsTest : public MeterDialogTest {
+  protected:
+    // Edits the options dialog once it shows, then presses OK (or cancels).
+    void WhenOptionsShow(std::function<void(COptionsDialog&)> edit, bool confirm = true) {
+        WhenModal([edit, confirm](QWidget* w) {
+            auto* options = qobject_cast<COptionsDialog*>(w);
+            if (options == nullptr) {
+                return false;
+            }
+            edit(*options);
+            if (confirm) {
+                Click(options->Control(Id::kOk));
+            } else {
+                options->reject();
+            }
+            return true;
+        });
+    }
+    static bool Checked(COptionsDialog& d, int id) {
+        return qobject_cast<QRadioButton*>(d.Control(id))->isChecked();
+    }
+    static QString Field(COptionsDialog& d, int id) {
+        return qobject_cast<QLineEdit*>(d.Control(id))->text();
+    }
+};
+
+TEST_F(OptionsTest, ChangingOnlyThePeriodSavesAllFourAndLeavesThePortOpen) {
+    CMeterLine first;
+    CMeterLine second;
+    profile.LinkPort(1, first.SlavePath());
+    Start();
+    ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
+    // A reopen would now reach the second line.
+    profile.LinkPort(1, second.SlavePath());
+
+    QString shownPeriod;
+    WhenOptionsShow([&](COptionsDialog& d) {
+        shownPeriod = Field(d, Id::kPeriod);
+        SetEdit(d.Control(Id::kPeriod), "5");
+    });
+    dialog->OnOptions();
+    EXPECT_EQ(shownPeriod, "10");
+    EXPECT_EQ(dialog->Settings().period, 5);
+    const std::string stored = profile.ReadProfile();
+    for (const char* entry : {"FileName=VArecord.txt", "Period=5", "Port=1", "Separator=46"}) {
+        EXPECT_NE(stored.find(entry), std::string::npos) << entry << " in\n" << stored;
+    }
+
+    const Frame frame = SampleFrame();
+    first.Write(OnWire(frame));
+    EXPECT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+    EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
+}
+
+TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotRetried) {
+    Start();
+    ASSERT_EQ(port->GetState(), kPortNotOpen);
+    CMeterLine line;
+    profile.LinkPort(1, line.SlavePath());  // the device is there now
+    WhenOptionsShow([](COptionsDialog& d) { SetEdit(d.Control(Id::kPeriod), "2"); });
+    dialog->OnOptions();
+    EXPECT_EQ(dialog->Settings().period, 2);
+    EXPECT_EQ(port->GetState(), kPortNotOpen);
+    EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
+}
+
+struct PortChange {
+    int newPort;
+    bool present;
+    const char* label;
+};
+
+class PortChangeTest : public OptionsTest, public ::testing::WithParamInterface<PortChange> {};
+
+TEST_P(PortChangeTest, ReopensAndUpdatesTheLabel) {
+    CMeterLine first;
+    CMeterLine other;
+    profile.LinkPort(1, first.SlavePath());
+    if (GetParam().present) {
+        profile.LinkPort(GetParam().newPort, other.SlavePath());
+    } else {
+        profile.UnplugPort(GetParam().newPort);
+    }
+    Start();
+    ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
+
+    WhenOptionsShow([](COptionsDialog& d) {
+        SetEdit(d.Control(Id::kPort), QString::number(GetParam().newPort));
+    });
+    dialog->OnOptions();
+    EXPECT_EQ(dialog->Settings().port, GetParam().newPort);
+    EXPECT_EQ(Text(Id::kPortStatus), GetParam().label);
+    EXPECT_NE(profile.ReadProfile().find("Port=" + std::to_string(GetParam().newPort)),
+              std::string::npos);
+
+    // Port 1 was closed even when the new one failed: someone else can take it now.
+    CMeterPort elsewhere;
+    elsewhere.OpenPort(1);
+    EXPECT_EQ(elsewhere.GetState(), kPortReady);
+
+    if (GetParam().present) {
+        other.Write(OnWire(SampleFrame()));
+        EXPECT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, PortChangeTest,
+                         ::testing::Values(PortChange{3, true, "Ready..."},
+                                           PortChange{4, false, "Not ready!"}));
+
+TEST_F(OptionsTest, AStoredSemicolonShowsAsCommaAndIsSavedAsComma) {
+    profile.WriteProfile("[TolvexUSB]\nSeparator=59\n");
+    Start();
+    ASSERT_EQ(dialog->Settings().separator, ';');
+    bool dot = true;
+    bool comma = false;
+    WhenOptionsShow([&](COptionsDialog& d) {
+        dot = Checked(d, Id::kDot);
+        comma = Checked(d, Id::kComma);
+    });
+    dialog->OnOptions();
+    EXPECT_FALSE(dot);
+    EXPECT_TRUE(comma);
+    EXPECT_EQ(dialog->Settings().separator, ',');
+    EXPECT_NE(profile.ReadProfile().find("Separator=44"), std::string::npos);
+
+    // Back to the dot; the next frame uses it.
+    WhenOptionsShow([](COptionsDialog& d) { Click(d.Control(Id::kDot)); });
+    dialog->OnOptions();
+    EXPECT_EQ(dialog->Settings().separator, '.');
+    dialog->ProcessFrame(SampleFrame());
+    EXPECT_EQ(Text(Id::kVoltageDisplay).contains(','), false);
+}
+
+TEST_F(OptionsTest, CancellingAfterEditingChangesNothing) {
+    Start();
+    WhenOptionsShow(
+        [](COptionsDialog& d) {
+            SetEdit(d.Control(Id::kPeriod), "99");
+            SetEdit(d.Control(Id::kFileName), "other.txt");
+        },
+        false);
+    dialog->OnOptions();
+    EXPECT_EQ(dialog->Settings().period, 10);
+    EXPECT_EQ(dialog->Settings().fileName, "VArecord.txt");
+    EXPECT_EQ(profile.ReadProfile(), "");
+}
+
+TEST_F(OptionsTest, AnOutOfRangeStoredPeriodIsShownAndMustBeCorrected) {
+    profile.WriteProfile("[TolvexUSB]\nPeriod=5000\n");
+    Start();
+    std::vector<QString> notices;
+    QString shown;
+    WhenOptionsShow([&](COptionsDialog& d) {
+        shown = Field(d, Id::kPeriod);
+        d.SetNoticeSink([&](QWidget*, const QString& text) { notices.push_back(text); });
+        Click(d.Control(Id::kOk));
+        EXPECT_TRUE(d.isVisible());
+        SetEdit(d.Control(Id::kPeriod), "3600");
+    });
+    dialog->OnOptions();
+    EXPECT_EQ(shown, "5000");
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(dialog->Settings().period, 3600);
+}
+
+TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
+    profile.WriteProfile("[TolvexUSB]\nPeriod=7\n");
+    Start();
+    QString name = "?";
+    QString period;
+    QString portText;
+    bool anyRadio = true;
+    QString notice;
+    bool stayedOpen = false;
+    WhenModal([&](QWidget* w) {
+        auto* about = qobject_cast<COptionsDialog*>(w);
+        if (about == nullptr) {
+            return false;
+        }
+        name = Field(*about, Id::kFileName);
+        period = Field(*about, Id::kPeriod);
+        portText = Field(*about, Id::kPort);
+        anyRadio = Checked(*about, Id::kDot) || Checked(*about, Id::kComma);
+        // The real notice box: closed by the next watcher.
+        WhenModal([&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            if (message == nullptr) {
+                return false;
+            }
+            notice = message->text();
+            message->accept();
+            return true;
+        });
+        Click(about->Control(Id::kOk));
+        stayedOpen = about->isVisible();
+        SetEdit(about->Control(Id::kPeriod), "20");
+        SetEdit(about->Control(Id::kPort), "5");
+        SetEdit(about->Control(Id::kFileName), "about.txt");
+        Click(about->Control(Id::kOk));
+        return true;
+    });
+    dialog->OnAbout();
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(period, "0");
+    EXPECT_EQ(portText, "0");
+    EXPECT_FALSE(anyRadio);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(notice.isEmpty());
+    EXPECT_EQ(dialog->Settings().period, 7);
+    EXPECT_EQ(dialog->Settings().port, 1);
+    EXPECT_EQ(dialog->Settings().fileName, "VArecord.txt");
+    EXPECT_EQ(profile.ReadProfile(), "[TolvexUSB]\nPeriod=7\n");
+}
+
+}  // namespace
