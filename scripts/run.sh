@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and starts TolvexUSB. When no meter answers on the configured
+# port, it starts the meter simulator and runs the program in a private demo profile instead.
+set -euo pipefail
+caller_dir=$PWD
+cd "$(dirname "$0")/.."
+repo=$PWD
+bash scripts/install-deps.sh
+bash scripts/build.sh
+build="$repo/${BUILD_DIR:-build}"
+cd "$caller_dir"
+
+config_home=${XDG_CONFIG_HOME:-$HOME/.config}
+[[ $config_home == /* ]] || config_home=$HOME/.config
+
+# The port number stored in the user's profile (1 when there is none).
+configured_port() {
+  local profile="$config_home/Halvorn/tolvexusb.conf" port=1
+  if [[ -r $profile ]]; then
+    port=$(awk -F= '/^\[/{in_section=($0=="[TolvexUSB]")} in_section && $1=="Port"{gsub(/[ \r]/,"",$2); print $2}' "$profile" | tail -n 1)
+  fi
+  echo "${port:-1}"
+}
+
+# The device that port n opens: the per-user link com<n>, otherwise /dev/ttyUSB<n-1>.
+device_for() {
+  local link="$config_home/Halvorn/com$1"
+  if [[ -e $link || -L $link ]]; then echo "$link"; else echo "/dev/ttyUSB$(($1 - 1))"; fi
+}
+
+# True when bytes arrive from the device within a few seconds at the meter's line settings.
+meter_answers() {
+  local dev=$1
+  [[ -c $dev && -r $dev && -w $dev ]] || return 1
+  local got
+  got=$(timeout 3 bash -c 'stty -F "$1" 19200 cs8 -parenb -cstopb -crtscts -ixon -ixoff clocal raw -echo 2>/dev/null && head -c 1 "$1"' _ "$dev" 2>/dev/null | wc -c) || true
+  [[ ${got:-0} -gt 0 ]]
+}
+
+port=$(configured_port)
+if [[ $port =~ ^[1-9]$ ]] && meter_answers "$(device_for "$port")"; then
+  exec "$build/tolvexusb"
+fi
+
+if [[ ! -x $build/tolvexusb-sim ]]; then
+  echo "No meter answers on port $port, and the simulator is not built; starting without a meter." >&2
+  exec "$build/tolvexusb"
+fi
+
+demo=$(mktemp -d "${TMPDIR:-/tmp}/tolvexusb-demo.XXXXXX")
+sim_pid=
+cleanup() {
+  if [[ -n $sim_pid ]]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  rm -rf "$demo"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+mkdir -p "$demo/config"
+XDG_CONFIG_HOME="$demo/config" "$build/tolvexusb-sim" --port 1 >"$demo/sim.out" 2>"$demo/sim.err" &
+sim_pid=$!
+for _ in $(seq 50); do
+  [[ -s $demo/sim.out && -L $demo/config/Halvorn/com1 ]] && break
+  kill -0 "$sim_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -L $demo/config/Halvorn/com1 ]]; then
+  echo "The simulator did not start:" >&2
+  cat "$demo/sim.err" >&2
+  exit 1
+fi
+
+echo "No meter answers on port $port ($(device_for "$port")): running a demo."
+echo "  simulated meter: $(head -n 1 "$demo/sim.out"), linked as port 1 in a private profile"
+echo "  ($demo/config); your own settings are not touched. Records are written to $caller_dir."
+XDG_CONFIG_HOME="$demo/config" "$build/tolvexusb"
