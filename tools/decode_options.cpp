@@ -1,12 +1,76 @@
 #include "tools/decode_options.h"
 
+namespace {
+
+constexpr const char* kSynopsis =
+    "usage: tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] [FILE]\n"
+    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] --port N\n"
+    "       tolvexusb-decode --help | --version\n";
+
+constexpr const char* kHelp =
+    "usage: tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] [FILE]\n"
+    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] --port N\n"
+    "       tolvexusb-decode --help | --version\n"
+    "\n"
+    "Decodes the meter's byte stream exactly as TolvexUSB does, from FILE (or standard input, or\n"
+    "\"-\") or live from a serial port, and prints one line per frame.\n"
+    "\n"
+    "  --separator C       decimal separator in value texts (default '.')\n"
+    "  --calibration FILE  apply the calibration factors in FILE (format of TolvexUSB.cal)\n"
+    "  --display           print ranges, voltage display, current display and input, "
+    "tab-separated\n"
+    "  --csv               print CSV with a header row; with --port each row starts with the\n"
+    "                      local time of the frame (YYYY-MM-DD HH:MM:SS.mmm)\n"
+    "  --port N            read live from port N (1 to 9) until interrupted (Ctrl+C, SIGTERM);\n"
+    "                      port N is $XDG_CONFIG_HOME/Halvorn/comN if that link exists,\n"
+    "                      otherwise /dev/ttyUSB<N-1>\n"
+    "  --help              print this help and exit\n"
+    "  --version           print the version and exit\n"
+    "\n"
+    "Without --display or --csv the output is the record line of each frame, as in the record\n"
+    "file. Exit status: 0 on success, 1 when the port cannot be opened or configured, 2 on bad\n"
+    "use or an unreadable input file.\n";
+
+// Only a plain decimal number counts: "3", not "+3", "3x" or "03.0".
+bool ParsePortNumber(const std::string& text, int& port) {
+    if (text.empty() || text.size() > 2) {
+        return false;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 9) {
+        return false;
+    }
+    port = value;
+    return true;
+}
+
+}  // namespace
+
+const char* DecodeSynopsis() {
+    return kSynopsis;
+}
+
+const char* DecodeHelp() {
+    return kHelp;
+}
+
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
                         std::string& error) {
     bool haveFile = false;
     bool haveMode = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--separator" || arg == "--calibration";
+        if (arg == "--help" || arg == "--version") {
+            options.action = arg == "--help" ? DecodeAction::Help : DecodeAction::Version;
+            return true;
+        }
+        const bool takesValue = arg == "--separator" || arg == "--calibration" || arg == "--port";
         if (takesValue && i + 1 >= args.size()) {
             error = "option " + arg + " needs a value";
             return false;
@@ -20,6 +84,12 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
             options.separator = value[0];
         } else if (arg == "--calibration") {
             options.calibrationPath = args[++i];
+        } else if (arg == "--port") {
+            const std::string& value = args[++i];
+            if (!ParsePortNumber(value, options.port)) {
+                error = "port must be a number from 1 to 9, got '" + value + "'";
+                return false;
+            }
         } else if (arg == "--display" || arg == "--csv") {
             if (haveMode) {
                 error = "--display and --csv exclude each other";
@@ -38,6 +108,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
             haveFile = true;
             options.inputPath = arg;
         }
+    }
+    if (haveFile && options.port != 0) {
+        error = "--port and an input file exclude each other";
+        return false;
     }
     return true;
 }

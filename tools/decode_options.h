@@ -5,15 +5,23 @@
 #include <vector>
 
 enum class DecodeOutput { RecordLines, Display, Csv };
+enum class DecodeAction { Decode, Help, Version };
 
 struct DecodeOptions {
+    DecodeAction action = DecodeAction::Decode;
     char separator = '.';
     std::string calibrationPath;  // empty: uncalibrated
     DecodeOutput output = DecodeOutput::RecordLines;
     std::string inputPath = "-";  // "-": standard input
+    int port = 0;                 // 1..9: read live from that port instead of a file
 };
 
 // Fills `options` from the arguments after the program name; on bad use returns false and a
-// one-line reason in `error`.
+// one-line reason in `error`. --help and --version end the parse where they stand.
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
                         std::string& error);
+
+// The synopsis lines, printed after a bad-use message.
+const char* DecodeSynopsis();
+// The synopsis and a description of every option, for --help.
+const char* DecodeHelp();

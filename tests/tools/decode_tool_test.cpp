@@ -94,6 +94,35 @@ TEST(DecodeTool, NoCompleteFramePrintsNothing) {
     }
 }
 
+TEST(DecodeTool, HelpAndVersionExitZero) {
+    const std::string version = std::string("tolvexusb-decode ") + TOLVEX_VERSION + "\n";
+    const struct {
+        const char* arguments;
+        bool help;
+    } cases[] = {
+        {"--help", true},
+        {"--csv --help", true},
+        {"--help --bogus", true},
+        {"--version", false},
+        {"--separator , --version", false},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = Decode(c.arguments, kStream);
+        EXPECT_EQ(r.status, 0) << c.arguments;
+        EXPECT_EQ(r.err, "") << c.arguments;
+        if (c.help) {
+            // Every option is described, and nothing was decoded.
+            for (const char* option : {"--separator C", "--calibration FILE", "--display", "--csv",
+                                       "--port N", "--help", "--version"}) {
+                EXPECT_NE(r.out.find(option), std::string::npos) << option;
+            }
+            EXPECT_EQ(r.out.find(" V \t "), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out, version) << c.arguments;
+        }
+    }
+}
+
 TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
     const struct {
         const char* arguments;
@@ -107,6 +136,14 @@ TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
         {"--csv --display", "--display"},
         {"a.bin b.bin", "one input file"},
         {"/", "/"},
+        {"--port", "--port"},
+        {"--port 0", "1 to 9"},
+        {"--port 10", "1 to 9"},
+        {"--port -1", "1 to 9"},
+        {"--port x", "1 to 9"},
+        {"--port +3", "1 to 9"},
+        {"--port 3 a.bin", "exclude"},
+        {"--bogus --help", "--bogus"},
     };
     for (const auto& c : cases) {
         const ToolRun r = Decode(c.arguments);

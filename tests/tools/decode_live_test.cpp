@@ -1,0 +1,401 @@
+// tolvexusb-decode --port against a real pseudo-terminal, mapped through the per-user link.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+namespace {
+
+const fs::path kFixtures = FIXTURES;
+constexpr unsigned char kSync = 0x8A;
+constexpr std::size_t kFrameBytes = 393;
+constexpr auto kGenerousWait = std::chrono::seconds(10);
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The sample stream cut after each complete frame, so a test can send one frame at a time.
+std::vector<std::string> FrameChunks() {
+    const std::string stream = ReadFile(kFixtures / "sample_stream.bin");
+    std::vector<std::string> chunks;
+    std::size_t from = 0;
+    for (std::size_t pos = stream.find(static_cast<char>(kSync)); pos != std::string::npos;
+         pos = stream.find(static_cast<char>(kSync), pos + 1)) {
+        const std::size_t end = pos + 1 + kFrameBytes;
+        if (end > stream.size()) {
+            break;
+        }
+        chunks.push_back(stream.substr(from, end - from));
+        from = end;
+    }
+    return chunks;
+}
+
+// Temporary XDG_CONFIG_HOME (with the Halvorn folder) and working folder for the tool.
+class CScratch {
+  public:
+    CScratch() {
+        char pattern[] = "/tmp/tolvex-live-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        fs::create_directories(ConfigHome() / "Halvorn");
+        fs::create_directories(WorkDir());
+    }
+    ~CScratch() { fs::remove_all(root_); }
+    CScratch(const CScratch&) = delete;
+    CScratch& operator=(const CScratch&) = delete;
+
+    fs::path ConfigHome() const { return root_ / "config"; }
+    fs::path WorkDir() const { return root_ / "work"; }
+    void Link(int port, const std::string& target) const {
+        fs::create_symlink(target, ConfigHome() / "Halvorn" / ("com" + std::to_string(port)));
+    }
+
+  private:
+    fs::path root_;
+};
+
+class CPseudoTerminal {
+  public:
+    CPseudoTerminal() {
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            termios tio{};
+            ::tcgetattr(slave_, &tio);
+            ::cfmakeraw(&tio);
+            ::tcsetattr(slave_, TCSANOW, &tio);
+            slavePath_ = name;
+        }
+    }
+    ~CPseudoTerminal() {
+        ::close(master_);
+        ::close(slave_);
+    }
+    CPseudoTerminal(const CPseudoTerminal&) = delete;
+    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
+
+    const std::string& SlavePath() const { return slavePath_; }
+    bool Write(const std::string& bytes) const {
+        return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slavePath_;
+};
+
+// tolvexusb-decode running in the scratch folders, its output collected through pipes.
+class CToolProcess {
+  public:
+    CToolProcess(const CScratch& scratch, const std::vector<std::string>& arguments) {
+        std::vector<std::string> args{DECODE_TOOL};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> env{"XDG_CONFIG_HOME=" + scratch.ConfigHome().string()};
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("XDG_CONFIG_HOME=", 0) != 0) {
+                env.emplace_back(*e);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const std::string workDir = scratch.WorkDir().string();
+
+        int out[2];
+        int err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            ::close(out[0]);
+            ::close(err[0]);
+            if (::chdir(workDir.c_str()) == 0) {
+                ::execve(argv[0], argv.data(), envp.data());
+            }
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~CToolProcess() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+    CToolProcess(const CToolProcess&) = delete;
+    CToolProcess& operator=(const CToolProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+    // True once the tool holds `device` open.
+    bool WaitUntilHolding(const std::string& device) const {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+        const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(fds, ec)) {
+                if (fs::read_symlink(entry.path(), ec) == device) {
+                    return true;
+                }
+            }
+            ::usleep(10000);
+        }
+        return false;
+    }
+
+    // Standard output so far, waiting until it holds `count` whole lines.
+    std::string WaitForLines(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+        while (Lines(out).size() < count || (!out.empty() && out.back() != '\n')) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !Drain(out_, out, static_cast<int>(left.count()))) {
+                break;
+            }
+        }
+        return out;
+    }
+
+    // Sends `signal` (0: none) and returns the exit status, or -1 when it did not exit normally.
+    int Finish(int signal) {
+        if (signal != 0) {
+            ::kill(pid_, signal);
+        }
+        while (Drain(out_, out, -1)) {
+        }
+        while (Drain(err_, err, -1)) {
+        }
+        int raw = 0;
+        ::waitpid(pid_, &raw, 0);
+        exited_ = true;
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    std::string out;
+    std::string err;
+
+  private:
+    // Appends what one read brings; false at end of file or when nothing came in time.
+    static bool Drain(int fd, std::string& into, int timeoutMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    bool exited_ = false;
+};
+
+// "YYYY-MM-DD HH:MM:SS.mmm," at the start of `row`, as a time; false when the form differs.
+bool ParseTimeColumn(const std::string& row, Clock::time_point& when) {
+    std::tm local{};
+    int millis = -1;
+    char comma = 0;
+    int used = 0;
+    if (std::sscanf(row.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d%c%n", &local.tm_year, &local.tm_mon,
+                    &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec, &millis, &comma,
+                    &used) != 8 ||
+        used != 24 || comma != ',' || millis < 0 || millis > 999) {
+        return false;
+    }
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    local.tm_isdst = -1;
+    when = Clock::from_time_t(std::mktime(&local)) + std::chrono::milliseconds(millis);
+    return true;
+}
+
+std::string FirstLines(const std::string& file, std::size_t count) {
+    std::string text;
+    const std::vector<std::string> lines = Lines(ReadFile(kFixtures / file));
+    for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+        text += lines[i] + "\n";
+    }
+    return text;
+}
+
+// The first `count` lines that decoding the sample file with the same options (without --port)
+// gives.
+std::vector<std::string> DecodeFileLines(const CScratch& scratch, std::vector<std::string> args,
+                                         std::size_t count);
+
+TEST(DecodeLivePort, PrintsEachFrameAsItArrivesUntilStopped) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* expected;  // the same frames decoded from the file
+        int stopSignal;
+    } cases[] = {
+        {{"--port", "3"}, "sample_stream.records.txt", SIGTERM},
+        {{"--display", "--port", "3"}, "sample_stream.display.txt", SIGINT},
+        {{"--port", "3", "--separator", ",", "--calibration", "../cal"}, nullptr, SIGTERM},
+    };
+    const std::vector<std::string> chunks = FrameChunks();
+    ASSERT_GE(chunks.size(), 2u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        CScratch scratch;
+        CPseudoTerminal line;
+        ASSERT_FALSE(line.SlavePath().empty());
+        scratch.Link(3, line.SlavePath());
+        fs::copy_file(kFixtures / "calibrated.cal", scratch.WorkDir() / "../cal");
+
+        CToolProcess tool(scratch, c.arguments);
+        ASSERT_TRUE(tool.Started());
+        ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+        // Each line appears before the next frame is sent.
+        ASSERT_TRUE(line.Write(chunks[0]));
+        EXPECT_EQ(Lines(tool.WaitForLines(1)).size(), 1u);
+        ASSERT_TRUE(line.Write(chunks[1]));
+        tool.WaitForLines(2);
+        EXPECT_EQ(tool.Finish(c.stopSignal), 0) << tool.err;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(tool.out, FirstLines(c.expected, 2));
+        } else {
+            EXPECT_EQ(Lines(tool.out), DecodeFileLines(scratch, c.arguments, 2));
+        }
+        EXPECT_EQ(tool.err, "");
+    }
+}
+
+TEST(DecodeLivePort, CsvRowsStartWithTheLocalTimeOfTheFrame) {
+    const std::vector<std::string> chunks = FrameChunks();
+    const std::vector<std::string> fileRows = Lines(ReadFile(kFixtures / "sample_stream.csv"));
+    ASSERT_GE(chunks.size(), 2u);
+    ASSERT_GE(fileRows.size(), 3u);
+    CScratch scratch;
+    CPseudoTerminal line;
+    scratch.Link(7, line.SlavePath());
+    CToolProcess tool(scratch, {"--csv", "--port", "7"});
+    ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+
+    std::vector<Clock::time_point> sent;
+    for (std::size_t k = 0; k < 2; ++k) {
+        sent.push_back(Clock::now());
+        ASSERT_TRUE(line.Write(chunks[k]));
+        // The header comes with the first row.
+        ASSERT_EQ(Lines(tool.WaitForLines(k + 2)).size(), k + 2) << tool.out;
+    }
+    const Clock::time_point done = Clock::now();
+    EXPECT_EQ(tool.Finish(SIGTERM), 0) << tool.err;
+
+    const std::vector<std::string> rows = Lines(tool.out);
+    ASSERT_EQ(rows.size(), 3u) << tool.out;
+    EXPECT_EQ(rows[0], "time," + fileRows[0]);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string& row = rows[k + 1];
+        Clock::time_point when;
+        ASSERT_TRUE(ParseTimeColumn(row, when)) << row;
+        EXPECT_EQ(row.substr(24), fileRows[k + 1]);
+        // The stamp is taken when the frame arrived: after it was sent, before the next one.
+        const Clock::time_point before = std::chrono::floor<std::chrono::milliseconds>(sent[k]);
+        const Clock::time_point after = k + 1 < sent.size() ? sent[k + 1] : done;
+        EXPECT_GE(when, before) << row;
+        EXPECT_LE(when, after) << row;
+    }
+}
+
+TEST(DecodeLivePort, PortThatCannotBeOpenedExitsOneWithTheReason) {
+    CScratch scratch;
+    CPseudoTerminal line;
+    scratch.Link(2, "/nonexistent/ttyUSB7");
+    scratch.Link(4, line.SlavePath());
+    CToolProcess holder(scratch, {"--port", "4"});
+    ASSERT_TRUE(holder.WaitUntilHolding(line.SlavePath())) << holder.err;
+
+    const struct {
+        const char* port;
+        const char* mentions;
+    } cases[] = {
+        {"2", "no device at "},
+        {"2", "/nonexistent/ttyUSB7"},
+        {"4", "busy"},
+    };
+    for (const auto& c : cases) {
+        CToolProcess tool(scratch, {"--port", c.port});
+        EXPECT_EQ(tool.Finish(0), 1) << c.port;
+        EXPECT_EQ(tool.out, "");
+        EXPECT_EQ(Lines(tool.err).size(), 1u) << tool.err;
+        EXPECT_EQ(tool.err.rfind("tolvexusb-decode: cannot open port ", 0), 0u) << tool.err;
+        EXPECT_NE(tool.err.find(c.mentions), std::string::npos) << tool.err;
+    }
+    EXPECT_EQ(holder.Finish(SIGTERM), 0) << holder.err;
+}
+
+std::vector<std::string> DecodeFileLines(const CScratch& scratch, std::vector<std::string> args,
+                                         std::size_t count) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--port") {
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+            break;
+        }
+    }
+    args.push_back((kFixtures / "sample_stream.bin").string());
+    CToolProcess tool(scratch, args);
+    EXPECT_EQ(tool.Finish(0), 0) << tool.err;
+    std::vector<std::string> lines = Lines(tool.out);
+    lines.resize(std::min(lines.size(), count));
+    return lines;
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+# tolvexusb-decode: files, and with the port library also the live port.
+add_executable(tolvexusb-decode
+  decode_main.cpp
+  decode_options.h decode_options.cpp
+  decode_writer.h decode_writer.cpp
+)
+target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter)
+target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")
+
+if(TOLVEX_BUILD_APP AND TARGET tolvex_port)
+  target_sources(tolvexusb-decode PRIVATE
+    decode_live.h decode_live.cpp
+    decode_clock.h decode_clock.cpp
+    decode_port_reason.h decode_port_reason.cpp
+  )
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_port)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
+endif()

@@ -1,0 +1,63 @@
+#include "tools/decode_writer.h"
+
+#include <cstdio>
+
+#include "meter/reading_text.h"
+
+namespace {
+
+constexpr const char* kCsvHeader =
+    "frame,voltage_range,current_range,voltage_mV,voltage_mark,current,current_unit,"
+    "current_mark,input\n";
+
+// Range letters are raw frame bytes, so a CSV field may need quoting.
+std::string CsvField(char c) {
+    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
+        return c == '"' ? std::string("\"\"\"\"") : std::string("\"") + c + "\"";
+    }
+    return std::string(1, c);
+}
+
+}  // namespace
+
+CFrameWriter::CFrameWriter(const DecodeOptions& options, const CalibrationTable& calibration,
+                           bool timeColumn)
+    : options_(options), calibration_(calibration), timeColumn_(timeColumn) {}
+
+void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
+    ++frameNumber_;
+    const MeterReading r = ComputeReading(frame, calibration_);
+    const char* input = r.highCurrent ? "high" : "low";
+    if (options_.output == DecodeOutput::Csv) {
+        if (frameNumber_ == 1) {
+            std::fputs(timeColumn_ ? "time," : "", stdout);
+            std::fputs(kCsvHeader, stdout);
+        }
+        WriteCsvRow(r, input, timeText);
+        return;
+    }
+    const ReadingTexts texts = BuildReadingTexts(r, options_.separator);
+    if (options_.output == DecodeOutput::Display) {
+        std::printf("%s\t%s\t%s\t%s\n", texts.ranges.c_str(), texts.voltageDisplay.c_str(),
+                    texts.currentDisplay.c_str(), input);
+    } else {
+        std::fwrite(texts.recordLine.data(), 1, texts.recordLine.size(), stdout);
+    }
+}
+
+void CFrameWriter::WriteCsvRow(const MeterReading& r, const char* input,
+                               const std::string& timeText) const {
+    std::string current;
+    std::string unit;
+    if (const CurrentRange* range = FindCurrentRange(r.currentLetter)) {
+        current = std::to_string(r.current);
+        unit = r.highCurrent ? range->unitHighInput : range->unitLowInput;
+    }
+    if (timeColumn_) {
+        std::fputs(timeText.c_str(), stdout);
+        std::fputc(',', stdout);
+    }
+    std::printf("%ld,%s,%s,%d,%c,%s,%s,%c,%s\n", frameNumber_, CsvField(r.voltageLetter).c_str(),
+                CsvField(r.currentLetter).c_str(), r.voltage, r.voltageMark, current.c_str(),
+                unit.c_str(), r.currentMark, input);
+}
