@@ -115,6 +115,11 @@ class CMeterLine {
     CMeterLine& operator=(const CMeterLine&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
+    // The meter side goes away, as when the USB adapter is pulled.
+    void CloseMaster() {
+        ::close(master_);
+        master_ = -1;
+    }
     void Write(const std::vector<std::uint8_t>& bytes) const {
         std::size_t done = 0;
         while (done < bytes.size()) {

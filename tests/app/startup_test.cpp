@@ -131,3 +131,40 @@ TEST_F(MeterDialogTest, APortThatIsNotReadyIsNeverRead) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace Id = ControlId;
+
+TEST_F(MeterDialogTest, ALostMeterComesBackAndTheRecordingGoesOn) {
+    auto first = std::make_unique<CMeterLine>();
+    profile.LinkPort(1, first->SlavePath());
+    profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
+    Start();
+    dialog->StartRecord();
+    ASSERT_TRUE(dialog->Recording());
+
+    first->CloseMaster();
+    ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Not ready!"; }));
+    dialog->OnStatusTick();
+    EXPECT_EQ(Text(Id::kMeterStatus), "OFF");
+    EXPECT_EQ(Text(Id::kRecordCount), "1");
+
+    // The adapter is back, under a new device name behind the same link.
+    CMeterLine second;
+    profile.LinkPort(1, second.SlavePath());
+    first.reset();
+    ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));
+    const Frame frame = SampleFrame();
+    second.Write(OnWire(frame));
+    ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+    dialog->OnStatusTick();
+    EXPECT_EQ(Text(Id::kMeterStatus), "ON");
+    EXPECT_TRUE(dialog->Recording());
+    EXPECT_EQ(Text(Id::kRecordCount), "2");
+    QFile record(profile.WorkFile("VArecord.txt"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().endsWith(QByteArray::fromStdString(Expected(frame).recordLine)));
+}
+
+}  // namespace
