@@ -1,0 +1,210 @@
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "meter/frame_assembler.h"
+#include "meter/frame_encoder.h"
+#include "meter/reading.h"
+#include "sim_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<Frame> FramesOf(const std::vector<std::uint8_t>& bytes) {
+    std::vector<Frame> frames;
+    CFrameAssembler assembler([&](const Frame& f) { frames.push_back(f); });
+    for (std::uint8_t b : bytes) {
+        assembler.FeedByte(b);
+    }
+    return frames;
+}
+
+std::string ReadLinkAt(const std::string& path) {
+    char buf[4096];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A private folder for links and captures, and a private XDG_CONFIG_HOME.
+class SimTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tolvex-sim-test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+            savedConfig_ = old;
+        }
+        ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedConfig_) {
+            ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  private:
+    std::string dir_;
+    std::optional<std::string> savedConfig_;
+};
+
+TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--nonsense"},
+                                                {"--voltage-range", "H", "--voltage", "999"},
+                                                {"--replay", "/nonexistent/capture.bin"},
+                                                {"--frames"}}) {
+        CSimProcess sim(SimArgs(bad));
+        EXPECT_EQ(sim.Wait(), 2) << bad[0];
+        const std::string err = sim.ErrorOutput();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(sim.FirstLine(1s).empty()) << "no device for bad options";
+    }
+}
+
+TEST_F(SimTest, FastStreamArrivesWhole) {
+    constexpr int kFrames = 300;
+    CSimProcess sim(SimArgs({"--fast", "--frames", std::to_string(kFrames), "--voltage-range", "D",
+                             "--voltage", "12345", "--voltage-kind", "ac"}));
+    const std::string device = sim.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+
+    const TimedBytes got = ReadLine(device, 10 * kFrames * (kFrameSize + 1));
+    EXPECT_EQ(sim.Wait(), 0);
+    // Everything sent was taken before the simulator let go of the line.
+    ASSERT_EQ(got.bytes.size(), static_cast<std::size_t>(kFrames * (kFrameSize + 1)));
+    const std::vector<Frame> frames = FramesOf(got.bytes);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
+    for (const Frame& f : frames) {
+        const MeterReading r = ComputeReading(f, CalibrationTable{});
+        EXPECT_EQ(r.voltage, 12345);
+        EXPECT_EQ(r.voltageMark, '~');
+    }
+    EXPECT_EQ(got.bytes[0], kSyncByte);
+}
+
+TEST_F(SimTest, ReplaySendsTheFileAsItIsAndLoopsToTheFrameLimit) {
+    // A capture that starts in the middle of a frame, as a real one would.
+    std::vector<std::uint8_t> capture = {0x11, 0x22, 0x33};
+    for (int v : {100, 200, 300}) {
+        const EncodedFrame e = EncodeFrame(
+            {{'C', v, SignalKind::kSteadyPositive}, {'A', 7, SignalKind::kAlternating}});
+        capture.push_back(kSyncByte);
+        capture.insert(capture.end(), e.frame.begin(), e.frame.end());
+    }
+    const std::string file = Path("capture.bin");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(capture.data()),
+               static_cast<std::streamsize>(capture.size()));
+
+    {
+        CSimProcess sim(SimArgs({"--replay", file}));
+        const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
+        EXPECT_EQ(sim.Wait(), 0);
+        EXPECT_EQ(got.bytes, capture);
+    }
+    {
+        CSimProcess sim(SimArgs({"--replay", file, "--loop", "--frames", "7", "--fast"}));
+        const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
+        EXPECT_EQ(sim.Wait(), 0);
+        const std::vector<Frame> frames = FramesOf(got.bytes);
+        ASSERT_EQ(frames.size(), 7u);
+        const int expected[] = {100, 200, 300, 100, 200, 300, 100};
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(ComputeReading(frames[i], CalibrationTable{}).voltage, expected[i]) << i;
+        }
+        // It stops right after the byte that completes the last frame.
+        EXPECT_EQ(got.bytes.size(), 3 + 7 * (kFrameSize + 1u) + 2u * 3u);
+    }
+}
+
+TEST_F(SimTest, PacedStreamKeepsToTheLineRate) {
+    constexpr int kFrames = 10;
+    CSimProcess sim(SimArgs({"--frames", std::to_string(kFrames)}));
+    const std::string device = sim.FirstLine();
+    const auto start = std::chrono::steady_clock::now();
+    const TimedBytes got = ReadLine(device, 100000);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(sim.Wait(), 0);
+    EXPECT_EQ(FramesOf(got.bytes).size(), static_cast<std::size_t>(kFrames));
+    // 3940 bytes at 1920 a second cannot take less than about 2 s; no upper bound.
+    EXPECT_GT(took.count(), 1.5);
+    EXPECT_GT(got.arrivals.size(), 20u) << "sent in a trickle, not in one burst";
+}
+
+TEST_F(SimTest, QuietSpellStopsBetweenFramesThenResumes) {
+    CSimProcess sim(SimArgs({"--quiet-after", "0.4", "--quiet-for", "1.5", "--frames", "6"}));
+    const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
+    EXPECT_EQ(sim.Wait(), 0);
+    ASSERT_EQ(FramesOf(got.bytes).size(), 6u);
+    // Find the longest silence and where in the stream it fell.
+    double longest = 0.0;
+    std::size_t resumedAt = 0;
+    for (std::size_t i = 1; i < got.arrivals.size(); ++i) {
+        const double gap = (got.arrivals[i].second - got.arrivals[i - 1].second).count();
+        if (gap > longest) {
+            longest = gap;
+            resumedAt = got.arrivals[i].first;
+        }
+    }
+    EXPECT_GT(longest, 1.0);
+    EXPECT_EQ(resumedAt % (kFrameSize + 1), 0u) << "the pause should fall between frames";
+    EXPECT_EQ(got.bytes[resumedAt], kSyncByte);
+}
+
+TEST_F(SimTest, LinksLeadToTheDeviceAndGoAwayAtEachStopSignal) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const std::string link = Path("meter-link");
+        const std::string perUser = Path("config/Halvorn/com3");
+        CSimProcess sim(SimArgs({"--link", link, "--port", "3"}));
+        const std::string device = sim.FirstLine();
+        ASSERT_FALSE(device.empty()) << sim.ErrorOutput();
+        EXPECT_EQ(ReadLinkAt(link), device);
+        EXPECT_EQ(ReadLinkAt(perUser), device);
+
+        sim.Signal(sig);
+        EXPECT_EQ(sim.Wait(), 0);
+        EXPECT_FALSE(Exists(link));
+        EXPECT_FALSE(Exists(perUser));
+    }
+}
+
+TEST_F(SimTest, ForeignLinkIsKeptButAnEndedSimulatorsLinkIsReplaced) {
+    ASSERT_EQ(std::system(("mkdir -p '" + Path("config/Halvorn") + "'").c_str()), 0);
+    const std::string mapping = Path("config/Halvorn/com1");
+    // The user's own mapping of a meter that is unplugged right now.
+    ASSERT_EQ(::symlink("/dev/ttyACM0", mapping.c_str()), 0);
+    {
+        CSimProcess sim(SimArgs({"--port", "1"}));
+        EXPECT_EQ(sim.Wait(), 1);
+        EXPECT_NE(sim.ErrorOutput().find("/dev/ttyACM0"), std::string::npos);
+        EXPECT_EQ(ReadLinkAt(mapping), "/dev/ttyACM0");
+    }
+    const std::string stale = Path("stale-link");
+    ASSERT_EQ(::symlink("/dev/pts/999999", stale.c_str()), 0);
+    CSimProcess sim(SimArgs({"--link", stale}));
+    const std::string device = sim.FirstLine();
+    ASSERT_FALSE(device.empty()) << sim.ErrorOutput();
+    EXPECT_EQ(ReadLinkAt(stale), device);
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.Wait(), 0);
+}
+
+}  // namespace

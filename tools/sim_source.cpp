@@ -1,0 +1,77 @@
+#include "tools/sim_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+
+#include "meter/frame.h"
+
+namespace {
+
+// About half a minute per swing at the meter's pace of 4.9 frames a second.
+constexpr double kDriftPeriodFrames = 147.0;
+
+std::int32_t Drifted(std::int32_t base, double percent, double phase) {
+    const double v = base * (1.0 + percent / 100.0 * std::sin(phase));
+    return static_cast<std::int32_t>(std::max(0.0, std::round(v)));
+}
+
+}  // namespace
+
+CFrameSource::CFrameSource(const FrameTarget& target, double driftPercent)
+    : target_(target), driftPercent_(driftPercent) {}
+
+FrameTarget CFrameSource::TargetAt(long long index) const {
+    FrameTarget t = target_;
+    if (driftPercent_ > 0.0) {
+        const double phase =
+            2.0 * std::numbers::pi * static_cast<double>(index) / kDriftPeriodFrames;
+        // The current lags a quarter swing behind, so the two do not move in step.
+        t.voltage.value = Drifted(target_.voltage.value, driftPercent_, phase);
+        t.current.value =
+            Drifted(target_.current.value, driftPercent_, phase - std::numbers::pi / 2);
+    }
+    return t;
+}
+
+bool CFrameSource::Next(std::vector<std::uint8_t>& piece) {
+    const EncodedFrame encoded = EncodeFrame(TargetAt(index_++));
+    piece.assign(1, kSyncByte);
+    piece.insert(piece.end(), encoded.frame.begin(), encoded.frame.end());
+    return true;
+}
+
+CReplaySource::CReplaySource(std::vector<std::uint8_t> bytes, bool loop)
+    : bytes_(std::move(bytes)), loop_(loop) {}
+
+bool CReplaySource::Next(std::vector<std::uint8_t>& piece) {
+    if (position_ == bytes_.size()) {
+        if (!loop_ || bytes_.empty()) {
+            return false;
+        }
+        position_ = 0;
+    }
+    const auto begin = bytes_.begin() + static_cast<std::ptrdiff_t>(position_);
+    const auto end = std::find(begin + 1, bytes_.end(), kSyncByte);
+    piece.assign(begin, end);
+    position_ = static_cast<std::size_t>(end - bytes_.begin());
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
