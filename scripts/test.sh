@@ -6,3 +6,5 @@ bash scripts/install-deps.sh
 bash scripts/build.sh -DTOLVEX_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The Debian package: built in build-pkg/, contents and dependencies checked.
+bash scripts/package.sh
