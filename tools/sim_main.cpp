@@ -95,6 +95,6 @@ int main(int argc, char** argv) {
     pacing.frameLimit = options.frameLimit;
     CSimSender sender(line, pacing, gStop);
     sender.Run(*source);
-    line.WaitUntilTaken(std::chrono::seconds(2), gStop);
+    line.WaitUntilTaken(std::chrono::seconds(1), gStop);
     return 0;
 }

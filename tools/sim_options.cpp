@@ -290,7 +290,7 @@ How it sends:
   --fast                no pacing: as fast as the reader takes it
   --help                show this text
 
-Before it exits it waits until a reader has taken every byte sent (up to 2 s without progress).
+Before it exits it waits until a reader has taken every byte sent (up to 1 s without progress).
 SIGINT and SIGTERM end it cleanly. Bad options: a one-line message and exit status 2.
 )";
 }
