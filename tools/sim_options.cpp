@@ -68,15 +68,15 @@ bool ParseValue(const std::string& text, std::int32_t& out) {
     return true;
 }
 
-struct OptionSpec {
+struct OptionRule {
     bool takesValue;
     bool describesSignal;  // meaningless with --replay
     const char* expected;  // what a bad value should have been
     std::function<bool(const std::string&, SimOptions&)> apply;
 };
 
-const std::map<std::string, OptionSpec>& Specs() {
-    static const std::map<std::string, OptionSpec> kSpecs = {
+const std::map<std::string, OptionRule>& Rules() {
+    static const std::map<std::string, OptionRule> kRules = {
         {"--link",
          {true, false, "a path",
           [](const std::string& v, SimOptions& o) {
@@ -161,7 +161,7 @@ const std::map<std::string, OptionSpec>& Specs() {
               return true;
           }}},
     };
-    return kSpecs;
+    return kRules;
 }
 
 const char* KindName(SignalKind kind) {
@@ -196,27 +196,27 @@ SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& optio
         if (name == "--help" || name == "-h") {
             return SimParse::kHelp;
         }
-        const auto it = Specs().find(name);
-        if (it == Specs().end()) {
+        const auto it = Rules().find(name);
+        if (it == Rules().end()) {
             error = "unknown option " + args[i];
             return SimParse::kError;
         }
-        const OptionSpec& spec = it->second;
-        if (spec.takesValue && !inlineValue) {
+        const OptionRule& rule = it->second;
+        if (rule.takesValue && !inlineValue) {
             if (i + 1 >= args.size()) {
-                error = name + " needs " + spec.expected;
+                error = name + " needs " + rule.expected;
                 return SimParse::kError;
             }
             value = args[++i];
-        } else if (!spec.takesValue && inlineValue) {
+        } else if (!rule.takesValue && inlineValue) {
             error = name + " takes no value";
             return SimParse::kError;
         }
-        if (!spec.apply(value, parsed)) {
-            error = name + " needs " + spec.expected + ", not '" + value + "'";
+        if (!rule.apply(value, parsed)) {
+            error = name + " needs " + rule.expected + ", not '" + value + "'";
             return SimParse::kError;
         }
-        if (spec.describesSignal) {
+        if (rule.describesSignal) {
             signalOption = name;
         }
         quietAfterGiven |= name == "--quiet-after";
