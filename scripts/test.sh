@@ -6,5 +6,7 @@ bash scripts/install-deps.sh
 bash scripts/build.sh -DTOLVEX_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Formatting and clang-tidy on the project's own sources, with the compile database just built.
+LINT_BUILD_DIR=build bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
 bash scripts/package.sh

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Checks the project's own C++ sources: clang-format (.clang-format) and clang-tidy (.clang-tidy).
+# clang-tidy needs a compile database and the generated headers; it uses $LINT_BUILD_DIR
+# (default build-lint/), configured and built here when it is not there yet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build_dir=${LINT_BUILD_DIR:-build-lint}
+
+# Tracked files and new ones not ignored; build folders are ignored by .gitignore.
+mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
+present=()
+for f in "${sources[@]}"; do [[ -f $f ]] && present+=("$f"); done
+
+status=0
+echo "lint: clang-format on ${#present[@]} files"
+clang-format --dry-run --Werror "${present[@]}" || status=1
+
+if [[ ! -f $build_dir/CMakeCache.txt ]]; then
+  BUILD_DIR=$build_dir bash scripts/build.sh -DTOLVEX_BUILD_FUZZ=OFF
+else
+  cmake --build "$build_dir" -j"$(nproc)" >/dev/null
+fi
+
+# Only translation units that are in the compile database (fuzz targets need clang and a
+# separate build); headers are checked through them.
+mapfile -t units < <(python3 - "$build_dir/compile_commands.json" "$root" "${present[@]}" <<'PY'
+import json, os, sys
+db, root, files = sys.argv[1], sys.argv[2], sys.argv[3:]
+known = {os.path.realpath(e["file"]) for e in json.load(open(db))}
+for f in files:
+    if f.endswith(".cpp") and os.path.realpath(os.path.join(root, f)) in known:
+        print(f)
+PY
+)
+echo "lint: clang-tidy on ${#units[@]} files"
+header_filter="^$root/(app|calibration|meter|port|recording|resources|settings|tools|tests|bench|fuzz)/[^/]*\\.h\$"
+if ! printf '%s\n' "${units[@]}" |
+  xargs -P "$(nproc)" -n 4 clang-tidy --quiet -p "$build_dir" --header-filter="$header_filter" \
+    2> >(grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed|^Use -header-filter|^$' >&2); then
+  status=1
+fi
+[[ $status -eq 0 ]] && echo "lint: clean"
+exit $status
