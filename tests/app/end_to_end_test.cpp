@@ -21,6 +21,11 @@ struct RoadCase {
     const char* currentRange;
 };
 
+void PrintTo(const RoadCase& c, std::ostream* out) {
+    auto& os = *out;
+    os << c.name;
+}
+
 class EndToEndTest : public MeterDialogTest, public ::testing::WithParamInterface<RoadCase> {
   protected:
     ~EndToEndTest() override {

@@ -80,6 +80,11 @@ struct PortChange {
     const char* label;
 };
 
+void PrintTo(const PortChange& c, std::ostream* out) {
+    auto& os = *out;
+    os << "to port " << c.newPort;
+}
+
 class PortChangeTest : public OptionsTest, public ::testing::WithParamInterface<PortChange> {};
 
 TEST_P(PortChangeTest, ReopensAndUpdatesTheLabel) {

@@ -37,6 +37,11 @@ struct PeriodCase {
     std::vector<int> writtenTicks;  // of ticks 1..7 after Start
 };
 
+void PrintTo(const PeriodCase& c, std::ostream* out) {
+    auto& os = *out;
+    os << "period " << c.period;
+}
+
 class RecordPeriodTest : public RecordingTest, public ::testing::WithParamInterface<PeriodCase> {};
 
 TEST_P(RecordPeriodTest, WritesTheLatestLineOnDueTicksWithFreshData) {

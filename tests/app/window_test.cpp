@@ -16,6 +16,11 @@ struct KeyCase {
     int result;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    auto& os = *out;
+    os << "key " << std::hex << c.key;
+}
+
 class EndKeyTest : public MeterDialogTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(EndKeyTest, FocusStartsOnExitAndTheKeyEndsTheDialog) {

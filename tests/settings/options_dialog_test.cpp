@@ -60,6 +60,11 @@ struct BadInput {
     int offendingField;
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) {
+    auto& os = *out;
+    os << "period '" << c.period << "' port '" << c.port << "'";
+}
+
 class OptionsValidationTest : public OptionsDialogTest,
                               public ::testing::WithParamInterface<BadInput> {};
 

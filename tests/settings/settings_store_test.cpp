@@ -59,6 +59,13 @@ struct StoredCase {
     char separator;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* out) {
+    auto& os = *out;
+    for (const char* ch = c.profileText; *ch != '\0'; ++ch) {
+        os << (*ch == '\n' ? ' ' : *ch);
+    }
+}
+
 class StoredValuesTest : public SettingsStoreTest,
                          public ::testing::WithParamInterface<StoredCase> {};
 
