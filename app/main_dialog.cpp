@@ -22,6 +22,12 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+constexpr bool kNativeSystemMenu = true;
+#else
+constexpr bool kNativeSystemMenu = false;
+#endif
+
 QFont DisplayFont() {
     QFont font(QStringLiteral("Arial"), 30);
     font.setStyleHint(QFont::SansSerif);
@@ -168,14 +174,21 @@ void CMeterDialog::timerEvent(QTimerEvent* event) {
     QDialog::timerEvent(event);
 }
 
+// On Windows the real system menu carries the entry; elsewhere the window manager owns that menu,
+// so the dialog offers its own.
 void CMeterDialog::contextMenuEvent(QContextMenuEvent* event) {
+#ifdef Q_OS_WIN
+    QDialog::contextMenuEvent(event);
+#else
     systemMenu->popup(event->globalPos());
     event->accept();
+#endif
 }
 
 void CMeterDialog::keyPressEvent(QKeyEvent* event) {
     // Shift+F10 opens the window menu, as the Menu key does.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    if (!kNativeSystemMenu && event->key() == Qt::Key_F10 &&
+        event->modifiers() == Qt::ShiftModifier) {
         QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
         systemMenu->popup(anchor->mapToGlobal(anchor->rect().center()));
         event->accept();

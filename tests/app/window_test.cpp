@@ -1,8 +1,10 @@
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QTest>
 
+#include "recording/record_file.h"
 #include "resources/template_builder.h"
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
@@ -44,6 +46,29 @@ INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest,
                          ::testing::Values(KeyCase{Qt::Key_Return, QDialog::Accepted},
                                            KeyCase{Qt::Key_Enter, QDialog::Accepted},
                                            KeyCase{Qt::Key_Escape, QDialog::Rejected}));
+
+TEST_F(MeterDialogTest, TheCloseBoxEndsTheDialogAndClosesTheRecord) {
+    profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
+    port = std::make_unique<CMeterPort>(&warnings);
+    dialog = std::make_unique<CMeterDialog>(*port);
+    WhenModal([&](QWidget* w) {
+        if (w != dialog.get()) {
+            return false;
+        }
+        dialog->StartRecord();
+        dialog->ProcessFrame(SampleFrame());
+        dialog->OnStatusTick();
+        w->close();
+        return true;
+    });
+    EXPECT_EQ(dialog->DoModal(), QDialog::Rejected);
+    EXPECT_FALSE(dialog->TimersRunning());
+    QFile record(profile.WorkFile("VArecord.txt"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().endsWith(QByteArray::fromStdString(dialog->RecordLine())));
+    CRecordFile other;  // the lock went with the close
+    EXPECT_TRUE(other.Create(profile.WorkFile("VArecord.txt").toStdString()));
+}
 
 TEST_F(MeterDialogTest, TabVisitsTheEnabledButtonsInTemplateOrder) {
     Start();
