@@ -210,11 +210,10 @@ ChannelResult EncodeChannel(const ChannelScale& scale, const ChannelTarget& targ
 }
 
 void WriteBlock(Frame& frame, int start, const Samples& samples) {
-    for (int i = 0; i < kSamplesPerBlock; ++i) {
-        const int s = samples[static_cast<std::size_t>(i)];
-        frame[static_cast<std::size_t>(start + 2 * i)] = static_cast<std::uint8_t>(s & 0x3F);
-        frame[static_cast<std::size_t>(start + 2 * i + 1)] =
-            static_cast<std::uint8_t>((s >> 6) & 0x3F);
+    auto at = static_cast<std::size_t>(start);
+    for (const int s : samples) {
+        frame[at++] = static_cast<std::uint8_t>(s & 0x3F);
+        frame[at++] = static_cast<std::uint8_t>((s >> 6) & 0x3F);
     }
 }
 

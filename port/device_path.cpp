@@ -18,7 +18,7 @@ QString CMeterPort::DevicePathFor(int portNumber) {
     if (portNumber < 1 || portNumber > 9) {
         return {};
     }
-    const QString link = ConfigDirectory() + QStringLiteral("/com") + QString::number(portNumber);
+    QString link = ConfigDirectory() + QStringLiteral("/com") + QString::number(portNumber);
     // A link whose device is unplugged still decides: falling back to ttyUSB would open whatever
     // other device happens to sit there.
     struct stat st {};

@@ -85,7 +85,7 @@ TEST_F(SimTest, FastStreamArrivesWhole) {
     const std::string device = sim.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
-    const TimedBytes got = ReadLine(device, 10 * kFrames * (kFrameSize + 1));
+    const TimedBytes got = ReadLine(device, std::size_t{10} * kFrames * (kFrameSize + 1));
     EXPECT_EQ(sim.Wait(), 0);
     // Everything sent was taken before the simulator let go of the line.
     ASSERT_EQ(got.bytes.size(), static_cast<std::size_t>(kFrames * (kFrameSize + 1)));
