@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth x11-apps imagemagick fonts-dejavu-core fonts-liberation2
-  desktop-file-utils dpkg-dev file
+  desktop-file-utils dpkg-dev file man-db bsdextrautils
 )
 
 missing=()

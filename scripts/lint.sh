@@ -24,19 +24,15 @@ fi
 
 # Only translation units that are in the compile database (fuzz targets need clang and a
 # separate build); headers are checked through them.
-mapfile -t units < <(python3 - "$build_dir/compile_commands.json" "$root" "${present[@]}" <<'PY'
-import json, os, sys
-db, root, files = sys.argv[1], sys.argv[2], sys.argv[3:]
-known = {os.path.realpath(e["file"]) for e in json.load(open(db))}
-for f in files:
-    if f.endswith(".cpp") and os.path.realpath(os.path.join(root, f)) in known:
-        print(f)
-PY
-)
+known=$(grep -o '"file": *"[^"]*"' "$build_dir/compile_commands.json" | sed 's/^"file": *"//; s/"$//' | sort -u)
+units=()
+for f in "${present[@]}"; do
+  if [[ $f == *.cpp ]] && grep -qxF -- "$root/$f" <<<"$known"; then units+=("$f"); fi
+done
 echo "lint: clang-tidy on ${#units[@]} files"
-header_filter="^$root/(app|calibration|meter|port|recording|resources|settings|tools|tests|bench|fuzz)/[^/]*\\.h\$"
+header_filter="^$root/(app|calibration|meter|port|recording|resources|settings|tools|tests|bench|fuzz)/.*\\.h\$"
 if ! printf '%s\n' "${units[@]}" |
-  xargs -P "$(nproc)" -n 4 clang-tidy --quiet -p "$build_dir" --header-filter="$header_filter" \
+  xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build_dir" --header-filter="$header_filter" \
     2> >(grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed|^Use -header-filter|^$' >&2); then
   status=1
 fi

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ class CPseudoTerminal {
     CPseudoTerminal() {
         char name[256] = {};
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            // Not inherited by the tool, or closing the master here would not end the line.
+            ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+            ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
             termios tio{};
             ::tcgetattr(slave_, &tio);
             ::cfmakeraw(&tio);
@@ -102,8 +106,15 @@ class CPseudoTerminal {
         }
     }
     ~CPseudoTerminal() {
-        ::close(master_);
+        CloseMaster();
         ::close(slave_);
+    }
+    // The meter side goes away, as when a USB adapter is pulled.
+    void CloseMaster() {
+        if (master_ >= 0) {
+            ::close(master_);
+            master_ = -1;
+        }
     }
     CPseudoTerminal(const CPseudoTerminal&) = delete;
     CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
@@ -145,7 +156,7 @@ class CToolProcess {
 
         int out[2];
         int err[2];
-        if (::pipe(out) != 0 || ::pipe(err) != 0) {
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
             return;
         }
         pid_ = ::fork();
@@ -191,6 +202,19 @@ class CToolProcess {
             ::usleep(10000);
         }
         return false;
+    }
+
+    // Standard error so far, waiting until it holds `count` whole lines.
+    std::string WaitForErrorLines(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+        while (Lines(err).size() < count || (!err.empty() && err.back() != '\n')) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !Drain(err_, err, static_cast<int>(left.count()))) {
+                break;
+            }
+        }
+        return err;
     }
 
     // Standard output so far, waiting until it holds `count` whole lines.
@@ -352,6 +376,38 @@ TEST(DecodeLivePort, CsvRowsStartWithTheLocalTimeOfTheFrame) {
         EXPECT_GE(when, before) << row;
         EXPECT_LE(when, after) << row;
     }
+}
+
+TEST(DecodeLivePort, WaitsForADeviceThatWentAwayAndGoesOn) {
+    const std::vector<std::string> chunks = FrameChunks();
+    ASSERT_GE(chunks.size(), 2u);
+    CScratch scratch;
+    auto first = std::make_unique<CPseudoTerminal>();
+    scratch.Link(5, first->SlavePath());
+    CToolProcess tool(scratch, {"--port", "5"});
+    ASSERT_TRUE(tool.WaitUntilHolding(first->SlavePath())) << tool.err;
+    ASSERT_TRUE(first->Write(chunks[0]));
+    ASSERT_EQ(Lines(tool.WaitForLines(1)).size(), 1u);
+
+    first->CloseMaster();
+    const std::vector<std::string> gone = Lines(tool.WaitForErrorLines(1));
+    ASSERT_EQ(gone.size(), 1u) << tool.err;
+    EXPECT_NE(gone[0].find("device gone"), std::string::npos) << tool.err;
+
+    // The adapter comes back under another name; the link follows it.
+    CPseudoTerminal second;
+    fs::remove(scratch.ConfigHome() / "Halvorn" / "com5");
+    scratch.Link(5, second.SlavePath());
+    ASSERT_TRUE(tool.WaitUntilHolding(second.SlavePath())) << tool.err;
+    ASSERT_EQ(Lines(tool.WaitForErrorLines(2)).size(), 2u) << tool.err;
+    ASSERT_TRUE(second.Write(chunks[1]));
+    ASSERT_EQ(Lines(tool.WaitForLines(2)).size(), 2u) << tool.err;
+
+    EXPECT_EQ(tool.Finish(SIGTERM), 0) << tool.err;
+    EXPECT_EQ(tool.out, FirstLines("sample_stream.records.txt", 2));
+    const std::vector<std::string> notes = Lines(tool.err);
+    ASSERT_EQ(notes.size(), 2u) << tool.err;
+    EXPECT_NE(notes[1].find("device back"), std::string::npos) << tool.err;
 }
 
 TEST(DecodeLivePort, PortThatCannotBeOpenedExitsOneWithTheReason) {
