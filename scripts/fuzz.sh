@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-fuzz/ (or $BUILD_DIR) and runs each for $FUZZ_SECONDS (60) from the seed corpus in
+# fuzz/corpus/. Any crash, leak, undefined behaviour, broken check or hang fails the script; the
+# input that found it is kept in build-fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+
+CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOLVEX_BUILD_FUZZ=ON -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCH=OFF -DTOLVEX_WERROR=ON \
+  "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+targets=(stream calibration)
+# The settings target needs the Qt part of the build.
+grep -q '^TOLVEX_BUILD_APP:BOOL=ON' "$build_dir/CMakeCache.txt" && targets+=(settings)
+cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+artifacts="$build_dir/artifacts"
+mkdir -p "$artifacts"
+pids=()
+for t in "${targets[@]}"; do
+  # New inputs go to a scratch folder; the seeds in the repository stay as they are.
+  work="$build_dir/corpus/$t"
+  mkdir -p "$work"
+  "$build_dir/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/$t-" \
+    "$work" "fuzz/corpus/$t" >"$build_dir/fuzz_$t.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build_dir/fuzz_$t.log" | grep -o '[0-9]*$')
+    echo "fuzz_$t: no finding in ${seconds} s, ${runs:-?} inputs"
+  else
+    echo "fuzz_$t: FINDING (log: $build_dir/fuzz_$t.log)"
+    grep -E 'ERROR|broken:|SUMMARY|Test unit written' "$build_dir/fuzz_$t.log" | head -20
+    failed=1
+  fi
+done
+exit "$failed"
