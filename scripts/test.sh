@@ -6,6 +6,10 @@ bash scripts/install-deps.sh
 bash scripts/build.sh -DTOLVEX_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then each
+# fuzz target for a minute (build-fuzz/).
+bash scripts/sanitize.sh
+bash scripts/fuzz.sh
 # Formatting and clang-tidy on the project's own sources, with the compile database just built.
 LINT_BUILD_DIR=build bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
