@@ -26,7 +26,7 @@ struct CWarningLog : IPortWarnings {
 
 // Runs `act` on the active modal window once it accepts it (returns true); a window that is never
 // accepted within the deadline is rejected so the test fails instead of hanging.
-inline void WhenModal(std::function<bool(QWidget*)> act,
+inline void WhenModal(const std::function<bool(QWidget*)>& act,
                       std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
     auto* timer = new QTimer(qApp);
     auto started =

@@ -11,7 +11,7 @@ namespace Id = ControlId;
 class OptionsTest : public MeterDialogTest {
   protected:
     // Edits the options dialog once it shows, then presses OK (or cancels).
-    void WhenOptionsShow(std::function<void(COptionsDialog&)> edit, bool confirm = true) {
+    void WhenOptionsShow(const std::function<void(COptionsDialog&)>& edit, bool confirm = true) {
         WhenModal([edit, confirm](QWidget* w) {
             auto* options = qobject_cast<COptionsDialog*>(w);
             if (options == nullptr) {

@@ -50,8 +50,9 @@ TEST(RecordHeaderTest, NowUsesTheLocalTime) {
     std::tm shown = At(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
                        std::stoi(m[5]), std::stoi(m[6]));
     const std::time_t asUtc = timegm(&shown);
-    EXPECT_GE(asUtc, before - 5 * 3600);
-    EXPECT_LE(asUtc, after - 5 * 3600);
+    constexpr std::time_t kBehind = 5L * 3600L;
+    EXPECT_GE(asUtc, before - kBehind);
+    EXPECT_LE(asUtc, after - kBehind);
     unsetenv("TZ");
     tzset();
 }
