@@ -147,6 +147,11 @@ TEST_F(MeterDialogTest, FixedSizeWithMinimiseButtonIconAndCaption) {
     EXPECT_EQ(dialog->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     EXPECT_FALSE(dialog->windowIcon().isNull());
     EXPECT_FALSE(dialog->windowIcon().pixmap(32, 32).isNull());
+    // The template's rectangles in the units of the dialog's own font.
+    const DialogBaseUnits units = BaseUnitsFor(dialog->font());
+    EXPECT_EQ(dialog->size(), ToPixels(units, 0, 0, 168, 178).size());
+    EXPECT_EQ(dialog->Control(Id::kExit)->geometry(), ToPixels(units, 7, 155, 74, 16));
+    EXPECT_EQ(dialog->Control(Id::kRecordCount)->geometry(), ToPixels(units, 120, 105, 35, 10));
     // The reading displays use the large font, the rest the dialog font.
     EXPECT_GT(dialog->Control(Id::kVoltageDisplay)->font().pointSize(),
               2 * dialog->Control(Id::kMeterStatus)->font().pointSize());
