@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
         case SimParse::kHelp:
             std::fputs(SimUsage().c_str(), stdout);
             return 0;
+        case SimParse::kVersion:
+            std::puts("tolvexusb-sim " TOLVEX_VERSION);
+            return 0;
         case SimParse::kError:
             return Fail(kBadOptions, error + " (see --help)");
         case SimParse::kRun:

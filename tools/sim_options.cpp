@@ -196,6 +196,9 @@ SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& optio
         if (name == "--help" || name == "-h") {
             return SimParse::kHelp;
         }
+        if (name == "--version") {
+            return SimParse::kVersion;
+        }
         const auto it = Rules().find(name);
         if (it == Rules().end()) {
             error = "unknown option " + args[i];
@@ -289,6 +292,7 @@ How it sends:
   --frames N            stop after N complete frames
   --fast                no pacing: as fast as the reader takes it
   --help                show this text
+  --version             print the version and exit
 
 Before it exits it waits until a reader has taken every byte sent (up to 1 s without progress).
 SIGINT and SIGTERM end it cleanly. Bad options: a one-line message and exit status 2.

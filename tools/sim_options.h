@@ -20,7 +20,7 @@ struct SimOptions {
     bool fast = false;
 };
 
-enum class SimParse { kRun, kHelp, kError };
+enum class SimParse { kRun, kHelp, kVersion, kError };
 
 // `args` excludes the program name. On kError, `error` holds a one-line reason.
 SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,

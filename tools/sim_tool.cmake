@@ -10,3 +10,4 @@ target_link_libraries(tolvex_sim PUBLIC tolvex_meter util)
 
 add_executable(tolvexusb-sim sim_main.cpp)
 target_link_libraries(tolvexusb-sim PRIVATE tolvex_sim)
+target_compile_definitions(tolvexusb-sim PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")

@@ -59,6 +59,7 @@ TEST(SimOptionsTest, EveryOptionLandsWhereItBelongs) {
     EXPECT_EQ(o.replayPath, "cap.bin");
     EXPECT_TRUE(o.loop);
     EXPECT_EQ(Parse({"--fast", "--help"}, o, error), SimParse::kHelp);
+    EXPECT_EQ(Parse({"--version", "--bogus"}, o, error), SimParse::kVersion);
 }
 
 TEST(SimOptionsTest, DefaultsSendAReadingTheProgramCanShow) {
