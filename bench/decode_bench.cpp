@@ -34,7 +34,9 @@ std::vector<std::uint8_t> SampleWireFrame() {
     return wire;
 }
 
-void BM_DecodeFrames(benchmark::State& state) {
+// Bytes to texts for one frame per iteration; `feed` hands the wire bytes to the assembler.
+template <typename Feed>
+void DecodeFrames(benchmark::State& state, Feed feed) {
     const std::vector<std::uint8_t> wire = SampleWireFrame();
     const CalibrationTable calibration;
     std::size_t textBytes = 0;
@@ -43,32 +45,29 @@ void BM_DecodeFrames(benchmark::State& state) {
         textBytes += texts.recordLine.size() + texts.voltageDisplay.size();
     });
     for (auto _ : state) {
-        for (const std::uint8_t b : wire) {
-            assembler.FeedByte(b);
-        }
+        feed(assembler, wire);
     }
     benchmark::DoNotOptimize(textBytes);
     state.SetItemsProcessed(state.iterations());
     state.counters["frames/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// Byte by byte, as the poll cycle feeds what the port read.
+void BM_DecodeFrames(benchmark::State& state) {
+    DecodeFrames(state, [](CFrameAssembler& assembler, const std::vector<std::uint8_t>& wire) {
+        for (const std::uint8_t b : wire) {
+            assembler.FeedByte(b);
+        }
+    });
+}
 BENCHMARK(BM_DecodeFrames);
 
-// The same path with each read handed over at once, as the poll cycle does with a port read.
+// The same path with the whole read handed over at once.
 void BM_DecodeFramesBatched(benchmark::State& state) {
-    const std::vector<std::uint8_t> wire = SampleWireFrame();
-    const CalibrationTable calibration;
-    std::size_t textBytes = 0;
-    CFrameAssembler assembler([&](const Frame& frame) {
-        const ReadingTexts texts = BuildReadingTexts(ComputeReading(frame, calibration), '.');
-        textBytes += texts.recordLine.size() + texts.voltageDisplay.size();
-    });
-    for (auto _ : state) {
+    DecodeFrames(state, [](CFrameAssembler& assembler, const std::vector<std::uint8_t>& wire) {
         assembler.FeedBytes(wire.data(), wire.size());
-    }
-    benchmark::DoNotOptimize(textBytes);
-    state.counters["frames/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    });
 }
 BENCHMARK(BM_DecodeFramesBatched);
 

@@ -18,27 +18,13 @@ class CFrameAssembler {
 
     void SetFrameHandler(FrameHandler handler) { handler_ = std::move(handler); }
 
-    void FeedByte(std::uint8_t b) { FeedBytes(&b, 1); }
+    void FeedByte(std::uint8_t b) { index_ = Step(index_, b); }
 
-    // FeedByte for each byte in order; the index stays in a register across the run, since byte
-    // stores into the buffer could otherwise alias it and force a reload per byte.
+    // FeedByte for each byte in order, with the index kept in a register across the run.
     void FeedBytes(const std::uint8_t* bytes, std::size_t count) {
         int index = index_;
         for (std::size_t k = 0; k < count; ++k) {
-            const std::uint8_t b = bytes[k];
-            buffer_[index] = b;
-            ++index;
-            // The sync byte was stored too; it is overwritten before the next frame completes.
-            if (b == kSyncByte) {
-                index = 0;
-            }
-            if (index == kFrameSize) {
-                index = 0;
-                index_ = index;
-                if (handler_) {
-                    handler_(buffer_);
-                }
-            }
+            index = Step(index, bytes[k]);
         }
         index_ = index;
     }
@@ -48,6 +34,24 @@ class CFrameAssembler {
     int WriteIndex() const { return index_; }
 
   private:
+    // Stores one byte at `index` and returns the next index.
+    int Step(int index, std::uint8_t b) {
+        buffer_[index] = b;
+        ++index;
+        // The sync byte was stored too; it is overwritten before the next frame completes.
+        if (b == kSyncByte) {
+            index = 0;
+        }
+        if (index == kFrameSize) {
+            index = 0;
+            index_ = index;  // a handler that looks at the assembler sees it ready for the next
+            if (handler_) {
+                handler_(buffer_);
+            }
+        }
+        return index;
+    }
+
     Frame buffer_{};
     int index_ = 0;
     FrameHandler handler_;
