@@ -101,7 +101,7 @@ bool CMeterDialog::OnInitDialog() {
     setWindowIcon(icon);
     LoadSettings(settings);
     port.OpenPort(settings.port);
-    ShowPortState();
+    ShowPortState(true);
 
     pollTimer = startTimer(kPollPeriodMs, Qt::PreciseTimer);
     if (pollTimer == 0) {
@@ -239,8 +239,16 @@ void CMeterDialog::SetControlText(int id, const QString& text) {
     }
 }
 
-void CMeterDialog::ShowPortState() {
-    SetControlText(ControlId::kPortStatus, port.GetState() > kPortNotConfigured
+void CMeterDialog::ShowPortState(bool portReopened) {
+    const PortState state = port.GetState();
+    SetControlText(ControlId::kPortStatus, state > kPortNotConfigured
                                                ? QStringLiteral("Ready...")
                                                : QStringLiteral("Not ready!"));
+    // The reason looks at the device, so it is worked out only when something changed.
+    if (state != shownPortState || portReopened) {
+        shownPortState = state;
+        if (QWidget* label = Control(ControlId::kPortStatus)) {
+            label->setToolTip(port.NotReadyReason());
+        }
+    }
 }

@@ -74,7 +74,8 @@ class CMeterDialog : public QDialog {
     // The shutdown steps: timers, display font, record file.
     void DestroyWindow();
     void SetControlText(int id, const QString& text);
-    void ShowPortState();
+    // Label 1010 follows the port state; its tooltip says why the port is not ready.
+    void ShowPortState(bool portReopened = false);
     void AppendAboutEntry();
 
     CMeterPort& port;
@@ -88,6 +89,7 @@ class CMeterDialog : public QDialog {
     RecordSchedule schedule;  // recordTick and recordCount
     CRecordFile file;
     std::unique_ptr<QFont> displayFont;
+    int shownPortState = 0;  // the port state the label and its tooltip were last set for
     int pollTimer = 0;
     int statusTimer = 0;
     QIcon icon;

@@ -8,6 +8,7 @@
 
 void CMeterDialog::OnOptions() {
     COptionsDialog options(this);
+    options.SetPortDescriber(&CMeterPort::DevicePathFor);
     options.fileName = QString::fromStdString(settings.fileName);
     options.port = settings.port;
     options.period = settings.period;
@@ -25,11 +26,12 @@ void CMeterDialog::OnOptions() {
 
     if (settings.port != previousPort) {
         port.OpenPort(settings.port);
-        ShowPortState();
+        ShowPortState(true);
     }
 }
 
 void CMeterDialog::OnAbout() {
     COptionsDialog about(this);
+    about.SetPortDescriber(&CMeterPort::DevicePathFor);
     about.exec();
 }

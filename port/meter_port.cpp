@@ -27,6 +27,7 @@ CMeterPort::~CMeterPort() = default;
 void CMeterPort::OpenPort(int portNumber) {
     state_ = kPortNotOpen;
     lostPortNumber_ = 0;
+    requestedPortNumber_ = portNumber;
     CloseDevice();
     // Assigned only now: while a warning box is up the poll cycle must not read.
     state_ = Attach(portNumber, Attempt::kWithWarnings);

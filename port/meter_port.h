@@ -65,6 +65,10 @@ class CMeterPort {
     // $XDG_CONFIG_HOME/Halvorn (default ~/.config/Halvorn).
     static QString ConfigDirectory();
 
+    // Why the port is not ready, in words a user can act on; empty when it is ready. Looks at the
+    // device afresh, so call it when the state has changed rather than on every poll.
+    QString NotReadyReason() const;
+
   private:
     enum class Attempt { kWithWarnings, kSilent };
 
@@ -83,6 +87,7 @@ class CMeterPort {
     std::unique_ptr<QSerialPort> serial_;
     bool isOpen_ = false;
     int openPortNumber_ = 0;
+    int requestedPortNumber_ = 0;
     bool attaching_ = false;
     PortState state_ = kPortNotOpen;
     std::array<std::uint8_t, kReceiveBufferSize> buffer_{};

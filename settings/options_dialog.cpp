@@ -33,6 +33,26 @@ COptionsDialog::COptionsDialog(QWidget* parent) : QDialog(parent), notice_(ShowN
         connect(qobject_cast<QAbstractButton*>(ok), &QAbstractButton::clicked, this,
                 &COptionsDialog::accept);
     }
+    if (auto* portEdit = controls_.As<QLineEdit>(ControlId::kPort)) {
+        connect(portEdit, &QLineEdit::textChanged, this, &COptionsDialog::ShowPortDevice);
+    }
+}
+
+void COptionsDialog::SetPortDescriber(PortDescriber describer) {
+    describePort_ = std::move(describer);
+    ShowPortDevice();
+}
+
+void COptionsDialog::ShowPortDevice() {
+    auto* portEdit = controls_.As<QLineEdit>(ControlId::kPort);
+    if (portEdit == nullptr || !describePort_) {
+        return;
+    }
+    bool ok = false;
+    const int number = portEdit->text().trimmed().toInt(&ok);
+    const QString device = ok ? describePort_(number) : QString();
+    portEdit->setToolTip(device.isEmpty() ? tr("Port numbers 1 to 9 open a device")
+                                          : tr("Port %1 opens %2").arg(number).arg(device));
 }
 
 int COptionsDialog::exec() {

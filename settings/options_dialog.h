@@ -26,6 +26,10 @@ class COptionsDialog : public QDialog {
     QWidget* Control(int id) const { return controls_.Control(id); }
     void SetNoticeSink(NoticeSink sink) { notice_ = std::move(sink); }
 
+    // The device a port number maps to; the port field's tooltip shows it for the typed number.
+    using PortDescriber = std::function<QString(int portNumber)>;
+    void SetPortDescriber(PortDescriber describer);
+
     QString fileName;
     int period = 0;
     int port = 0;
@@ -37,7 +41,9 @@ class COptionsDialog : public QDialog {
   private:
     bool ExchangeInteger(bool save, int id, int& value, int low, int high);
     void Fail(int id, const QString& text);
+    void ShowPortDevice();
 
     CDialogControls controls_;
     NoticeSink notice_;
+    PortDescriber describePort_;
 };

@@ -13,7 +13,7 @@
 #include "meter/frame_assembler.h"
 #include "port/meter_port.h"
 #include "tools/decode_clock.h"
-#include "tools/decode_port_reason.h"
+#include "port/port_diagnosis.h"
 #include "tools/decode_writer.h"
 
 namespace {

@@ -12,7 +12,6 @@ if(TOLVEX_BUILD_APP AND TARGET tolvex_port)
   target_sources(tolvexusb-decode PRIVATE
     decode_live.h decode_live.cpp
     decode_clock.h decode_clock.cpp
-    decode_port_reason.h decode_port_reason.cpp
   )
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_port)
   target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)

@@ -229,3 +229,48 @@ TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace Id = ControlId;
+
+// The label keeps its text; its tooltip says why and is cleared once the port is ready.
+TEST_F(OptionsTest, PortLabelTooltipSaysWhyTheLineIsNotReady) {
+    auto line = std::make_unique<CMeterLine>();
+    profile.LinkPort(2, "/nonexistent/ttyUSB5");
+    profile.LinkPort(3, line->SlavePath());
+    profile.WriteProfile("[TolvexUSB]\nPort=2\n");
+    Start();
+    QWidget* label = dialog->Control(Id::kPortStatus);
+    EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
+    EXPECT_TRUE(label->toolTip().contains("/nonexistent/ttyUSB5"))
+        << label->toolTip().toStdString();
+
+    // Another number whose line is held elsewhere: still state 0, but another reason. The port
+    // field's tooltip names the device the typed number maps to.
+    CMeterPort holder;
+    holder.OpenPort(3);
+    QString portFieldTip;
+    WhenOptionsShow([&](COptionsDialog& d) {
+        SetEdit(d.Control(Id::kPort), "3");
+        portFieldTip = d.Control(Id::kPort)->toolTip();
+    });
+    dialog->OnOptions();
+    EXPECT_TRUE(portFieldTip.contains(profile.LinkPath(3))) << portFieldTip.toStdString();
+    EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
+    EXPECT_TRUE(label->toolTip().contains("busy")) << label->toolTip().toStdString();
+
+    holder.OpenPort(0);
+    WhenOptionsShow([](COptionsDialog& d) { SetEdit(d.Control(Id::kPort), "2"); });
+    dialog->OnOptions();
+    WhenOptionsShow([](COptionsDialog& d) { SetEdit(d.Control(Id::kPort), "3"); });
+    dialog->OnOptions();
+    EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
+    EXPECT_TRUE(label->toolTip().isEmpty()) << label->toolTip().toStdString();
+
+    line->CloseMaster();
+    ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Not ready!"; }));
+    EXPECT_TRUE(label->toolTip().contains("trying again")) << label->toolTip().toStdString();
+}
+
+}  // namespace

@@ -131,3 +131,21 @@ TEST_F(OptionsDialogTest, OnlyOkAndTheEditsAreTabStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptionsDialogTest, PortFieldTooltipNamesTheDeviceOfTheTypedNumber) {
+    dialog.SetPortDescriber(
+        [](int n) { return n >= 1 && n <= 9 ? QStringLiteral("/dev/test%1").arg(n) : QString(); });
+    const struct {
+        const char* typed;
+        const char* mentions;
+    } cases[] = {{"3", "/dev/test3"}, {" 7 ", "/dev/test7"}, {"12", "1 to 9"}, {"x", "1 to 9"}};
+    for (const auto& c : cases) {
+        Edit(Id::kPort)->setText(QString::fromLatin1(c.typed));
+        EXPECT_TRUE(Edit(Id::kPort)->toolTip().contains(QLatin1String(c.mentions)))
+            << c.typed << ": " << Edit(Id::kPort)->toolTip().toStdString();
+    }
+}
+
+}  // namespace

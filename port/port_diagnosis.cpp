@@ -1,4 +1,6 @@
-#include "tools/decode_port_reason.h"
+#include "port/port_diagnosis.h"
+
+#include <QFile>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -7,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+
+#include "port/meter_port.h"
 
 namespace {
 
@@ -36,4 +40,28 @@ std::string DescribeUnopenedDevice(const std::string& path) {
                group + " $USER, then log out and in)";
     }
     return path + " is busy (another program has it open) or is not a serial line";
+}
+
+QString CMeterPort::NotReadyReason() const {
+    if (state_ == kPortReady) {
+        return {};
+    }
+    const QString path = DevicePathFor(requestedPortNumber_);
+    if (path.isEmpty()) {
+        return QStringLiteral("Port number %1 is not one of 1 to 9, so no device is opened.")
+            .arg(requestedPortNumber_);
+    }
+    if (state_ == kPortNotConfigured) {
+        return QStringLiteral(
+                   "%1 refused the line settings (19200 baud, 8 data bits, no parity, 1 stop "
+                   "bit).")
+            .arg(path);
+    }
+    QString reason =
+        QString::fromLocal8Bit(DescribeUnopenedDevice(QFile::encodeName(path).toStdString()));
+    reason[0] = reason[0].toUpper();
+    if (IsLost()) {
+        reason += QStringLiteral("; trying again every second");
+    }
+    return reason + QLatin1Char('.');
 }
