@@ -1,0 +1,28 @@
+// The floor the program's cost is compared with: a bare dialog of the same title with the same two
+// timers (100 ms and 1200 ms) and no work in them.
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimerEvent>
+
+namespace {
+
+class CIdleDialog : public QDialog {
+  public:
+    CIdleDialog() {
+        setWindowTitle(QStringLiteral("TolvexUSB"));
+        startTimer(100);
+        startTimer(1200);
+    }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    CIdleDialog dialog;
+    return dialog.exec();
+}

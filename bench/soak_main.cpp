@@ -1,0 +1,359 @@
+// tolvex_soak: runs the real tolvexusb on a pseudo-terminal fed by tolvexusb-sim and reports frames
+// sent and shown, the time from a frame's last byte on the line to its text on the display, the
+// program's CPU time and peak memory beside a bare Qt dialog with the same timers, and start-up
+// time. See docs/performance.md.
+//
+//   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N]
+//
+// Exit status 1 when a frame was lost, shown out of order or shown wrongly.
+
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/soak_process.h"
+#include "bench/soak_relay.h"
+#include "bench/soak_stream.h"
+
+namespace {
+
+struct Options {
+    double seconds = 0;
+    long long fastFrames = 0;
+    int startupRuns = 0;
+};
+
+struct Paths {
+    std::string program, sim, floor, probe;
+};
+
+std::string Here() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    std::string self(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return self.substr(0, self.rfind('/'));
+}
+
+// A private profile folder and working folder; port 1 leads to `device`.
+struct Sandbox {
+    std::string root, config, work;
+    explicit Sandbox(const std::string& device) {
+        char pattern[] = "/tmp/tolvex-soak-XXXXXX";
+        root = mkdtemp(pattern);
+        config = root + "/config";
+        work = root + "/work";
+        mkdir(config.c_str(), 0700);
+        mkdir((config + "/Halvorn").c_str(), 0700);
+        mkdir(work.c_str(), 0700);
+        [[maybe_unused]] const int linked =
+            symlink(device.c_str(), (config + "/Halvorn/com1").c_str());
+    }
+    ~Sandbox() {
+        const std::string command = "rm -rf '" + root + "'";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    }
+};
+
+ChildSpec Gui(const std::string& binary, const Sandbox& box, const std::string& log) {
+    ChildSpec spec;
+    spec.argv = {binary};
+    spec.env = {{"QT_QPA_PLATFORM", "offscreen"},
+                {"XDG_CONFIG_HOME", box.config},
+                {"LD_PRELOAD", ""},
+                {"TOLVEX_PROBE_LOG", log}};
+    spec.workDir = box.work;
+    return spec;
+}
+
+struct ProbeEvent {
+    long long ns;
+    std::string text;
+};
+
+std::vector<ProbeEvent> ReadProbe(const std::string& path, char kind) {
+    std::vector<ProbeEvent> events;
+    std::istringstream in(ReadFile(path));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > 2 && line[0] == kind) {
+            const auto space = line.find(' ', 2);
+            events.push_back({std::atoll(line.c_str() + 2),
+                              space == std::string::npos ? "" : line.substr(space + 1)});
+        }
+    }
+    return events;
+}
+
+bool WaitShown(const std::string& log, std::chrono::seconds patience) {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (ReadProbe(log, 'S').empty()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return NAN;
+    }
+    std::sort(v.begin(), v.end());
+    const auto at = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, at == 0 ? 0 : at - 1)];
+}
+
+struct StreamResult {
+    long long sent = 0, relayed = 0, shown = 0, lost = 0, wrong = 0, offTicks = 0;
+    int maxPerTick = 0;
+    std::vector<double> latencyMs;
+    ProcessCost program, floor;
+    double wallSeconds = 0;
+    ProcessCost programStart, floorStart;
+};
+
+// One run: the program and the floor side by side, the simulator sending `frames` frames.
+bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, bool fast,
+               StreamResult& r) {
+    int master = -1, slave = -1;
+    char name[256];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return false;
+    }
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    Sandbox box(name);
+    const std::string replay = box.root + "/stream.bin";
+    std::ofstream(replay, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.bytes.data()),
+               static_cast<std::streamsize>(stream.bytes.size()));
+    const std::string programLog = box.root + "/program.log";
+    const std::string floorLog = box.root + "/floor.log";
+    const std::string relayLog = box.root + "/relay.log";
+
+    ChildSpec program = Gui(paths.program, box, programLog);
+    program.env["LD_PRELOAD"] = paths.probe;
+    ChildSpec floor = Gui(paths.floor, box, floorLog);
+    floor.env["LD_PRELOAD"] = paths.probe;
+    const pid_t programPid = Spawn(program);
+    const pid_t floorPid = Spawn(floor);
+    if (!WaitShown(programLog, std::chrono::seconds(20)) ||
+        !WaitShown(floorLog, std::chrono::seconds(20))) {
+        std::fprintf(stderr, "soak: a window did not show\n");
+        StopChild(programPid);
+        StopChild(floorPid);
+        return false;
+    }
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return false;
+    }
+    ChildSpec sim;
+    sim.argv = {paths.sim, "--replay", replay, "--loop", "--frames", std::to_string(frames)};
+    if (fast) {
+        sim.argv.push_back("--fast");
+    }
+    sim.stdoutFd = pipeFds[1];
+    r.programStart = ReadCost(programPid);
+    r.floorStart = ReadCost(floorPid);
+    const long long start = NowNs();
+    const pid_t simPid = Spawn(sim);
+    close(pipeFds[1]);
+    std::string device;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
+        device += c;
+    }
+    close(pipeFds[0]);
+    const pid_t relayPid = fork();
+    if (relayPid == 0) {
+        _exit(RunRelay(device, master, relayLog));
+    }
+    const int simStatus = WaitChild(simPid);
+    const int relayStatus = WaitChild(relayPid);
+    // Until the program has read everything, then a little more: the last frame is shown within
+    // a poll period of being read.
+    for (int waited = 0, unread = 1; unread > 0 && waited < 600; ++waited) {
+        if (ioctl(slave, FIONREAD, &unread) != 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    r.program = ReadCost(programPid);
+    r.floor = ReadCost(floorPid);
+    r.wallSeconds = static_cast<double>(NowNs() - start) / 1e9;
+    StopChild(programPid);
+    StopChild(floorPid);
+    close(master);
+    close(slave);
+    if (simStatus != 0 || relayStatus != 0) {
+        std::fprintf(stderr, "soak: simulator status %d, relay status %d\n", simStatus,
+                     relayStatus);
+        return false;
+    }
+
+    std::vector<long long> frameEnds;
+    {
+        std::istringstream in(ReadFile(relayLog));
+        long long index = 0, ns = 0;
+        while (in >> index >> ns) {
+            frameEnds.push_back(ns);
+        }
+    }
+    r.sent = frames;
+    r.relayed = static_cast<long long>(frameEnds.size());
+    long long next = 0;  // the frame number expected next on the display
+    long long lastNs = 0;
+    int perTick = 0;
+    for (const ProbeEvent& e : ReadProbe(programLog, 'T')) {
+        if (e.ns < start) {
+            continue;
+        }
+        if (e.text == "OFF") {
+            ++r.offTicks;
+            continue;
+        }
+        const auto found = stream.index.find(e.text);
+        if (found == stream.index.end()) {
+            // Only voltage texts carry a '+' followed by "mV" in this stream.
+            if (e.text.size() > 1 && e.text[0] == '+' && e.text.find(" mV") != std::string::npos) {
+                ++r.wrong;
+            }
+            continue;
+        }
+        // The frame number is the next one whose place in the cycle matches.
+        const long long skipped =
+            (found->second - next % stream.cycle + stream.cycle) % stream.cycle;
+        r.lost += skipped;
+        next += skipped;
+        if (next < r.relayed) {
+            r.latencyMs.push_back(static_cast<double>(e.ns - frameEnds[next]) / 1e6);
+        }
+        ++next;
+        ++r.shown;
+        // Frames shown within a few milliseconds of each other came in the same poll tick.
+        perTick = (e.ns - lastNs < 20000000LL) ? perTick + 1 : 1;
+        r.maxPerTick = std::max(r.maxPerTick, perTick);
+        lastNs = e.ns;
+    }
+    r.lost += std::max(0LL, r.sent - next);
+    return true;
+}
+
+void PrintStream(const char* title, const StreamResult& r) {
+    const double programCpu = r.program.cpuSeconds - r.programStart.cpuSeconds;
+    const double floorCpu = r.floor.cpuSeconds - r.floorStart.cpuSeconds;
+    std::printf("== %s\n", title);
+    std::printf("frames sent %lld, relayed %lld, shown %lld, lost %lld, shown wrongly %lld\n",
+                r.sent, r.relayed, r.shown, r.lost, r.wrong);
+    std::printf("status ticks that showed OFF during the stream: %lld\n", r.offTicks);
+    std::printf("most frames shown in one poll tick: %d\n", r.maxPerTick);
+    std::printf("latency line -> display, ms: p50 %.1f  p99 %.1f  max %.1f  (%zu frames)\n",
+                Percentile(r.latencyMs, 50), Percentile(r.latencyMs, 99),
+                Percentile(r.latencyMs, 100), r.latencyMs.size());
+    std::printf("wall %.1f s\n", r.wallSeconds);
+    std::printf("CPU per wall second: program %.5f s/s, floor %.5f s/s, ratio %.2f\n",
+                programCpu / r.wallSeconds, floorCpu / r.wallSeconds,
+                floorCpu > 0 ? programCpu / floorCpu : NAN);
+    std::printf("peak RSS: program %.1f MB, floor %.1f MB, difference %.1f MB\n",
+                static_cast<double>(r.program.peakRssKb) / 1024.0,
+                static_cast<double>(r.floor.peakRssKb) / 1024.0,
+                static_cast<double>(r.program.peakRssKb - r.floor.peakRssKb) / 1024.0);
+}
+
+// Exec to the window shown (after its first paint), offscreen; milliseconds, one per run.
+std::vector<double> StartupTimes(const Paths& paths, const std::string& binary, int runs) {
+    std::vector<double> ms;
+    Sandbox box("/nonexistent-meter-line");
+    for (int i = 0; i < runs; ++i) {
+        const std::string log = box.root + "/startup" + std::to_string(i) + ".log";
+        ChildSpec spec = Gui(binary, box, log);
+        spec.env["LD_PRELOAD"] = paths.probe;
+        spec.env["TOLVEX_PROBE_EXIT_ON_SHOWN"] = "1";
+        const long long start = NowNs();
+        const pid_t pid = Spawn(spec);
+        WaitChild(pid);
+        const std::vector<ProbeEvent> shown = ReadProbe(log, 'S');
+        if (!shown.empty()) {
+            ms.push_back(static_cast<double>(shown.front().ns - start) / 1e6);
+        }
+    }
+    return ms;
+}
+
+void PrintStartup(const char* what, const std::vector<double>& ms) {
+    std::printf("start-up %s, ms:", what);
+    for (const double m : ms) {
+        std::printf(" %.0f", m);
+    }
+    std::printf("  median %.1f\n", Percentile(ms, 50));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--seconds") {
+            o.seconds = std::atof(argv[i + 1]);
+        } else if (name == "--fast-frames") {
+            o.fastFrames = std::atoll(argv[i + 1]);
+        } else if (name == "--startup-runs") {
+            o.startupRuns = std::atoi(argv[i + 1]);
+        } else {
+            std::fprintf(stderr,
+                         "usage: tolvex_soak [--seconds S] [--fast-frames N] "
+                         "[--startup-runs N]\n");
+            return 2;
+        }
+    }
+    const std::string bench = Here();
+    const std::string top = bench.substr(0, bench.rfind('/'));
+    const Paths paths{top + "/tolvexusb", top + "/tolvexusb-sim", bench + "/tolvex_soak_floor",
+                      bench + "/libtolvex_soak_probe.so"};
+    const SoakStream stream = MakeSoakStream();
+    bool clean = true;
+    if (o.seconds > 0) {
+        // 394 bytes a frame (sync included) at 1920 bytes a second.
+        const auto frames = static_cast<long long>(o.seconds * 1920.0 / 394.0);
+        StreamResult r;
+        if (!RunStream(paths, stream, frames, false, r)) {
+            return 1;
+        }
+        PrintStream("meter pace (19200 baud)", r);
+        clean = clean && r.lost == 0 && r.wrong == 0 && r.shown == r.sent;
+    }
+    if (o.fastFrames > 0) {
+        StreamResult r;
+        if (!RunStream(paths, stream, o.fastFrames, true, r)) {
+            return 1;
+        }
+        PrintStream("--fast: as fast as the program reads", r);
+        clean = clean && r.lost == 0 && r.wrong == 0 && r.shown == r.sent;
+    }
+    if (o.startupRuns > 0) {
+        PrintStartup("tolvexusb", StartupTimes(paths, paths.program, o.startupRuns));
+        PrintStartup("bare dialog", StartupTimes(paths, paths.floor, o.startupRuns));
+    }
+    return clean ? 0 : 1;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Passes the simulator's line on to the program's line as it arrives and notes when the last byte
+// of each frame was handed over.
+
+#include <string>
+
+// Runs in its own process until the simulator's line hangs up; then waits until the program has
+// taken everything and writes "<frame number> <ns>" lines (CLOCK_MONOTONIC) to `logPath`.
+// Returns the process's exit status.
+int RunRelay(const std::string& simDevice, int programLine, const std::string& logPath);

@@ -1,0 +1,28 @@
+#include "bench/soak_stream.h"
+
+#include <stdexcept>
+
+#include "meter/frame.h"
+#include "meter/frame_encoder.h"
+#include "meter/reading.h"
+#include "meter/reading_text.h"
+
+SoakStream MakeSoakStream() {
+    SoakStream s;
+    for (int millivolts = 100; millivolts < 1000; ++millivolts) {
+        FrameTarget target;
+        target.voltage = {'C', millivolts, SignalKind::kSteadyPositive};
+        target.current = {'A', 200, SignalKind::kAlternating};
+        const EncodedFrame encoded = EncodeFrame(target);
+        const std::string text =
+            BuildReadingTexts(ComputeReading(encoded.frame, CalibrationTable{}), '.')
+                .voltageDisplay;
+        if (!s.index.emplace(text, s.cycle).second) {
+            throw std::runtime_error("two frames of the cycle show " + text);
+        }
+        s.bytes.push_back(kSyncByte);
+        s.bytes.insert(s.bytes.end(), encoded.frame.begin(), encoded.frame.end());
+        ++s.cycle;
+    }
+    return s;
+}
