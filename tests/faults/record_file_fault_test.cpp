@@ -1,0 +1,130 @@
+// The record file on a full disk, where it cannot be created, and deleted while recording.
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
+
+#include "tests/app/dialog_fixture.h"
+
+namespace {
+
+namespace Id = ControlId;
+
+class RecordFaultTest : public MeterDialogTest {
+  protected:
+    void StartWithFile(const std::string& fileName) {
+        profile.LinkPort(1, line.SlavePath());
+        profile.WriteProfile("[TolvexUSB]\nPeriod=1\nFileName=" + fileName + "\n");
+        Start();
+        ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
+    }
+    // A frame every 200 ms, about the meter's own pace, while the real timers run; true once
+    // `done` holds.
+    bool FeedUntil(const std::function<bool()>& done) {
+        int variant = 0;
+        auto next = std::chrono::steady_clock::now();
+        return SpinUntil(
+            [&] {
+                if (std::chrono::steady_clock::now() >= next) {
+                    line.Write(OnWire(SampleFrame(false, variant++ % 4)));
+                    next += std::chrono::milliseconds(200);
+                }
+                return done();
+            },
+            std::chrono::seconds(20));
+    }
+    bool FeedUntilCount(int count) {
+        return FeedUntil([&] { return Text(Id::kRecordCount).toInt() >= count; });
+    }
+    CMeterLine line;
+};
+
+TEST_F(RecordFaultTest, AFullDiskKeepsRecordingAndCounting) {
+    StartWithFile("/dev/full");
+    Click(dialog->Control(Id::kStartRecord));
+    ASSERT_TRUE(dialog->Recording()) << "/dev/full can be opened; only its writes fail";
+    EXPECT_TRUE(FeedUntilCount(3));
+    EXPECT_TRUE(dialog->Control(Id::kStopRecord)->isEnabled());
+    EXPECT_EQ(Text(Id::kMeterStatus), "ON");
+    Click(dialog->Control(Id::kStopRecord));
+    EXPECT_FALSE(dialog->Recording());
+}
+
+struct UncreatableCase {
+    const char* name;
+    // A path under the test's working folder, made unusable by `prepare`.
+    std::function<std::string(const CIsolatedProfile&)> prepare;
+};
+
+void PrintTo(const UncreatableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UncreatableRecordTest : public RecordFaultTest,
+                              public ::testing::WithParamInterface<UncreatableCase> {};
+
+// Folder permissions do not stop root, which runs the tests in CI; these folders refuse a new
+// file to every user.
+const UncreatableCase kUncreatable[] = {
+    {"ParentIsARegularFile",
+     [](const CIsolatedProfile& p) {
+         QFile f(p.WorkFile("plain"));
+         f.open(QIODevice::WriteOnly);
+         return p.WorkFile("plain/VArecord.txt").toStdString();
+     }},
+    {"FolderOfTheKernel",
+     [](const CIsolatedProfile&) { return std::string("/proc/VArecord.txt"); }},
+    {"MissingFolder",
+     [](const CIsolatedProfile& p) { return p.WorkFile("gone/VArecord.txt").toStdString(); }},
+    {"EmptyName", [](const CIsolatedProfile&) { return std::string(); }},
+};
+
+TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {
+    const std::string path = GetParam().prepare(profile);
+    StartWithFile(path);
+    Click(dialog->Control(Id::kStartRecord));
+    EXPECT_FALSE(dialog->Recording());
+    EXPECT_TRUE(dialog->Control(Id::kStartRecord)->isEnabled());
+    EXPECT_FALSE(dialog->Control(Id::kStopRecord)->isEnabled());
+    EXPECT_TRUE(dialog->Control(Id::kOptions)->isEnabled());
+    EXPECT_TRUE(warnings.texts.empty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no message for a failed Start";
+    // The cycles go on; the counter does not move without a recording.
+    ASSERT_TRUE(FeedUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
+    EXPECT_EQ(Text(Id::kRecordCount), "0");
+    if (!path.empty()) {
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UncreatableRecordTest, ::testing::ValuesIn(kUncreatable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordFaultTest, DeletedWhileRecordingTheCounterGoesOnAndANewStartMakesANewFile) {
+    StartWithFile("VArecord.txt");
+    const QString path = profile.WorkFile("VArecord.txt");
+    Click(dialog->Control(Id::kStartRecord));
+    ASSERT_TRUE(dialog->Recording());
+    ASSERT_TRUE(FeedUntilCount(1));
+    ASSERT_TRUE(QFile::remove(path));
+
+    const int countAtDelete = Text(Id::kRecordCount).toInt();
+    EXPECT_TRUE(FeedUntilCount(countAtDelete + 2));
+    EXPECT_TRUE(dialog->Recording());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "nothing brings the deleted file back";
+
+    Click(dialog->Control(Id::kStopRecord));
+    Click(dialog->Control(Id::kStartRecord));
+    ASSERT_TRUE(dialog->Recording());
+    const auto fileText = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(FeedUntil([&] { return fileText().count('\n') >= 4; }));
+    const QByteArray text = fileText();
+    EXPECT_TRUE(text.startsWith("Start: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Period: 1 sec\n\n"));
+    EXPECT_TRUE(text.endsWith(" mA\n")) << text.toStdString();
+}
+
+}  // namespace
