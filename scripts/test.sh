@@ -10,6 +10,9 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # fuzz target for a minute (build-fuzz/).
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh
+# The short soak: 20 s at the meter's pace and 200 frames as fast as the program reads; fails only
+# when a frame is lost or shown wrongly (the figures are for docs/performance.md, not checked).
+build/bench/tolvex_soak --seconds 20 --fast-frames 200 --startup-runs 10
 # Formatting and clang-tidy on the project's own sources, with the compile database just built.
 LINT_BUILD_DIR=build bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
