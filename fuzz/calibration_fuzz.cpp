@@ -26,7 +26,13 @@ const std::string& CalibrationPath() {
     static const std::string path = [] {
         char folder[] = "/tmp/tolvex-fuzz-cal-XXXXXX";
         Require(::mkdtemp(folder) != nullptr, "temporary folder");
-        return std::string(folder) + "/" + kCalibrationFileName;
+        static const std::string made = folder;
+        // libFuzzer ends a timed run with exit(), so the folder goes with it.
+        std::atexit([] {
+            ::unlink((made + "/" + kCalibrationFileName).c_str());
+            ::rmdir(made.c_str());
+        });
+        return made + "/" + kCalibrationFileName;
     }();
     return path;
 }

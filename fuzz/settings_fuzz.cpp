@@ -29,6 +29,10 @@ struct CProfileHome {
         char folder[] = "/tmp/tolvex-fuzz-profile-XXXXXX";
         Require(::mkdtemp(folder) != nullptr, "temporary folder");
         home = QString::fromLocal8Bit(folder);
+        // libFuzzer ends a timed run with exit(), so the folder goes with it.
+        static QString made;
+        made = home;
+        std::atexit([] { QDir(made).removeRecursively(); });
         qputenv("XDG_CONFIG_HOME", folder);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home);
         QDir().mkpath(home + QStringLiteral("/Halvorn"));
