@@ -10,6 +10,8 @@ CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv), port_(&
 bool CMeterApp::InitInstance() {
     setOrganizationName(QString::fromLatin1(kProfileCompany));
     setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
+    // Lets a Wayland compositor match the window to the installed menu entry and its icon.
+    setDesktopFileName(QStringLiteral("tolvexusb"));
     CMeterDialog dialog(port_);
     dialog.DoModal();
     return false;
