@@ -12,8 +12,8 @@
 
 #include "meter/frame_assembler.h"
 #include "port/meter_port.h"
-#include "tools/decode_clock.h"
 #include "port/port_diagnosis.h"
+#include "tools/decode_clock.h"
 #include "tools/decode_writer.h"
 
 namespace {
