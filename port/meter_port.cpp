@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <utility>
 
 namespace {
@@ -41,18 +43,26 @@ int CMeterPort::ReadBytes() {
     if (state_ != kPortReady) {
         return 0;
     }
-    // Wait for a first byte only when nothing is buffered yet; otherwise just collect what the
-    // driver holds.
-    serial_->waitForReadyRead(serial_->bytesAvailable() > 0 ? 0 : kFirstByteWaitMs);
-    const qint64 count = serial_->read(reinterpret_cast<char*>(buffer_.data()), kMaxReadSize);
+    char* const into = reinterpret_cast<char*>(buffer_.data());
+    // Anything Qt's reader took in before the port took over reading comes first.
+    if (serial_->bytesAvailable() > 0) {
+        const qint64 count = serial_->read(into, kMaxReadSize);
+        StopQtReader();
+        return static_cast<int>(count);
+    }
+    // Wait for a first byte only when nothing has arrived; otherwise take what the driver holds.
+    const int fd = static_cast<int>(serial_->handle());
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) == 0) {
+        ::poll(&p, 1, kFirstByteWaitMs);
+    }
+    const ssize_t count = ::read(fd, into, kMaxReadSize);
     if (count > 0) {
         return static_cast<int>(count);
     }
     if (DeviceVanished()) {
         LoseDevice();
-        return 0;
     }
-    serial_->clearError();
     return 0;
 }
 
@@ -98,6 +108,7 @@ PortState CMeterPort::Attach(int portNumber, Attempt attempt) {
     serial_->setReadBufferSize(kReceiveBufferSize);
     attaching_ = false;
     if (lineOk && readOk) {
+        StopQtReader();
         return kPortReady;
     }
     if (attempt == Attempt::kSilent) {
@@ -138,6 +149,15 @@ bool CMeterPort::OpenDevice(const QString& path) {
     serial_ = std::move(serial);
     isOpen_ = true;
     return true;
+}
+
+void CMeterPort::StopQtReader() {
+    // Qt's reader wakes the event loop for every few bytes the line delivers, hundreds of times a
+    // second; a ready port is read only by the poll cycle, straight from the device. Its notifier
+    // is the port object's child and stays off as long as nothing reads through Qt.
+    for (QSocketNotifier* notifier : serial_->findChildren<QSocketNotifier*>()) {
+        notifier->setEnabled(false);
+    }
 }
 
 void CMeterPort::NoticeVanished() {

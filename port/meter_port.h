@@ -79,6 +79,7 @@ class CMeterPort {
     void CloseDevice();
     bool DeviceVanished() const;
     void NoticeVanished();
+    void StopQtReader();
     void LoseDevice();
     void Warn(const char* text);
 

@@ -96,9 +96,9 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
     EXPECT_TRUE(warnings.texts.empty());
 }
 
-// The application's event loop runs between polls; a hung-up line must not keep it busy, and a port
-// that is never read (state 1) must still let go of a vanished device.
-TEST_F(PortReadTest, VanishedPeerIsNoticedByTheEventLoopWithoutAnyRead) {
+// A port that is never read (state 1) must still let go of a vanished device from the event loop;
+// a ready port is read only by the poll cycle, whose next read notices it.
+TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
     for (const bool readModeRefused : {false, true}) {
         SCOPED_TRACE(readModeRefused);
         auto pty = std::make_unique<CPseudoTerminal>();
@@ -115,10 +115,29 @@ TEST_F(PortReadTest, VanishedPeerIsNoticedByTheEventLoopWithoutAnyRead) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (port.GetState() != kPortNotOpen && std::chrono::steady_clock::now() < end) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!readModeRefused) {
+                EXPECT_EQ(port.ReadBytes(), 0);
+            }
         }
         EXPECT_EQ(port.GetState(), kPortNotOpen);
         EXPECT_TRUE(port.IsLost());
     }
+}
+
+// Between polls the line is left to the driver: bytes that arrive while the event loop runs are
+// all there at the next read, in order.
+TEST_F(PortReadTest, BytesArrivingBetweenPollsWaitForTheNextRead) {
+    CPseudoTerminal pty;
+    Link(1, pty.SlavePath());
+    CMeterPort port;
+    port.OpenPort(1);
+    ASSERT_EQ(port.GetState(), kPortReady);
+    const std::vector<std::uint8_t> sent = Pattern(600, 3);
+    pty.Write(sent);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(ReadAtLeast(port, sent.size()), sent);
 }
 
 }  // namespace
