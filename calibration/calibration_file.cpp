@@ -37,7 +37,8 @@ void ParseCalibration(CalibrationTable& table, const unsigned char* data, std::s
 
 void LoadCalibration(CalibrationTable& table, const std::string& path) {
     table = CalibrationTable{};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a named pipe without a writer cannot hold up start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return;
     }

@@ -16,8 +16,11 @@ bool CRecordFile::Create(const std::string& path) {
     if (path.empty()) {
         return false;
     }
-    // Not truncated on open: a file that another writer holds must stay as it is.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // Not truncated on open: a file that another writer holds must stay as it is. Non-blocking, so
+    // a named pipe without a reader fails at once and a stalled one loses lines instead of
+    // freezing the window; regular files are not affected.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         return false;
     }

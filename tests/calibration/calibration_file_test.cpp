@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -115,6 +119,23 @@ TEST_F(CalibrationFileTest, ExplicitPath) {
     LoadCalibration(t, "missing.cal");
     EXPECT_FALSE(t.valid);
     EXPECT_EQ(t.factor[0], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A named pipe in place of the file must not hold up start-up.
+TEST_F(CalibrationFileTest, APipeLeavesCalibrationOffWithoutBlocking) {
+    ASSERT_EQ(::mkfifo(kCalibrationFileName, 0600), 0);
+    auto loaded = std::async(std::launch::async, [] { return Load(); });
+    if (loaded.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Release the blocked open so the test can end, then fail.
+        ::close(::open(kCalibrationFileName, O_RDWR));
+        loaded.wait();
+        FAIL() << "LoadCalibration blocked on a pipe";
+    }
+    EXPECT_FALSE(loaded.get().valid);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "recording/record_file.h"
@@ -110,6 +113,27 @@ TEST_F(RecordFileTest, LinesWrittenBeforeAKillSurvive) {
     // The kernel dropped the lock with the process.
     CRecordFile next;
     EXPECT_TRUE(next.Create(path));
+}
+
+}  // namespace
+
+namespace {
+
+// A named pipe nobody reads must not freeze Start: the open fails at once.
+TEST_F(RecordFileTest, APipeWithoutReaderFailsInsteadOfBlocking) {
+    const std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto created = std::async(std::launch::async, [&] {
+        CRecordFile file;
+        return file.Create(fifo);
+    });
+    if (created.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Release the blocked open so the test can end, then fail.
+        ::close(::open(fifo.c_str(), O_RDWR));
+        created.wait();
+        FAIL() << "Create blocked on a pipe without a reader";
+    }
+    EXPECT_FALSE(created.get());
 }
 
 }  // namespace
