@@ -24,12 +24,11 @@ bool CRecordFile::Create(const std::string& path) {
     if (fd < 0) {
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
-    }
+    // Only a regular file has contents to guard and to truncate; a device or pipe (/dev/full,
+    // /dev/null) is written as it is, by any number of writers.
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return false;
     }

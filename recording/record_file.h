@@ -1,5 +1,6 @@
 #pragma once
-// The record file: created anew at Start, held with an exclusive advisory lock while open, and
+// The record file: created anew at Start, held (when a regular file) with an exclusive advisory
+// lock while open, and
 // written straight to the operating system so that a crash loses no line already written.
 
 #include <string>

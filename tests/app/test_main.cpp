@@ -1,3 +1,5 @@
+// Runs the tests under one QApplication (offscreen unless told otherwise); listing them needs no
+// window system.
 #include <gtest/gtest.h>
 
 #include <QApplication>
