@@ -1,7 +1,7 @@
 #pragma once
 // The record file: created anew at Start, held (when a regular file) with an exclusive advisory
-// lock while open, and
-// written straight to the operating system so that a crash loses no line already written.
+// lock while open, and written straight to the operating system so that a crash loses no line
+// already written.
 
 #include <string>
 
