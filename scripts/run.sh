@@ -60,7 +60,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 mkdir -p "$demo/config"
-XDG_CONFIG_HOME="$demo/config" "$build/tolvexusb-sim" --port 1 >"$demo/sim.out" 2>"$demo/sim.err" &
+XDG_CONFIG_HOME="$demo/config" "$build/tolvexusb-sim" --port 1 --drift 2 >"$demo/sim.out" 2>"$demo/sim.err" &
 sim_pid=$!
 for _ in $(seq 50); do
   [[ -s $demo/sim.out && -L $demo/config/Halvorn/com1 ]] && break
