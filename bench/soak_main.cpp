@@ -67,15 +67,15 @@ struct Sandbox {
     }
 };
 
-ChildSpec Gui(const std::string& binary, const Sandbox& box, const std::string& log) {
-    ChildSpec spec;
-    spec.argv = {binary};
-    spec.env = {{"QT_QPA_PLATFORM", "offscreen"},
-                {"XDG_CONFIG_HOME", box.config},
-                {"LD_PRELOAD", ""},
-                {"TOLVEX_PROBE_LOG", log}};
-    spec.workDir = box.work;
-    return spec;
+ChildLaunch Gui(const std::string& binary, const Sandbox& box, const std::string& log) {
+    ChildLaunch launch;
+    launch.argv = {binary};
+    launch.env = {{"QT_QPA_PLATFORM", "offscreen"},
+                  {"XDG_CONFIG_HOME", box.config},
+                  {"LD_PRELOAD", ""},
+                  {"TOLVEX_PROBE_LOG", log}};
+    launch.workDir = box.work;
+    return launch;
 }
 
 struct ProbeEvent {
@@ -148,9 +148,9 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     const std::string floorLog = box.root + "/floor.log";
     const std::string relayLog = box.root + "/relay.log";
 
-    ChildSpec program = Gui(paths.program, box, programLog);
+    ChildLaunch program = Gui(paths.program, box, programLog);
     program.env["LD_PRELOAD"] = paths.probe;
-    ChildSpec floor = Gui(paths.floor, box, floorLog);
+    ChildLaunch floor = Gui(paths.floor, box, floorLog);
     floor.env["LD_PRELOAD"] = paths.probe;
     const pid_t programPid = Spawn(program);
     const pid_t floorPid = Spawn(floor);
@@ -166,7 +166,7 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     if (pipe(pipeFds) != 0) {
         return false;
     }
-    ChildSpec sim;
+    ChildLaunch sim;
     sim.argv = {paths.sim, "--replay", replay, "--loop", "--frames", std::to_string(frames)};
     if (fast) {
         sim.argv.push_back("--fast");
@@ -286,11 +286,11 @@ std::vector<double> StartupTimes(const Paths& paths, const std::string& binary, 
     Sandbox box("/nonexistent-meter-line");
     for (int i = 0; i < runs; ++i) {
         const std::string log = box.root + "/startup" + std::to_string(i) + ".log";
-        ChildSpec spec = Gui(binary, box, log);
-        spec.env["LD_PRELOAD"] = paths.probe;
-        spec.env["TOLVEX_PROBE_EXIT_ON_SHOWN"] = "1";
+        ChildLaunch launch = Gui(binary, box, log);
+        launch.env["LD_PRELOAD"] = paths.probe;
+        launch.env["TOLVEX_PROBE_EXIT_ON_SHOWN"] = "1";
         const long long start = NowNs();
-        const pid_t pid = Spawn(spec);
+        const pid_t pid = Spawn(launch);
         WaitChild(pid);
         const std::vector<ProbeEvent> shown = ReadProbe(log, 'S');
         if (!shown.empty()) {

@@ -17,22 +17,22 @@ long long NowNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-pid_t Spawn(const ChildSpec& spec) {
+pid_t Spawn(const ChildLaunch& launch) {
     std::vector<char*> args;
-    for (const std::string& a : spec.argv) {
+    for (const std::string& a : launch.argv) {
         args.push_back(const_cast<char*>(a.c_str()));
     }
     args.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        for (const auto& [name, value] : spec.env) {
+        for (const auto& [name, value] : launch.env) {
             setenv(name.c_str(), value.c_str(), 1);
         }
-        if (!spec.workDir.empty() && chdir(spec.workDir.c_str()) != 0) {
+        if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) {
             _exit(126);
         }
-        if (spec.stdoutFd >= 0) {
-            dup2(spec.stdoutFd, STDOUT_FILENO);
+        if (launch.stdoutFd >= 0) {
+            dup2(launch.stdoutFd, STDOUT_FILENO);
         }
         execv(args[0], args.data());
         _exit(127);

@@ -9,14 +9,14 @@
 
 long long NowNs();  // CLOCK_MONOTONIC, the clock the probe and the relay use too
 
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv;
     std::map<std::string, std::string> env;  // set on top of the harness's own environment
     std::string workDir;
     int stdoutFd = -1;  // -1: inherit
 };
 
-pid_t Spawn(const ChildSpec& spec);
+pid_t Spawn(const ChildLaunch& launch);
 // Waits for the child to end; returns its exit status, or 128 + signal.
 int WaitChild(pid_t pid);
 // SIGTERM, then SIGKILL after a second.
