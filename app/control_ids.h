@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Control, command and resource numbers shared by the dialogs and their templates.
 

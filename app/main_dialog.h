@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window: owns all run-time state, routes the two timers and the buttons.
 

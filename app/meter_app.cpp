@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/meter_app.h"
 
 #include "app/control_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Options button and the About entry: one dialog, applied only from Options.
 
 #include "app/control_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timer 1: drains the port into the assembler; every completed frame is shown at once.
 
 #include "app/control_ids.h"

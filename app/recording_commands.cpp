@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start record, Stop record, and the record line due on a status tick.
 
 #include <QPushButton>

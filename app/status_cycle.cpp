@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timer 2: meter status and current range for the window since the last tick, then recording.
 
 #include "app/control_ids.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames per second through the whole decoding path: bytes, frame, reading, texts.
 
 #include <benchmark/benchmark.h>

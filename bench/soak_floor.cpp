@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor the program's cost is compared with: a bare dialog of the same title with the same two
 // timers (100 ms and 1200 ms) and no work in them.
 

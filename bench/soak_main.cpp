@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvex_soak: runs the real tolvexusb on a pseudo-terminal fed by tolvexusb-sim and reports frames
 // sent and shown, the time from a frame's last byte on the line to its text on the display, the
 // program's CPU time and peak memory beside a bare Qt dialog with the same timers, and start-up

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the program under measurement (LD_PRELOAD): notes the time of every label text
 // change and of the first time the main window is shown, without changing the program. Writes one
 // line per event to $TOLVEX_PROBE_LOG: "T <ns> <text>" and "S <ns>" (CLOCK_MONOTONIC).

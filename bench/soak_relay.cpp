@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/soak_relay.h"
 
 #include <fcntl.h>

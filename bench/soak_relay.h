@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Passes the simulator's line on to the program's line as it arrives and notes when the last byte
 // of each frame was handed over.

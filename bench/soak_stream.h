@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A replayable meter stream whose consecutive frames all show different voltage texts, so every
 // frame the program processes can be told apart on its display.

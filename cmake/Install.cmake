@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, and the Debian package that `cpack -G DEB` builds from it.
 
 # Programs, each with its manual page; a program not configured in this build is left out.

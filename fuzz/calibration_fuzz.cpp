@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary calibration files: the bytes in memory and the same bytes as a real file must give the
 // same table, and a table is valid only with twelve plausible four-digit fields.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary profile files through the settings load, in a private XDG_CONFIG_HOME. Whatever was
 // loaded must survive a save and a second load unchanged, and must be usable by the texts.
 

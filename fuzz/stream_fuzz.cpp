@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary line bytes through the assembler, the reading and every text, with any calibration
 // table and separator taken from the input. Besides crashes and undefined behaviour it checks
 // that chunked feeding equals byte-by-byte feeding and that every text has its fixed shape.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The meter's frame: 393 bytes after each sync byte, the only wire format between meter and
 // program.

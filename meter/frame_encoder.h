@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The inverse of the reading computation: builds frames that read back as chosen values, for the
 // simulator and for tests.

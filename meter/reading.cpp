@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meter/reading.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The texts the window shows and the line recording writes; numbers are truncated, never rounded.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks a manual page: it formats without warnings, names the project version, and describes
 # exactly the options that the program's --help lists.
 #   check_man_page.sh PAGE VERSION [PROGRAM]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "port/meter_port.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's only link to the meter: a serial line opened exclusively and read without blocking.
 

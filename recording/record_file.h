@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The record file: created anew at Start, held (when a regular file) with an exclusive advisory
 // lock while open, and written straight to the operating system so that a crash loses no line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Dialogs described as data: each control's kind, number, text and rectangle in dialog units.
 

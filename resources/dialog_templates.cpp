@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/control_ids.h"
 #include "resources/dialog_template.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbered resources other than the dialog templates: string 101 and icon 128.
 

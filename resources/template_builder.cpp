@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "resources/template_builder.h"
 
 #include <QButtonGroup>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns a dialog template into widgets, sized in dialog units from the dialog font's metrics.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/ (or $BUILD_DIR) and runs each for $FUZZ_SECONDS (60) from the seed corpus in
 # fuzz/corpus/. Any crash, leak, undefined behaviour, broken check or hang fails the script; the

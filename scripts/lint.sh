@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the project's own C++ sources: clang-format (.clang-format) and clang-tidy (.clang-tidy).
 # clang-tidy needs a compile database and the generated headers; it uses $LINT_BUILD_DIR
 # (default build-lint/), configured and built here when it is not there yet.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package in build-pkg/ (or $PKG_BUILD_DIR) and checks its contents list, its
 # control fields and its runtime dependencies. Extra arguments go to cmake's configure step.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is needed, builds, and starts TolvexUSB. When no meter answers on the configured
 # port, it starts the meter simulator and runs the program in a private demo profile instead.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything with AddressSanitizer (leak checks included) and UndefinedBehaviorSanitizer
 # into build-asan/ (or $BUILD_DIR) and runs the whole test suite there. Any report fails a test.
 # clang by default: GCC 12 with -fsanitize=address reports false maybe-uninitialized warnings

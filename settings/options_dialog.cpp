@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/options_dialog.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keeps AppSettings in the per-user profile: section "TolvexUSB" of organisation "Halvorn".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode_live.h"
 
 #include <time.h>

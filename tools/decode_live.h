@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Headless logging: decodes the live meter port until SIGINT or SIGTERM.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvexusb-decode: decodes a captured meter byte stream, or the live port, with the same code as
 // the app.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode_options.h"
 
 namespace {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tolvexusb-decode: files, and with the port library also the live port.
 add_executable(tolvexusb-decode
   decode_main.cpp

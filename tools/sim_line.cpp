@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/sim_line.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The simulator's end of the line: a pseudo-terminal in raw mode, and links that lead to it.
 

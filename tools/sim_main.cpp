@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvexusb-sim: a volt/ampere meter on a pseudo-terminal, for running and testing without one.
 
 #include <csignal>

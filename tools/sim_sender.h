@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Streams a source onto the line at the meter's pace, with an optional quiet spell and frame limit.
 

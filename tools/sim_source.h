@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the simulator sends, one piece at a time: built frames, or a captured stream.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tolvexusb-sim: the meter simulator on a pseudo-terminal. Plain C++ and POSIX, no Qt.
 add_library(tolvex_sim STATIC
   sim_options.h sim_options.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real main dialog on a private profile, with helpers to drive it without real timers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road of a frame: the simulator on a pseudo-terminal as port 1, the real dialog and timers.
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A private XDG_CONFIG_HOME and working folder for one test, and a real pseudo-terminal line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QFile>
 
 #include "tests/app/dialog_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the tests under one QApplication (offscreen unless told otherwise); listing them needs no
 // window system.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "calibration/calibration_file.h"
 
 #include <gtest/gtest.h>

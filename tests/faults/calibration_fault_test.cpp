@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A calibration file that changes while the program runs, and one that cannot be read.
 
 #include <QDir>

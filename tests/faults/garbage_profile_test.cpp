@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A profile whose every entry is garbage: the program starts, runs its cycles, records and shows
 // readings with whatever the store made of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SIGKILL while recording: the real program in a process of its own, recording through its own
 // Start button; after the kill the file holds every line the program had written.
 

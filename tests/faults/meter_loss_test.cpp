@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The meter vanishing in the middle of a frame and coming back, and a port another program holds.
 // The real dialog with its real timers, on real pseudo-terminals.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record file on a full disk, where it cannot be created, and deleted while recording.
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the real tolvexusb by the fault tests (LD_PRELOAD). Once the main window has been
 // shown it clicks the button whose text is $TOLVEX_CLICK, as a user would, and it appends every
 // label text the program sets to $TOLVEX_TEXT_LOG, one write per line, so the log survives a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meter/reading_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <QSerialPort>
 
 #include "pty_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opens one port in a process of its own and prints the state, for the exclusive-open test.
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A real pseudo-terminal standing in for the meter's line, and a private configuration folder.
 

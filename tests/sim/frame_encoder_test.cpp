@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "meter/frame_encoder.h"
 
 #include <gtest/gtest.h>

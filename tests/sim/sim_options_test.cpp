@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/sim_options.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator and the program's own port and decoder, end to end through a pseudo-terminal.
 
 #include <gtest/gtest.h>

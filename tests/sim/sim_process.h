@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs the simulator as a child process and reads its line like a plain reader would.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tolvexusb-decode --port against a real pseudo-terminal, mapped through the per-user link.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs tolvexusb-decode as a user would, on a small captured stream.
 
 #include <gtest/gtest.h>
