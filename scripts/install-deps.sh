@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs the Debian 12 packages needed to build, run and test the program.
+# Installs the Debian 12 packages the scripts need.
+#   install-deps.sh run    what building and running the program and the simulator needs
+#   install-deps.sh test   all that, and what the tests, checks and package build need (default)
 set -euo pipefail
+set_name=${1:-test}
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6svg6 qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6 qt6-charts-dev
   libgl-dev
+  # Without a font the window shows no text.
+  fonts-dejavu-core
+)
+test_packages=(
+  git
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xauth x11-apps imagemagick fonts-dejavu-core fonts-liberation2
-  desktop-file-utils dpkg-dev file man-db bsdextrautils
+  xvfb xauth x11-apps imagemagick fonts-liberation2 adwaita-qt6
+  desktop-file-utils appstream librsvg2-bin
+  dpkg-dev file man-db bsdextrautils lintian devscripts
 )
+
+case $set_name in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,10 +8,16 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build_dir=${LINT_BUILD_DIR:-build-lint}
 
-# Tracked files and new ones not ignored; build folders are ignored by .gitignore.
-mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' | sort -u)
+# Every C++ file of the tree except the build folders (see .gitignore) and hidden ones; no .git
+# needed, so a source tarball is checked the same way.
+file_list=$(find . \( -path './build*' -o -path './fuzz-build*' -o -path './.*' \) -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.h' \) -print | sed 's|^\./||' | LC_ALL=C sort)
 present=()
-for f in "${sources[@]}"; do [[ -f $f ]] && present+=("$f"); done
+[[ -z $file_list ]] || mapfile -t present <<<"$file_list"
+if [[ ${#present[@]} -eq 0 ]]; then
+  echo "lint: no C++ sources found in $root" >&2
+  exit 1
+fi
 
 status=0
 echo "lint: clang-format on ${#present[@]} files"
@@ -31,6 +37,10 @@ for f in "${present[@]}"; do
   if [[ $f == *.cpp ]] && grep -qxF -- "$root/$f" <<<"$known"; then units+=("$f"); fi
 done
 echo "lint: clang-tidy on ${#units[@]} files"
+if [[ ${#units[@]} -eq 0 ]]; then
+  echo "lint: none of the sources is in $build_dir/compile_commands.json" >&2
+  exit 1
+fi
 header_filter="^$root/(app|calibration|meter|port|recording|resources|settings|tools|tests|bench|fuzz)/.*\\.h\$"
 if ! printf '%s\n' "${units[@]}" |
   xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build_dir" --header-filter="$header_filter" \

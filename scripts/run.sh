@@ -6,9 +6,13 @@ set -euo pipefail
 caller_dir=$PWD
 cd "$(dirname "$0")/.."
 repo=$PWD
-bash scripts/install-deps.sh
-bash scripts/build.sh
+bash scripts/install-deps.sh run
 build="$repo/${BUILD_DIR:-build}"
+# Only the window and the simulator: the tests, tools and benchmarks are for test.sh. A folder
+# configured before (by test.sh, say) keeps its options.
+configure=()
+[[ -f $build/CMakeCache.txt ]] || configure=(-DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCH=OFF)
+BUILD_TARGETS="tolvexusb tolvexusb-sim" bash scripts/build.sh "${configure[@]}"
 cd "$caller_dir"
 
 config_home=${XDG_CONFIG_HOME:-$HOME/.config}
