@@ -17,17 +17,7 @@
 #include "resources/resource_data.h"
 #include "settings/settings_store.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
-
-#ifdef Q_OS_WIN
-constexpr bool kNativeSystemMenu = true;
-#else
-constexpr bool kNativeSystemMenu = false;
-#endif
 
 QFont DisplayFont() {
     QFont font(QStringLiteral("Arial"), 30);
@@ -137,16 +127,8 @@ void CMeterDialog::AppendAboutEntry() {
     if (about.isEmpty()) {
         return;
     }
-#ifdef Q_OS_WIN
-    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, SysCommand::kAbout,
-                    reinterpret_cast<const wchar_t*>(about.utf16()));
-    }
-#else
     systemMenu->addSeparator();
     systemMenu->addAction(about, this, [this] { OnSysCommand(SysCommand::kAbout); });
-#endif
 }
 
 void CMeterDialog::OnSysCommand(unsigned command) {
@@ -175,21 +157,15 @@ void CMeterDialog::timerEvent(QTimerEvent* event) {
     QDialog::timerEvent(event);
 }
 
-// On Windows the real system menu carries the entry; elsewhere the window manager owns that menu,
-// so the dialog offers its own.
+// The window manager owns the title bar's menu, so the dialog offers its own window menu.
 void CMeterDialog::contextMenuEvent(QContextMenuEvent* event) {
-#ifdef Q_OS_WIN
-    QDialog::contextMenuEvent(event);
-#else
     systemMenu->popup(event->globalPos());
     event->accept();
-#endif
 }
 
 void CMeterDialog::keyPressEvent(QKeyEvent* event) {
     // Shift+F10 opens the window menu, as the Menu key does.
-    if (!kNativeSystemMenu && event->key() == Qt::Key_F10 &&
-        event->modifiers() == Qt::ShiftModifier) {
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
         QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
         systemMenu->popup(anchor->mapToGlobal(anchor->rect().center()));
         event->accept();
@@ -197,18 +173,6 @@ void CMeterDialog::keyPressEvent(QKeyEvent* event) {
     }
     QDialog::keyPressEvent(event);
 }
-
-#ifdef Q_OS_WIN
-bool CMeterDialog::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    const MSG* msg = static_cast<const MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SysCommand::kAbout) {
-        OnSysCommand(static_cast<unsigned>(msg->wParam));
-        *result = 0;
-        return true;
-    }
-    return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
 
 void CMeterDialog::done(int result) {
     DestroyWindow();
