@@ -10,9 +10,9 @@
 #include <QTimerEvent>
 #include <array>
 
-#include "app/control_ids.h"
 #include "calibration/calibration_file.h"
 #include "port/meter_port.h"
+#include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
 #include "settings/settings_store.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/meter_app.h"
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
+#include "resources/control_ids.h"
 #include "resources/resource_data.h"
 #include "settings/settings_store.h"
 

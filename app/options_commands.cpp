@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The Options button and the About entry: one dialog, applied only from Options.
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "port/meter_port.h"
+#include "resources/control_ids.h"
 #include "settings/options_dialog.h"
 #include "settings/settings_store.h"
 

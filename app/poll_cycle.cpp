@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Timer 1: drains the port into the assembler; every completed frame is shown at once.
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "meter/reading_text.h"
 #include "port/meter_port.h"
+#include "resources/control_ids.h"
 
 void CMeterDialog::OnPollTick() {
     // A vanished device comes back on its own; the label follows.

@@ -3,9 +3,9 @@
 
 #include <QPushButton>
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "recording/record_header.h"
+#include "resources/control_ids.h"
 
 namespace {
 

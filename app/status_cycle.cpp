@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Timer 2: meter status and current range for the window since the last tick, then recording.
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
+#include "resources/control_ids.h"
 
 namespace {
 

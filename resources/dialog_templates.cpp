@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/control_ids.h"
+#include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 
 namespace {

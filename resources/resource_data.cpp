@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "app/control_ids.h"
+#include "resources/control_ids.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <vector>
 
-#include "app/control_ids.h"
+#include "resources/control_ids.h"
 #include "resources/resource_data.h"
 
 void CDialogControls::Add(int id, QWidget* widget) {

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
-#include "app/control_ids.h"
+#include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/control_ids.h"
 #include "app/main_dialog.h"
 #include "meter/reading_text.h"
 #include "port/meter_port.h"
+#include "resources/control_ids.h"
 #include "tests/app/isolated_profile.h"
 #include "tests/meter/test_frames.h"
 

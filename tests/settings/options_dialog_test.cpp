@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "app/control_ids.h"
+#include "resources/control_ids.h"
 #include "settings/options_dialog.h"
 
 namespace {
