@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "meter/frame.h"
-#include "meter/frame_encoder.h"
 #include "meter/reading.h"
 #include "meter/reading_text.h"
+#include "tools/frame_encoder.h"
 
 SoakStream MakeSoakStream() {
     SoakStream s;

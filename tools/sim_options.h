@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "meter/frame_encoder.h"
+#include "tools/frame_encoder.h"
 
 struct SimOptions {
     std::string linkPath;  // --link: extra symlink to the device

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "meter/frame_encoder.h"
+#include "tools/frame_encoder.h"
 
 class ISimSource {
   public:

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # tolvexusb-sim: the meter simulator on a pseudo-terminal. Plain C++ and POSIX, no Qt.
 add_library(tolvex_sim STATIC
+  frame_encoder.h frame_encoder.cpp
   sim_options.h sim_options.cpp
   sim_line.h sim_line.cpp
   sim_source.h sim_source.cpp

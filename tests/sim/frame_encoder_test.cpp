@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "meter/frame_encoder.h"
+#include "tools/frame_encoder.h"
 
 #include <gtest/gtest.h>
 

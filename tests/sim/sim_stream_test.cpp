@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "meter/frame_assembler.h"
-#include "meter/frame_encoder.h"
 #include "meter/reading.h"
 #include "sim_process.h"
+#include "tools/frame_encoder.h"
 
 namespace {
 
