@@ -3,7 +3,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,7 +26,7 @@ QFont DisplayFont() {
 }
 
 void ShowTimerError(QWidget* owner) {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(),
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
                     QStringLiteral("Timer error!"), QMessageBox::Ok, owner);
     box.exec();
 }

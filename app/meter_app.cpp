@@ -8,11 +8,16 @@
 
 CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv), port_(&warnings_) {}
 
-bool CMeterApp::InitInstance() {
+void CMeterApp::SetApplicationNames() {
     setOrganizationName(QString::fromLatin1(kProfileCompany));
-    setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
+    setApplicationDisplayName(QStringLiteral("TolvexUSB"));
     // Lets a Wayland compositor match the window to the installed menu entry and its icon.
     setDesktopFileName(QStringLiteral("tolvexusb"));
+}
+
+bool CMeterApp::InitInstance() {
+    SetApplicationNames();
+    setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
     CMeterDialog dialog(port_);
     dialog.DoModal();
     return false;

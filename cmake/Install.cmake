@@ -32,21 +32,17 @@ if(TARGET tolvexusb)
 endif()
 
 # The installed texts are checked like code: the desktop entry by the freedesktop validator, each
-# manual page against its program's --help (the window program has no options of its own).
+# manual page against its program's --help.
 if(TOLVEX_BUILD_TESTS)
   find_program(TOLVEX_DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
   add_test(NAME Packaging.DesktopEntryIsValid
            COMMAND ${TOLVEX_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/packaging/tolvexusb.desktop)
   foreach(program tolvexusb tolvexusb-decode tolvexusb-sim)
     if(TARGET ${program} AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
-      set(help_program $<TARGET_FILE:${program}>)
-      if(program STREQUAL "tolvexusb")
-        set(help_program "")
-      endif()
       add_test(NAME Packaging.ManPage.${program}
                COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check_man_page.sh
                        ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1 ${PROJECT_VERSION}
-                       ${help_program})
+                       $<TARGET_FILE:${program}>)
     endif()
   endforeach()
 endif()

@@ -3,7 +3,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -14,7 +14,7 @@
 namespace {
 
 void ShowNoticeBox(QWidget* dialog, const QString& text) {
-    QMessageBox::warning(dialog, QCoreApplication::applicationName(), text);
+    QMessageBox::warning(dialog, QGuiApplication::applicationDisplayName(), text);
 }
 
 // Unchecks every radio button of the group, which an exclusive group does not allow directly.

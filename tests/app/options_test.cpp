@@ -2,6 +2,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
+#include "app/meter_app.h"
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 
@@ -181,6 +182,8 @@ TEST_F(OptionsTest, AnOutOfRangeStoredPeriodIsShownAndMustBeCorrected) {
 }
 
 TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
+    // The names the program sets at start, so that the notice's caption is the program's.
+    CMeterApp::SetApplicationNames();
     profile.WriteProfile("[TolvexUSB]\nPeriod=7\n");
     Start();
     QString name = "?";
@@ -188,6 +191,7 @@ TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
     QString portText;
     bool anyRadio = true;
     QString notice;
+    QString noticeCaption;
     bool stayedOpen = false;
     WhenModal([&](QWidget* w) {
         auto* about = qobject_cast<COptionsDialog*>(w);
@@ -205,6 +209,7 @@ TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
                 return false;
             }
             notice = message->text();
+            noticeCaption = message->windowTitle();
             message->accept();
             return true;
         });
@@ -223,6 +228,7 @@ TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
     EXPECT_FALSE(anyRadio);
     EXPECT_TRUE(stayedOpen);
     EXPECT_FALSE(notice.isEmpty());
+    EXPECT_EQ(noticeCaption, "TolvexUSB");
     EXPECT_EQ(dialog->Settings().period, 7);
     EXPECT_EQ(dialog->Settings().port, 1);
     EXPECT_EQ(dialog->Settings().fileName, "VArecord.txt");

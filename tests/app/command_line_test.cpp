@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+// The command line and the display check, in the process and as a user meets them: the real
+// program started with no display at all.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "app/command_line.h"
+
+namespace {
+
+StartRequest Read(QStringList arguments) {
+    arguments.prepend(QStringLiteral("tolvexusb"));
+    return ReadCommandLine(arguments);
+}
+
+TEST(CommandLineTest, ActionsFromTheArguments) {
+    const struct {
+        QStringList arguments;
+        StartAction action;
+    } cases[] = {
+        {{}, StartAction::kRunWindow},
+        {{"--help"}, StartAction::kPrintHelp},
+        {{"-h"}, StartAction::kPrintHelp},
+        {{"--help-all"}, StartAction::kBadUse},
+        {{"--version"}, StartAction::kPrintVersion},
+        {{"-v"}, StartAction::kPrintVersion},
+        {{"--bogus"}, StartAction::kBadUse},
+        {{"-x"}, StartAction::kBadUse},
+        {{"capture.bin"}, StartAction::kBadUse},
+        // Qt's own options are the GUI application's business, not unknown ones.
+        {{"-platform", "offscreen"}, StartAction::kRunWindow},
+        {{"-style", "Fusion", "-reverse"}, StartAction::kRunWindow},
+        {{"--style=Fusion"}, StartAction::kRunWindow},
+        {{"-display", ":3"}, StartAction::kRunWindow},
+        {{"-platform"}, StartAction::kBadUse},  // its value is missing
+    };
+    for (const auto& c : cases) {
+        const StartRequest request = Read(c.arguments);
+        EXPECT_EQ(request.action, c.action) << c.arguments.join(' ').toStdString();
+        if (c.action == StartAction::kBadUse) {
+            EXPECT_FALSE(request.text.contains('\n')) << request.text.toStdString();
+            EXPECT_TRUE(request.text.startsWith("tolvexusb: ")) << request.text.toStdString();
+        }
+    }
+    EXPECT_EQ(Read({"--version"}).text, "tolvexusb " TOLVEX_VERSION "\n");
+    const QString help = Read({"--help"}).text;
+    EXPECT_TRUE(help.contains("--help") && help.contains("--version")) << help.toStdString();
+    EXPECT_FALSE(help.contains("--platform")) << "Qt's options stay out of the list";
+    EXPECT_EQ(Read({"-platform", "vnc:size=800x600"}).platform, "vnc:size=800x600");
+}
+
+TEST(CommandLineTest, DisplayAvailableForThePlatformQtWillLoad) {
+    using Environment = std::map<std::string, QString>;
+    const struct {
+        QStringList arguments;
+        Environment environment;
+        bool available;
+    } cases[] = {
+        {{}, {}, false},  // ssh without -X
+        {{}, {{"DISPLAY", ":0"}}, true},
+        {{}, {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{}, {{"DISPLAY", ""}}, false},
+        {{"-display", ":1"}, {}, true},
+        {{}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":0"}}, false},
+        {{}, {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":0"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "wayland-egl"}, {"WAYLAND_DISPLAY", "w"}}, true},
+        {{}, {{"QT_QPA_PLATFORM", "vnc:size=800x600"}}, true},
+        {{"-platform", "offscreen"}, {{"QT_QPA_PLATFORM", "xcb"}}, true},  // the argument wins
+        {{"-platform", "xcb"}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+    };
+    for (const auto& c : cases) {
+        const StartRequest request = Read(c.arguments);
+        const auto lookup = [&](const char* name) {
+            const auto it = c.environment.find(name);
+            return it == c.environment.end() ? QString() : it->second;
+        };
+        QString where = c.arguments.join(' ');
+        for (const auto& [name, value] : c.environment) {
+            where += QString(" %1=%2").arg(QString::fromStdString(name), value);
+        }
+        EXPECT_EQ(DisplayAvailable(request, lookup), c.available) << where.toStdString();
+    }
+}
+
+struct ProgramRun {
+    int exitCode = -1;  // also when it crashed or hung
+    std::string out;
+    std::string err;
+};
+
+// The installed program's view: no display of any kind in its environment.
+ProgramRun RunWithoutDisplay(const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TOLVEX_APP_PATH), arguments);
+    ProgramRun run;
+    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit) {
+        program.kill();
+        program.waitForFinished();
+        return run;
+    }
+    run.exitCode = program.exitCode();
+    run.out = program.readAllStandardOutput().toStdString();
+    run.err = program.readAllStandardError().toStdString();
+    return run;
+}
+
+TEST(CommandLineTest, ProgramAnswersWithoutADisplay) {
+    const ProgramRun help = RunWithoutDisplay({"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    const ProgramRun version = RunWithoutDisplay({"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "tolvexusb " TOLVEX_VERSION "\n");
+
+    const ProgramRun unknown = RunWithoutDisplay({"--bogus"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.out, "");
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;
+    EXPECT_NE(unknown.err.find("bogus"), std::string::npos) << unknown.err;
+
+    const ProgramRun window = RunWithoutDisplay({});
+    EXPECT_EQ(window.exitCode, 1) << window.err;
+    EXPECT_EQ(window.err, NoDisplayText().toStdString() + "\n");
+}
+
+}  // namespace
