@@ -8,9 +8,9 @@
 
 namespace {
 
-class CIdleDialog : public QDialog {
+class IdleDialog : public QDialog {
   public:
-    CIdleDialog() {
+    IdleDialog() {
         setWindowTitle(QStringLiteral("TolvexUSB"));
         startTimer(100);
         startTimer(1200);
@@ -24,6 +24,6 @@ class CIdleDialog : public QDialog {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    CIdleDialog dialog;
+    IdleDialog dialog;
     return dialog.exec();
 }

@@ -41,7 +41,7 @@ void Log(const std::string& line) {
     }
 }
 
-class CShownFilter : public QObject {
+class FirstPaintLogger : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Expose) {
@@ -66,7 +66,7 @@ class CShownFilter : public QObject {
 };
 
 void InstallShownFilter() {
-    QCoreApplication::instance()->installEventFilter(new CShownFilter);
+    QCoreApplication::instance()->installEventFilter(new FirstPaintLogger);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ void Require(bool ok, const char* what) {
     }
 }
 
-struct CProfileHome {
-    CProfileHome() {
+struct ProfileHome {
+    ProfileHome() {
         char folder[] = "/tmp/tolvex-fuzz-profile-XXXXXX";
         Require(::mkdtemp(folder) != nullptr, "temporary folder");
         home = QString::fromLocal8Bit(folder);
@@ -51,8 +51,8 @@ struct CProfileHome {
     std::unique_ptr<QCoreApplication> app;
 };
 
-CProfileHome& Home() {
-    static CProfileHome home;
+ProfileHome& Home() {
+    static ProfileHome home;
     return home;
 }
 
@@ -64,7 +64,7 @@ bool Same(const AppSettings& a, const AppSettings& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    CProfileHome& home = Home();
+    ProfileHome& home = Home();
     // A new name for each input: a reader could otherwise be handed the cached copy of an earlier
     // file with the same size and time stamp.
     static unsigned serial = 0;

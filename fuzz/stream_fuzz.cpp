@@ -78,7 +78,7 @@ bool IsMark(char c) {
     return c == '+' || c == '-' || c == '~';
 }
 
-struct CFrameLog {
+struct FrameLog {
     std::vector<Frame> frames;
     void Take(const Frame& f) { frames.push_back(f); }
 };
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t lineSize = size - kHeaderSize;
 
     // One byte at a time, as the first reference.
-    CFrameLog single;
+    FrameLog single;
     CFrameAssembler one([&single](const Frame& f) { single.Take(f); });
     for (std::size_t k = 0; k < lineSize; ++k) {
         one.FeedByte(line[k]);
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // In reads of varying size, up to the port's 950 bytes, as the poll cycle feeds it.
-    CFrameLog chunked;
+    FrameLog chunked;
     CFrameAssembler many([&chunked](const Frame& f) { chunked.Take(f); });
     std::size_t at = 0;
     std::size_t step = 1 + (flags >> 1);

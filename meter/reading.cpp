@@ -49,7 +49,7 @@ char PolarityMark(int negCount, int nonNegCount) {
     return mark;
 }
 
-struct ChannelBlocks {
+struct ChannelBlockStarts {
     int zero;
     int reference;
     int signal;
@@ -61,7 +61,7 @@ struct ChannelRaw {
     char mark;
 };
 
-ChannelRaw MeasureChannel(const Frame& frame, ChannelBlocks blocks) {
+ChannelRaw MeasureChannel(const Frame& frame, ChannelBlockStarts blocks) {
     const int zeroSum = SumBlock(frame, blocks.zero);
     int span = SumBlock(frame, blocks.reference) - zeroSum;
     if (span == 0) {

@@ -20,12 +20,12 @@ constexpr std::int32_t kNearestSearchLimit = 4096;
 constexpr int kSpans[] = {32000, 16000, 64000, 8000, 96000, 4000, 120000, 2000,
                           1000,  500,   250,   100,  50,    20,   10,     1};
 
-using Samples = std::array<int, kSamplesPerBlock>;
+using BlockSamples = std::array<int, kSamplesPerBlock>;
 
 struct ChannelBlocks {
-    Samples zero{};
-    Samples reference{};
-    Samples signal{};
+    BlockSamples zero{};
+    BlockSamples reference{};
+    BlockSamples signal{};
 };
 
 // The value a channel shows for an rms number over a span; the same arithmetic as the reading.
@@ -41,8 +41,8 @@ struct ChannelScale {
     }
 };
 
-Samples SpreadSum(int sum) {
-    Samples s{};
+BlockSamples SpreadSum(int sum) {
+    BlockSamples s{};
     for (int i = 0; i < kSamplesPerBlock; ++i) {
         s[static_cast<std::size_t>(i)] = sum / kSamplesPerBlock + (i < sum % kSamplesPerBlock);
     }
@@ -210,7 +210,7 @@ ChannelResult EncodeChannel(const ChannelScale& scale, const ChannelTarget& targ
     return r;
 }
 
-void WriteBlock(Frame& frame, int start, const Samples& samples) {
+void WriteBlock(Frame& frame, int start, const BlockSamples& samples) {
     auto at = static_cast<std::size_t>(start);
     for (const int s : samples) {
         frame[at++] = static_cast<std::uint8_t>(s & 0x3F);

@@ -159,18 +159,17 @@ TEST_F(MeterDialogTest, FixedSizeWithMinimiseButtonIconAndCaption) {
 }
 
 TEST(DialogUnitsTest, ConvertWithRoundingFromTheBaseUnits) {
-    struct Case {
+    const struct {
         DialogBaseUnits units;
         QRect du;
         QRect px;
-    };
-    const Case cases[] = {
+    } cases[] = {
         {{6, 13}, {7, 155, 74, 16}, {11, 252, 111, 26}},  // 10.5 -> 11, 251.875 -> 252
         {{8, 16}, {7, 155, 74, 16}, {14, 310, 148, 32}},  // twice the font, twice the layout
         {{7, 15}, {13, 15, 141, 27}, {23, 28, 247, 51}},
         {{6, 13}, {0, 0, 168, 178}, {0, 0, 252, 289}},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(ToPixels(c.units, c.du.x(), c.du.y(), c.du.width(), c.du.height()), c.px);
     }
 }

@@ -41,7 +41,7 @@ void ClickNamedButton() {
     }
 }
 
-class CShownFilter : public QObject {
+class ClickWhenShown : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Expose) {
@@ -61,7 +61,7 @@ class CShownFilter : public QObject {
 
 void InstallShownFilter() {
     if (qEnvironmentVariableIsSet("TOLVEX_CLICK")) {
-        QCoreApplication::instance()->installEventFilter(new CShownFilter);
+        QCoreApplication::instance()->installEventFilter(new ClickWhenShown);
     }
 }
 

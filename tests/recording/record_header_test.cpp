@@ -19,18 +19,17 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
 }
 
 TEST(RecordHeaderTest, FieldsAreZeroPaddedToTheirWidths) {
-    struct Case {
+    const struct {
         std::tm start;
         int period;
         const char* header;
-    };
-    const Case cases[] = {
+    } cases[] = {
         {At(2008, 9, 17, 19, 58, 58), 10, "Start: 2008.09.17 - 19:58:58\nPeriod: 10 sec\n\n"},
         {At(2026, 1, 2, 3, 4, 5), 1, "Start: 2026.01.02 - 03:04:05\nPeriod: 1 sec\n\n"},
         {At(999, 12, 31, 0, 0, 0), 3600, "Start: 0999.12.31 - 00:00:00\nPeriod: 3600 sec\n\n"},
         {At(2030, 6, 30, 23, 59, 59), -1, "Start: 2030.06.30 - 23:59:59\nPeriod: -1 sec\n\n"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(FormatRecordHeader(c.start, c.period), c.header);
     }
 }
