@@ -20,7 +20,7 @@
 #include "tests/app/isolated_profile.h"
 #include "tests/meter/test_frames.h"
 
-struct CWarningLog : IPortWarnings {
+struct WarningLog : IPortWarnings {
     void ShowWarning(const QString& text) override { texts.push_back(text); }
     std::vector<QString> texts;
 };
@@ -96,8 +96,8 @@ class MeterDialogTest : public ::testing::Test {
         return true;
     }
 
-    CIsolatedProfile profile;
-    CWarningLog warnings;
+    IsolatedProfile profile;
+    WarningLog warnings;
     std::unique_ptr<CMeterPort> port;
     std::unique_ptr<CMeterDialog> dialog;
     bool initResult = false;

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-class CIsolatedProfile {
+class IsolatedProfile {
   public:
-    CIsolatedProfile() {
+    IsolatedProfile() {
         hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
         savedWorkDir_ = QDir::currentPath();
@@ -33,7 +33,7 @@ class CIsolatedProfile {
         QDir().mkpath(HalvornDir());
         QDir::setCurrent(workDir_.path());
     }
-    ~CIsolatedProfile() {
+    ~IsolatedProfile() {
         QDir::setCurrent(savedWorkDir_);
         if (hadConfigHome_) {
             qputenv("XDG_CONFIG_HOME", savedConfigHome_);
@@ -41,8 +41,8 @@ class CIsolatedProfile {
             qunsetenv("XDG_CONFIG_HOME");
         }
     }
-    CIsolatedProfile(const CIsolatedProfile&) = delete;
-    CIsolatedProfile& operator=(const CIsolatedProfile&) = delete;
+    IsolatedProfile(const IsolatedProfile&) = delete;
+    IsolatedProfile& operator=(const IsolatedProfile&) = delete;
 
     QString HalvornDir() const { return configHome_.path() + QStringLiteral("/Halvorn"); }
     QString WorkDir() const { return workDir_.path(); }
@@ -93,9 +93,9 @@ class CIsolatedProfile {
 };
 
 // The meter's end of a pseudo-terminal; the program opens the slave through a port link.
-class CMeterLine {
+class MeterLine {
   public:
-    CMeterLine() {
+    MeterLine() {
         char name[256] = {};
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
             throw std::runtime_error("openpty failed");
@@ -106,14 +106,14 @@ class CMeterLine {
         ::tcsetattr(slave_, TCSANOW, &tio);
         slavePath_ = name;
     }
-    ~CMeterLine() {
+    ~MeterLine() {
         if (master_ >= 0) {
             ::close(master_);
         }
         ::close(slave_);
     }
-    CMeterLine(const CMeterLine&) = delete;
-    CMeterLine& operator=(const CMeterLine&) = delete;
+    MeterLine(const MeterLine&) = delete;
+    MeterLine& operator=(const MeterLine&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
     // The meter side goes away, as when the USB adapter is pulled.

@@ -34,8 +34,8 @@ int LastCount(const QString& log) {
 }
 
 TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
-    CIsolatedProfile profile;
-    CMeterLine line;
+    IsolatedProfile profile;
+    MeterLine line;
     profile.LinkPort(1, line.SlavePath());
     // The profile of the program itself, not of this test.
     {

@@ -17,7 +17,7 @@ std::vector<std::uint8_t> Bytes(const Frame& frame, std::size_t from, std::size_
 }
 
 TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirstWholeFrameBack) {
-    auto line = std::make_unique<CMeterLine>();
+    auto line = std::make_unique<MeterLine>();
     profile.LinkPort(1, line->SlavePath());
     Start();
     ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
@@ -50,7 +50,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
 
     // Back on the same port name, joining the stream in the middle of a frame: the tail must not
     // complete the half frame from before, and the first whole frame after a sync is shown.
-    line = std::make_unique<CMeterLine>();
+    line = std::make_unique<MeterLine>();
     profile.LinkPort(1, line->SlavePath());
     ASSERT_TRUE(SpinUntil([&] { return port->GetState() == kPortReady; }));
     const Frame after = SampleFrame(true, 3);
@@ -71,7 +71,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
 // Another program holds the line (the lock that every serial program can ask for): the dialog
 // starts without it, silently, and works on.
 TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutIt) {
-    CMeterLine line;
+    MeterLine line;
     profile.LinkPort(1, line.SlavePath());
     int ready[2];
     int release[2];

@@ -37,7 +37,7 @@ class RecordFaultTest : public MeterDialogTest {
     bool FeedUntilCount(int count) {
         return FeedUntil([&] { return Text(Id::kRecordCount).toInt() >= count; });
     }
-    CMeterLine line;
+    MeterLine line;
 };
 
 TEST_F(RecordFaultTest, AFullDiskKeepsRecordingAndCounting) {
@@ -54,7 +54,7 @@ TEST_F(RecordFaultTest, AFullDiskKeepsRecordingAndCounting) {
 struct UncreatableCase {
     const char* name;
     // A path under the test's working folder, made unusable by `prepare`.
-    std::function<std::string(const CIsolatedProfile&)> prepare;
+    std::function<std::string(const IsolatedProfile&)> prepare;
 };
 
 void PrintTo(const UncreatableCase& c, std::ostream* out) {
@@ -68,16 +68,15 @@ class UncreatableRecordTest : public RecordFaultTest,
 // file to every user.
 const UncreatableCase kUncreatable[] = {
     {"ParentIsARegularFile",
-     [](const CIsolatedProfile& p) {
+     [](const IsolatedProfile& p) {
          QFile f(p.WorkFile("plain"));
          f.open(QIODevice::WriteOnly);
          return p.WorkFile("plain/VArecord.txt").toStdString();
      }},
-    {"FolderOfTheKernel",
-     [](const CIsolatedProfile&) { return std::string("/proc/VArecord.txt"); }},
+    {"FolderOfTheKernel", [](const IsolatedProfile&) { return std::string("/proc/VArecord.txt"); }},
     {"MissingFolder",
-     [](const CIsolatedProfile& p) { return p.WorkFile("gone/VArecord.txt").toStdString(); }},
-    {"EmptyName", [](const CIsolatedProfile&) { return std::string(); }},
+     [](const IsolatedProfile& p) { return p.WorkFile("gone/VArecord.txt").toStdString(); }},
+    {"EmptyName", [](const IsolatedProfile&) { return std::string(); }},
 };
 
 TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {

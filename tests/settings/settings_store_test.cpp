@@ -10,7 +10,7 @@ namespace {
 
 class SettingsStoreTest : public ::testing::Test {
   protected:
-    CIsolatedProfile profile;
+    IsolatedProfile profile;
 };
 
 TEST_F(SettingsStoreTest, EmptyProfileGivesTheDefaults) {
