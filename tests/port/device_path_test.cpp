@@ -8,7 +8,7 @@
 
 namespace {
 
-using DevicePathTest = CPortTest;
+using DevicePathTest = PortTest;
 
 TEST_F(DevicePathTest, NumbersOutsideOneToNineMapToNothing) {
     for (int n : {-1, 0, 10, 99}) {

@@ -5,11 +5,11 @@
 
 namespace {
 
-using PortDiagnosisTest = CPortTest;
+using PortDiagnosisTest = PortTest;
 
 // The reason must name what the user can act on; the wording around it may change.
 TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCause) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     Link(2, "/nonexistent/ttyUSB7");
     Link(3, pty.SlavePath());
@@ -42,7 +42,7 @@ TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCause) {
 }
 
 TEST_F(PortDiagnosisTest, RefusedLineSettingsAndALostDevice) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(4, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
     steps.applyLineSettings = [](QSerialPort&) { return false; };

@@ -10,7 +10,7 @@
 
 namespace {
 
-using PortOpenTest = CPortTest;
+using PortOpenTest = PortTest;
 
 int StateInAnotherProcess(int portNumber) {
     QProcess probe;
@@ -22,9 +22,9 @@ int StateInAnotherProcess(int portNumber) {
 }
 
 TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings);
     EXPECT_EQ(port.GetState(), kPortNotOpen);
 
@@ -44,14 +44,14 @@ TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
 }
 
 TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     Link(2, pty.SlavePath());
     CMeterPort first;
     first.OpenPort(1);
     ASSERT_EQ(first.GetState(), kPortReady);
 
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort second(&warnings);
     second.OpenPort(1);
     EXPECT_EQ(second.GetState(), kPortNotOpen);
@@ -70,7 +70,7 @@ TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -85,7 +85,7 @@ TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
 // Exclusive mode on a line does not stop root, so the device itself carries a lock that any
 // program can test, whether or not it knows the lock files of serial programs.
 TEST_F(PortOpenTest, HeldLineIsLockedForProgramsOutsideQtToo) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     const int outsider = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(outsider, 0);
@@ -106,11 +106,11 @@ TEST_F(PortOpenTest, HeldLineIsLockedForProgramsOutsideQtToo) {
 TEST_F(PortOpenTest, NumbersOutsideOneToNineCloseTheOpenPortAndOpenNothing) {
     for (int outside : {0, 10, -1}) {
         SCOPED_TRACE(outside);
-        CPseudoTerminal pty;
+        PseudoTerminal pty;
         Link(1, pty.SlavePath());
         // Even a link under that number is never followed.
         Link(outside, pty.SlavePath());
-        CWarningRecorder warnings;
+        WarningRecorder warnings;
         CMeterPort port(&warnings);
         port.OpenPort(1);
         ASSERT_EQ(port.GetState(), kPortReady);
@@ -127,12 +127,12 @@ TEST_F(PortOpenTest, NumbersOutsideOneToNineCloseTheOpenPortAndOpenNothing) {
 }
 
 TEST_F(PortOpenTest, ReopenClosesTheOldPortFirstEvenWhenTheNewOneFails) {
-    CPseudoTerminal first;
-    CPseudoTerminal second;
+    PseudoTerminal first;
+    PseudoTerminal second;
     Link(1, first.SlavePath());
     Link(2, second.SlavePath());
     Link(3, "/nonexistent/ttyUSB-gone");
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortReady);
@@ -158,7 +158,7 @@ TEST_F(PortOpenTest, ReopenClosesTheOldPortFirstEvenWhenTheNewOneFails) {
 TEST_F(PortOpenTest, MissingOrNonSerialDeviceLeavesStateZeroSilently) {
     Link(1, "/nonexistent/ttyUSB-gone");
     Link(2, "/dev/null");
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings);
     for (int n : {1, 2}) {
         port.OpenPort(n);

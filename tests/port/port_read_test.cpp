@@ -5,10 +5,10 @@
 
 namespace {
 
-using PortReadTest = CPortTest;
+using PortReadTest = PortTest;
 
 TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -32,7 +32,7 @@ TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
 }
 
 TEST_F(PortReadTest, ReadWithNothingPendingReturnsZeroWithoutBlocking) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -46,7 +46,7 @@ TEST_F(PortReadTest, ReadWithNothingPendingReturnsZeroWithoutBlocking) {
 }
 
 TEST_F(PortReadTest, ByteAtGivesTheReadBytesAndZeroPastTheBuffer) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -64,11 +64,11 @@ TEST_F(PortReadTest, ByteAtGivesTheReadBytesAndZeroPastTheBuffer) {
 }
 
 TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
     steps.applyReadMode = [](QSerialPort&) { return false; };
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortNotConfigured);
@@ -79,9 +79,9 @@ TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
 }
 
 TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
-    auto pty = std::make_unique<CPseudoTerminal>();
+    auto pty = std::make_unique<PseudoTerminal>();
     Link(1, pty->SlavePath());
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortReady);
@@ -102,12 +102,12 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
 TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
     for (const bool readModeRefused : {false, true}) {
         SCOPED_TRACE(readModeRefused);
-        auto pty = std::make_unique<CPseudoTerminal>();
+        auto pty = std::make_unique<PseudoTerminal>();
         Link(1, pty->SlavePath());
         PortSetupSteps steps = PortSetupSteps::Defaults();
         const auto realReadMode = steps.applyReadMode;
         steps.applyReadMode = [&](QSerialPort& s) { return realReadMode(s) && !readModeRefused; };
-        CWarningRecorder warnings;
+        WarningRecorder warnings;
         CMeterPort port(&warnings, steps);
         port.OpenPort(1);
         ASSERT_EQ(port.GetState(), readModeRefused ? kPortNotConfigured : kPortReady);
@@ -128,7 +128,7 @@ TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
 // Between polls the line is left to the driver: bytes that arrive while the event loop runs are
 // all there at the next read, in order.
 TEST_F(PortReadTest, BytesArrivingBetweenPollsWaitForTheNextRead) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);

@@ -4,10 +4,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using PortRetryTest = CPortTest;
+using PortRetryTest = PortTest;
 
 // Pulls the plug on `pty` and lets the port notice.
-void Unplug(CMeterPort& port, CPseudoTerminal& pty) {
+void Unplug(CMeterPort& port, PseudoTerminal& pty) {
     pty.CloseMaster();
     for (int i = 0; i < 20 && port.GetState() != kPortNotOpen; ++i) {
         port.ReadBytes();
@@ -17,9 +17,9 @@ void Unplug(CMeterPort& port, CPseudoTerminal& pty) {
 }
 
 TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
-    auto before = std::make_unique<CPseudoTerminal>();
+    auto before = std::make_unique<PseudoTerminal>();
     Link(2, before->SlavePath());
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.OpenPort(2);
     ASSERT_EQ(port.GetState(), kPortReady);
@@ -29,7 +29,7 @@ TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
     port.RetryLostPort();
     EXPECT_EQ(port.GetState(), kPortNotOpen) << "nothing to come back to yet";
 
-    CPseudoTerminal after;
+    PseudoTerminal after;
     Link(2, after.SlavePath());
     port.RetryLostPort();
     ASSERT_EQ(port.GetState(), kPortReady);
@@ -40,14 +40,14 @@ TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
 }
 
 TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
-    auto before = std::make_unique<CPseudoTerminal>();
+    auto before = std::make_unique<PseudoTerminal>();
     Link(1, before->SlavePath());
     CMeterPort port;
     port.SetRetryInterval(1h);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortReady);
     Unplug(port, *before);
-    CPseudoTerminal after;
+    PseudoTerminal after;
     Link(1, after.SlavePath());
 
     for (int i = 0; i < 10; ++i) {
@@ -61,19 +61,19 @@ TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
 }
 
 TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
-    auto before = std::make_unique<CPseudoTerminal>();
+    auto before = std::make_unique<PseudoTerminal>();
     Link(1, before->SlavePath());
     bool refuse = false;
     PortSetupSteps steps = PortSetupSteps::Defaults();
     const auto realLine = steps.applyLineSettings;
     steps.applyLineSettings = [&](QSerialPort& s) { return realLine(s) && !refuse; };
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.SetRetryInterval(0ms);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortReady);
     Unplug(port, *before);
-    CPseudoTerminal after;
+    PseudoTerminal after;
     Link(1, after.SlavePath());
 
     refuse = true;
@@ -100,14 +100,14 @@ TEST_F(PortRetryTest, OnlyAVanishedDeviceIsRetried) {
     ASSERT_EQ(port.GetState(), kPortNotOpen);
     EXPECT_FALSE(port.IsLost());
 
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     port.RetryLostPort();
     EXPECT_EQ(port.GetState(), kPortNotOpen) << "a port that never opened waits for OpenPort";
 }
 
 TEST_F(PortRetryTest, OpeningAnotherPortEndsTheRetries) {
-    auto before = std::make_unique<CPseudoTerminal>();
+    auto before = std::make_unique<PseudoTerminal>();
     Link(1, before->SlavePath());
     CMeterPort port;
     port.SetRetryInterval(0ms);
@@ -116,7 +116,7 @@ TEST_F(PortRetryTest, OpeningAnotherPortEndsTheRetries) {
 
     port.OpenPort(0);
     EXPECT_FALSE(port.IsLost());
-    CPseudoTerminal after;
+    PseudoTerminal after;
     Link(1, after.SlavePath());
     port.RetryLostPort();
     EXPECT_EQ(port.GetState(), kPortNotOpen);

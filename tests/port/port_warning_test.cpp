@@ -3,7 +3,7 @@
 
 namespace {
 
-using PortWarningTest = CPortTest;
+using PortWarningTest = PortTest;
 
 struct RefusalCase {
     bool lineSettingsOk;
@@ -26,7 +26,7 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lineSettingsOk << c.readModeOk);
-        CPseudoTerminal pty;
+        PseudoTerminal pty;
         Link(4, pty.SlavePath());
         std::vector<std::string> stepsRun;
         const PortSetupSteps real = PortSetupSteps::Defaults();
@@ -39,7 +39,7 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
             stepsRun.push_back("read");
             return real.applyReadMode(s) && c.readModeOk;
         };
-        CWarningRecorder warnings;
+        WarningRecorder warnings;
         CMeterPort port(&warnings, steps);
         std::vector<PortState> stateDuringWarning;
         warnings.onWarning = [&] { stateDuringWarning.push_back(port.GetState()); };
@@ -58,11 +58,11 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
 }
 
 TEST_F(PortWarningTest, PortInStateOneIsStillHeldAndReleasedByTheNextOpen) {
-    CPseudoTerminal pty;
+    PseudoTerminal pty;
     Link(1, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
     steps.applyLineSettings = [](QSerialPort&) { return false; };
-    CWarningRecorder warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortNotConfigured);

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-CPseudoTerminal::CPseudoTerminal() {
+PseudoTerminal::PseudoTerminal() {
     char name[256] = {};
     if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
         ADD_FAILURE() << "openpty failed, errno " << errno;
@@ -23,14 +23,14 @@ CPseudoTerminal::CPseudoTerminal() {
     slavePath_ = name;
 }
 
-CPseudoTerminal::~CPseudoTerminal() {
+PseudoTerminal::~PseudoTerminal() {
     CloseMaster();
     if (slave_ >= 0) {
         ::close(slave_);
     }
 }
 
-void CPseudoTerminal::Write(const std::vector<std::uint8_t>& bytes) {
+void PseudoTerminal::Write(const std::vector<std::uint8_t>& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
@@ -42,14 +42,14 @@ void CPseudoTerminal::Write(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-void CPseudoTerminal::CloseMaster() {
+void PseudoTerminal::CloseMaster() {
     if (master_ >= 0) {
         ::close(master_);
         master_ = -1;
     }
 }
 
-void CPortTest::SetUp() {
+void PortTest::SetUp() {
     ASSERT_TRUE(configHome_.isValid());
     hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
@@ -57,7 +57,7 @@ void CPortTest::SetUp() {
     ASSERT_TRUE(QDir(configHome_.path()).mkpath(QStringLiteral("Halvorn")));
 }
 
-void CPortTest::TearDown() {
+void PortTest::TearDown() {
     if (hadConfigHome_) {
         qputenv("XDG_CONFIG_HOME", savedConfigHome_);
     } else {
@@ -65,11 +65,11 @@ void CPortTest::TearDown() {
     }
 }
 
-QString CPortTest::LinkPath(int portNumber) const {
+QString PortTest::LinkPath(int portNumber) const {
     return configHome_.path() + QStringLiteral("/Halvorn/com") + QString::number(portNumber);
 }
 
-void CPortTest::Link(int portNumber, const std::string& target) {
+void PortTest::Link(int portNumber, const std::string& target) {
     const QByteArray link = QFile::encodeName(LinkPath(portNumber));
     ::unlink(link.constData());
     ASSERT_EQ(::symlink(target.c_str(), link.constData()), 0) << "errno " << errno;

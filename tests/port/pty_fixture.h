@@ -14,12 +14,12 @@
 
 #include "port/meter_port.h"
 
-class CPseudoTerminal {
+class PseudoTerminal {
   public:
-    CPseudoTerminal();
-    ~CPseudoTerminal();
-    CPseudoTerminal(const CPseudoTerminal&) = delete;
-    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
     int SlaveFd() const { return slave_; }
@@ -33,7 +33,7 @@ class CPseudoTerminal {
     std::string slavePath_;
 };
 
-struct CWarningRecorder : IPortWarnings {
+struct WarningRecorder : IPortWarnings {
     void ShowWarning(const QString& text) override {
         texts.push_back(text);
         if (onWarning) {
@@ -45,7 +45,7 @@ struct CWarningRecorder : IPortWarnings {
 };
 
 // Each test gets its own XDG_CONFIG_HOME with an empty Halvorn folder.
-class CPortTest : public ::testing::Test {
+class PortTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct CRecorder : IPortWarnings {
+struct SimPortWarnings : IPortWarnings {
     void ShowWarning(const QString& text) override { texts.push_back(text); }
     std::vector<QString> texts;
 };
@@ -100,9 +100,9 @@ TEST_F(SimPortTest, ProgramReadsBackWhatTheSimulatorWasToldToSend) {
         SCOPED_TRACE(portNumber);
         std::vector<std::string> options = c.options;
         options.insert(options.end(), {"--port", std::to_string(portNumber), "--frames", "3"});
-        CSimProcess sim(SimArgs(options));
+        SimProcess sim(SimArgs(options));
         ASSERT_FALSE(sim.FirstLine().empty()) << sim.ErrorOutput();
-        CRecorder warnings;
+        SimPortWarnings warnings;
         CMeterPort port(&warnings);
         port.OpenPort(portNumber);
         ASSERT_EQ(port.GetState(), kPortReady);
@@ -125,8 +125,8 @@ TEST_F(SimPortTest, ProgramReadsBackWhatTheSimulatorWasToldToSend) {
 }
 
 TEST_F(SimPortTest, DriftingValuesChangeAndStayNearTheTarget) {
-    CSimProcess sim(SimArgs({"--port", "1", "--drift", "20", "--voltage", "10000", "--current",
-                             "1000", "--frames", "40", "--fast"}));
+    SimProcess sim(SimArgs({"--port", "1", "--drift", "20", "--voltage", "10000", "--current",
+                            "1000", "--frames", "40", "--fast"}));
     ASSERT_FALSE(sim.FirstLine().empty()) << sim.ErrorOutput();
     CMeterPort port;
     port.OpenPort(1);
@@ -148,11 +148,11 @@ TEST_F(SimPortTest, DriftingValuesChangeAndStayNearTheTarget) {
 
 // A meter unplugged during a recording and plugged back in: the port finds it again by itself.
 TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
-    CRecorder warnings;
+    SimPortWarnings warnings;
     CMeterPort port(&warnings);
     port.SetRetryInterval(100ms);
     {
-        CSimProcess first(SimArgs({"--port", "2", "--frames", "2", "--voltage", "1111"}));
+        SimProcess first(SimArgs({"--port", "2", "--frames", "2", "--voltage", "1111"}));
         ASSERT_FALSE(first.FirstLine().empty());
         port.OpenPort(2);
         ASSERT_EQ(port.GetState(), kPortReady);
@@ -169,7 +169,7 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
     ASSERT_EQ(port.GetState(), kPortNotOpen);
     EXPECT_TRUE(port.IsLost());
 
-    CSimProcess second(SimArgs({"--port", "2", "--frames", "3", "--voltage", "2222"}));
+    SimProcess second(SimArgs({"--port", "2", "--frames", "3", "--voltage", "2222"}));
     ASSERT_FALSE(second.FirstLine().empty()) << second.ErrorOutput();
     const std::vector<MeterReading> after = ReadReadings(port, 2);
     ASSERT_EQ(after.size(), 2u);

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <thread>
 
-CSimProcess::CSimProcess(const std::vector<std::string>& args) {
+SimProcess::SimProcess(const std::vector<std::string>& args) {
     int out[2];
     int err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) {
@@ -36,7 +36,7 @@ CSimProcess::CSimProcess(const std::vector<std::string>& args) {
     err_ = err[0];
 }
 
-CSimProcess::~CSimProcess() {
+SimProcess::~SimProcess() {
     if (pid_ > 0 && status_ < 0) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
@@ -49,7 +49,7 @@ CSimProcess::~CSimProcess() {
     }
 }
 
-void CSimProcess::Drain(int fd, std::string& into, int timeoutMs) {
+void SimProcess::Drain(int fd, std::string& into, int timeoutMs) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) {
         return;
@@ -61,7 +61,7 @@ void CSimProcess::Drain(int fd, std::string& into, int timeoutMs) {
     }
 }
 
-std::string CSimProcess::FirstLine(std::chrono::milliseconds timeout) {
+std::string SimProcess::FirstLine(std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (outText_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
         const std::size_t before = outText_.size();
@@ -74,7 +74,7 @@ std::string CSimProcess::FirstLine(std::chrono::milliseconds timeout) {
     return nl == std::string::npos ? std::string() : outText_.substr(0, nl);
 }
 
-int CSimProcess::Wait(std::chrono::milliseconds timeout) {
+int SimProcess::Wait(std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (status_ < 0) {
         int raw = 0;
@@ -91,11 +91,11 @@ int CSimProcess::Wait(std::chrono::milliseconds timeout) {
     return status_;
 }
 
-void CSimProcess::Signal(int sig) {
+void SimProcess::Signal(int sig) {
     ::kill(pid_, sig);
 }
 
-std::string CSimProcess::ErrorOutput() {
+std::string SimProcess::ErrorOutput() {
     for (int i = 0; i < 100; ++i) {
         const std::size_t before = errText_.size();
         Drain(err_, errText_, 10);

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-class CSimProcess {
+class SimProcess {
   public:
-    explicit CSimProcess(const std::vector<std::string>& args);
-    ~CSimProcess();
-    CSimProcess(const CSimProcess&) = delete;
-    CSimProcess& operator=(const CSimProcess&) = delete;
+    explicit SimProcess(const std::vector<std::string>& args);
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
 
     // The first line of standard output, without its newline; empty if none came in time.
     std::string FirstLine(std::chrono::milliseconds timeout = std::chrono::seconds(10));

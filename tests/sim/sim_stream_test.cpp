@@ -71,7 +71,7 @@ TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
                                                 {"--voltage-range", "H", "--voltage", "999"},
                                                 {"--replay", "/nonexistent/capture.bin"},
                                                 {"--frames"}}) {
-        CSimProcess sim(SimArgs(bad));
+        SimProcess sim(SimArgs(bad));
         EXPECT_EQ(sim.Wait(), 2) << bad[0];
         const std::string err = sim.ErrorOutput();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -81,8 +81,8 @@ TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
 
 TEST_F(SimTest, FastStreamArrivesWhole) {
     constexpr int kFrames = 300;
-    CSimProcess sim(SimArgs({"--fast", "--frames", std::to_string(kFrames), "--voltage-range", "D",
-                             "--voltage", "12345", "--voltage-kind", "ac"}));
+    SimProcess sim(SimArgs({"--fast", "--frames", std::to_string(kFrames), "--voltage-range", "D",
+                            "--voltage", "12345", "--voltage-kind", "ac"}));
     const std::string device = sim.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
@@ -115,13 +115,13 @@ TEST_F(SimTest, ReplaySendsTheFileAsItIsAndLoopsToTheFrameLimit) {
                static_cast<std::streamsize>(capture.size()));
 
     {
-        CSimProcess sim(SimArgs({"--replay", file}));
+        SimProcess sim(SimArgs({"--replay", file}));
         const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
         EXPECT_EQ(sim.Wait(), 0);
         EXPECT_EQ(got.bytes, capture);
     }
     {
-        CSimProcess sim(SimArgs({"--replay", file, "--loop", "--frames", "7", "--fast"}));
+        SimProcess sim(SimArgs({"--replay", file, "--loop", "--frames", "7", "--fast"}));
         const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
         EXPECT_EQ(sim.Wait(), 0);
         const std::vector<Frame> frames = FramesOf(got.bytes);
@@ -137,7 +137,7 @@ TEST_F(SimTest, ReplaySendsTheFileAsItIsAndLoopsToTheFrameLimit) {
 
 TEST_F(SimTest, PacedStreamKeepsToTheLineRate) {
     constexpr int kFrames = 10;
-    CSimProcess sim(SimArgs({"--frames", std::to_string(kFrames)}));
+    SimProcess sim(SimArgs({"--frames", std::to_string(kFrames)}));
     const std::string device = sim.FirstLine();
     const auto start = std::chrono::steady_clock::now();
     const TimedBytes got = ReadLine(device, 100000);
@@ -150,7 +150,7 @@ TEST_F(SimTest, PacedStreamKeepsToTheLineRate) {
 }
 
 TEST_F(SimTest, QuietSpellStopsBetweenFramesThenResumes) {
-    CSimProcess sim(SimArgs({"--quiet-after", "0.4", "--quiet-for", "1.5", "--frames", "6"}));
+    SimProcess sim(SimArgs({"--quiet-after", "0.4", "--quiet-for", "1.5", "--frames", "6"}));
     const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
     EXPECT_EQ(sim.Wait(), 0);
     ASSERT_EQ(FramesOf(got.bytes).size(), 6u);
@@ -174,7 +174,7 @@ TEST_F(SimTest, LinksLeadToTheDeviceAndGoAwayAtEachStopSignal) {
         SCOPED_TRACE(sig);
         const std::string link = Path("meter-link");
         const std::string perUser = Path("config/Halvorn/com3");
-        CSimProcess sim(SimArgs({"--link", link, "--port", "3"}));
+        SimProcess sim(SimArgs({"--link", link, "--port", "3"}));
         const std::string device = sim.FirstLine();
         ASSERT_FALSE(device.empty()) << sim.ErrorOutput();
         EXPECT_EQ(ReadLinkAt(link), device);
@@ -193,14 +193,14 @@ TEST_F(SimTest, ForeignLinkIsKeptButAnEndedSimulatorsLinkIsReplaced) {
     // The user's own mapping of a meter that is unplugged right now.
     ASSERT_EQ(::symlink("/dev/ttyACM0", mapping.c_str()), 0);
     {
-        CSimProcess sim(SimArgs({"--port", "1"}));
+        SimProcess sim(SimArgs({"--port", "1"}));
         EXPECT_EQ(sim.Wait(), 1);
         EXPECT_NE(sim.ErrorOutput().find("/dev/ttyACM0"), std::string::npos);
         EXPECT_EQ(ReadLinkAt(mapping), "/dev/ttyACM0");
     }
     const std::string stale = Path("stale-link");
     ASSERT_EQ(::symlink("/dev/pts/999999", stale.c_str()), 0);
-    CSimProcess sim(SimArgs({"--link", stale}));
+    SimProcess sim(SimArgs({"--link", stale}));
     const std::string device = sim.FirstLine();
     ASSERT_FALSE(device.empty()) << sim.ErrorOutput();
     EXPECT_EQ(ReadLinkAt(stale), device);

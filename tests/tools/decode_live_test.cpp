@@ -69,17 +69,17 @@ std::vector<std::string> FrameChunks() {
 }
 
 // Temporary XDG_CONFIG_HOME (with the Halvorn folder) and working folder for the tool.
-class CScratch {
+class LiveScratch {
   public:
-    CScratch() {
+    LiveScratch() {
         char pattern[] = "/tmp/tolvex-live-XXXXXX";
         root_ = ::mkdtemp(pattern);
         fs::create_directories(ConfigHome() / "Halvorn");
         fs::create_directories(WorkDir());
     }
-    ~CScratch() { fs::remove_all(root_); }
-    CScratch(const CScratch&) = delete;
-    CScratch& operator=(const CScratch&) = delete;
+    ~LiveScratch() { fs::remove_all(root_); }
+    LiveScratch(const LiveScratch&) = delete;
+    LiveScratch& operator=(const LiveScratch&) = delete;
 
     fs::path ConfigHome() const { return root_ / "config"; }
     fs::path WorkDir() const { return root_ / "work"; }
@@ -91,9 +91,9 @@ class CScratch {
     fs::path root_;
 };
 
-class CPseudoTerminal {
+class LivePseudoTerminal {
   public:
-    CPseudoTerminal() {
+    LivePseudoTerminal() {
         char name[256] = {};
         if (::openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
             // Not inherited by the tool, or closing the master here would not end the line.
@@ -106,7 +106,7 @@ class CPseudoTerminal {
             slavePath_ = name;
         }
     }
-    ~CPseudoTerminal() {
+    ~LivePseudoTerminal() {
         CloseMaster();
         ::close(slave_);
     }
@@ -117,8 +117,8 @@ class CPseudoTerminal {
             master_ = -1;
         }
     }
-    CPseudoTerminal(const CPseudoTerminal&) = delete;
-    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
+    LivePseudoTerminal(const LivePseudoTerminal&) = delete;
+    LivePseudoTerminal& operator=(const LivePseudoTerminal&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
     bool Write(const std::string& bytes) const {
@@ -132,9 +132,9 @@ class CPseudoTerminal {
 };
 
 // tolvexusb-decode running in the scratch folders, its output collected through pipes.
-class CToolProcess {
+class ToolProcess {
   public:
-    CToolProcess(const CScratch& scratch, const std::vector<std::string>& arguments) {
+    ToolProcess(const LiveScratch& scratch, const std::vector<std::string>& arguments) {
         std::vector<std::string> args{DECODE_TOOL};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -176,7 +176,7 @@ class CToolProcess {
         out_ = out[0];
         err_ = err[0];
     }
-    ~CToolProcess() {
+    ~ToolProcess() {
         if (pid_ > 0 && !exited_) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -184,8 +184,8 @@ class CToolProcess {
         ::close(out_);
         ::close(err_);
     }
-    CToolProcess(const CToolProcess&) = delete;
-    CToolProcess& operator=(const CToolProcess&) = delete;
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
 
@@ -301,7 +301,7 @@ std::string FirstLines(const std::string& file, std::size_t count) {
 
 // The first `count` lines that decoding the sample file with the same options (without --port)
 // gives.
-std::vector<std::string> DecodeFileLines(const CScratch& scratch, std::vector<std::string> args,
+std::vector<std::string> DecodeFileLines(const LiveScratch& scratch, std::vector<std::string> args,
                                          std::size_t count);
 
 TEST(DecodeLivePort, PrintsEachFrameAsItArrivesUntilStopped) {
@@ -318,13 +318,13 @@ TEST(DecodeLivePort, PrintsEachFrameAsItArrivesUntilStopped) {
     ASSERT_GE(chunks.size(), 2u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        CScratch scratch;
-        CPseudoTerminal line;
+        LiveScratch scratch;
+        LivePseudoTerminal line;
         ASSERT_FALSE(line.SlavePath().empty());
         scratch.Link(3, line.SlavePath());
         fs::copy_file(kFixtures / "calibrated.cal", scratch.WorkDir() / "../cal");
 
-        CToolProcess tool(scratch, c.arguments);
+        ToolProcess tool(scratch, c.arguments);
         ASSERT_TRUE(tool.Started());
         ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
         // Each line appears before the next frame is sent.
@@ -347,10 +347,10 @@ TEST(DecodeLivePort, CsvRowsStartWithTheLocalTimeOfTheFrame) {
     const std::vector<std::string> fileRows = Lines(ReadFile(kFixtures / "sample_stream.csv"));
     ASSERT_GE(chunks.size(), 2u);
     ASSERT_GE(fileRows.size(), 3u);
-    CScratch scratch;
-    CPseudoTerminal line;
+    LiveScratch scratch;
+    LivePseudoTerminal line;
     scratch.Link(7, line.SlavePath());
-    CToolProcess tool(scratch, {"--csv", "--port", "7"});
+    ToolProcess tool(scratch, {"--csv", "--port", "7"});
     ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
 
     std::vector<Clock::time_point> sent;
@@ -382,10 +382,10 @@ TEST(DecodeLivePort, CsvRowsStartWithTheLocalTimeOfTheFrame) {
 TEST(DecodeLivePort, WaitsForADeviceThatWentAwayAndGoesOn) {
     const std::vector<std::string> chunks = FrameChunks();
     ASSERT_GE(chunks.size(), 2u);
-    CScratch scratch;
-    auto first = std::make_unique<CPseudoTerminal>();
+    LiveScratch scratch;
+    auto first = std::make_unique<LivePseudoTerminal>();
     scratch.Link(5, first->SlavePath());
-    CToolProcess tool(scratch, {"--port", "5"});
+    ToolProcess tool(scratch, {"--port", "5"});
     ASSERT_TRUE(tool.WaitUntilHolding(first->SlavePath())) << tool.err;
     ASSERT_TRUE(first->Write(chunks[0]));
     ASSERT_EQ(Lines(tool.WaitForLines(1)).size(), 1u);
@@ -396,7 +396,7 @@ TEST(DecodeLivePort, WaitsForADeviceThatWentAwayAndGoesOn) {
     EXPECT_NE(gone[0].find("device gone"), std::string::npos) << tool.err;
 
     // The adapter comes back under another name; the link follows it.
-    CPseudoTerminal second;
+    LivePseudoTerminal second;
     fs::remove(scratch.ConfigHome() / "Halvorn" / "com5");
     scratch.Link(5, second.SlavePath());
     ASSERT_TRUE(tool.WaitUntilHolding(second.SlavePath())) << tool.err;
@@ -412,11 +412,11 @@ TEST(DecodeLivePort, WaitsForADeviceThatWentAwayAndGoesOn) {
 }
 
 TEST(DecodeLivePort, PortThatCannotBeOpenedExitsOneWithTheReason) {
-    CScratch scratch;
-    CPseudoTerminal line;
+    LiveScratch scratch;
+    LivePseudoTerminal line;
     scratch.Link(2, "/nonexistent/ttyUSB7");
     scratch.Link(4, line.SlavePath());
-    CToolProcess holder(scratch, {"--port", "4"});
+    ToolProcess holder(scratch, {"--port", "4"});
     ASSERT_TRUE(holder.WaitUntilHolding(line.SlavePath())) << holder.err;
 
     const struct {
@@ -428,7 +428,7 @@ TEST(DecodeLivePort, PortThatCannotBeOpenedExitsOneWithTheReason) {
         {"4", "busy"},
     };
     for (const auto& c : cases) {
-        CToolProcess tool(scratch, {"--port", c.port});
+        ToolProcess tool(scratch, {"--port", c.port});
         EXPECT_EQ(tool.Finish(0), 1) << c.port;
         EXPECT_EQ(tool.out, "");
         EXPECT_EQ(Lines(tool.err).size(), 1u) << tool.err;
@@ -438,7 +438,7 @@ TEST(DecodeLivePort, PortThatCannotBeOpenedExitsOneWithTheReason) {
     EXPECT_EQ(holder.Finish(SIGTERM), 0) << holder.err;
 }
 
-std::vector<std::string> DecodeFileLines(const CScratch& scratch, std::vector<std::string> args,
+std::vector<std::string> DecodeFileLines(const LiveScratch& scratch, std::vector<std::string> args,
                                          std::size_t count) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == "--port") {
@@ -448,7 +448,7 @@ std::vector<std::string> DecodeFileLines(const CScratch& scratch, std::vector<st
         }
     }
     args.push_back((kFixtures / "sample_stream.bin").string());
-    CToolProcess tool(scratch, args);
+    ToolProcess tool(scratch, args);
     EXPECT_EQ(tool.Finish(0), 0) << tool.err;
     std::vector<std::string> lines = Lines(tool.out);
     lines.resize(std::min(lines.size(), count));
