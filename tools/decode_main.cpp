@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tolvexusb-decode: %s\n%s", error.c_str(), DecodeSynopsis());
         return 2;
     }
-    if (options.action == DecodeAction::Help) {
+    if (options.action == DecodeAction::kHelp) {
         std::fputs(DecodeHelp(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    if (options.action == DecodeAction::Version) {
+    if (options.action == DecodeAction::kVersion) {
         std::puts("tolvexusb-decode " TOLVEX_VERSION);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

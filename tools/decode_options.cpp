@@ -68,7 +68,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "--version") {
-            options.action = arg == "--help" ? DecodeAction::Help : DecodeAction::Version;
+            options.action = arg == "--help" ? DecodeAction::kHelp : DecodeAction::kVersion;
             return true;
         }
         const bool takesValue = arg == "--separator" || arg == "--calibration" || arg == "--port";
@@ -97,7 +97,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 return false;
             }
             haveMode = true;
-            options.output = arg == "--csv" ? DecodeOutput::Csv : DecodeOutput::Display;
+            options.output = arg == "--csv" ? DecodeOutput::kCsv : DecodeOutput::kDisplay;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;

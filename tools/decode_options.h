@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-enum class DecodeOutput { RecordLines, Display, Csv };
-enum class DecodeAction { Decode, Help, Version };
+enum class DecodeOutput { kRecordLines, kDisplay, kCsv };
+enum class DecodeAction { kDecode, kHelp, kVersion };
 
 struct DecodeOptions {
-    DecodeAction action = DecodeAction::Decode;
+    DecodeAction action = DecodeAction::kDecode;
     char separator = '.';
     std::string calibrationPath;  // empty: uncalibrated
-    DecodeOutput output = DecodeOutput::RecordLines;
+    DecodeOutput output = DecodeOutput::kRecordLines;
     std::string inputPath = "-";  // "-": standard input
     int port = 0;                 // 1..9: read live from that port instead of a file
 };

@@ -29,7 +29,7 @@ void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
     ++frameNumber_;
     const MeterReading r = ComputeReading(frame, calibration_);
     const char* input = r.highCurrent ? "high" : "low";
-    if (options_.output == DecodeOutput::Csv) {
+    if (options_.output == DecodeOutput::kCsv) {
         if (frameNumber_ == 1) {
             std::fputs(timeColumn_ ? "time," : "", stdout);
             std::fputs(kCsvHeader, stdout);
@@ -38,7 +38,7 @@ void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
         return;
     }
     const ReadingTexts texts = BuildReadingTexts(r, options_.separator);
-    if (options_.output == DecodeOutput::Display) {
+    if (options_.output == DecodeOutput::kDisplay) {
         std::printf("%s\t%s\t%s\t%s\n", texts.ranges.c_str(), texts.voltageDisplay.c_str(),
                     texts.currentDisplay.c_str(), input);
     } else {
