@@ -7,6 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+namespace {
+
+// U+FFFD in UTF-8.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+}  // namespace
 
 CRecordFile::~CRecordFile() {
     Close();
@@ -14,7 +22,7 @@ CRecordFile::~CRecordFile() {
 
 bool CRecordFile::Create(const std::string& path) {
     Close();
-    if (path.empty()) {
+    if (path.empty() || path.find(kReplacementCharacter) != std::string::npos) {
         return false;
     }
     // Not truncated on open: a file that another writer holds must stay as it is. Non-blocking, so
@@ -34,6 +42,7 @@ bool CRecordFile::Create(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    regular_ = regular;
     return true;
 }
 
@@ -41,6 +50,7 @@ void CRecordFile::Write(const std::string& text) {
     if (fd_ < 0) {
         return;
     }
+    const off_t start = regular_ ? ::lseek(fd_, 0, SEEK_CUR) : -1;
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -49,10 +59,20 @@ void CRecordFile::Write(const std::string& text) {
             continue;
         }
         if (written <= 0) {
+            if (left < text.size()) {
+                TakeBack(start);
+            }
             return;
         }
         data += written;
         left -= static_cast<std::size_t>(written);
+    }
+}
+
+void CRecordFile::TakeBack(off_t start) {
+    // Also back to where the text began, or the next write would leave a gap of zero bytes.
+    if (start >= 0 && ::ftruncate(fd_, start) == 0) {
+        ::lseek(fd_, start, SEEK_SET);
     }
 }
 

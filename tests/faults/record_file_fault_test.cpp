@@ -77,10 +77,17 @@ const UncreatableCase kUncreatable[] = {
     {"MissingFolder",
      [](const IsolatedProfile& p) { return p.WorkFile("gone/VArecord.txt").toStdString(); }},
     {"EmptyName", [](const IsolatedProfile&) { return std::string(); }},
+    // Not UTF-8: the profile can only give the name back with U+FFFD for the byte 0xFF, the name
+    // of another file.
+    {"NameNotUtf8", [](const IsolatedProfile&) { return std::string("rec\xff.txt"); }},
 };
 
 TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {
     const std::string path = GetParam().prepare(profile);
+    const auto workEntries = [&] {
+        return QDir(profile.WorkDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = workEntries();
     StartWithFile(path);
     Click(dialog->Control(Id::kStartRecord));
     EXPECT_FALSE(dialog->Recording());
@@ -95,6 +102,7 @@ TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {
     if (!path.empty()) {
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
     }
+    EXPECT_EQ(workEntries(), before) << "nothing made under another name";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UncreatableRecordTest, ::testing::ValuesIn(kUncreatable),

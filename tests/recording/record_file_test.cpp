@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,8 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
+#include <string_view>
 
 #include "recording/record_file.h"
 
@@ -136,5 +141,137 @@ TEST_F(RecordFileTest, APipeWithoutReaderFailsInsteadOfBlocking) {
     }
     EXPECT_FALSE(created.get());
 }
+
+}  // namespace
+
+namespace {
+
+// A name whose bytes the profile could not decode comes with U+FFFD in their place; recording
+// under it would make a file of another name.
+TEST_F(RecordFileTest, ANameWithTheReplacementCharacterIsNotCreated) {
+    const std::string replaced = (dir / "rec\xEF\xBF\xBD.txt").string();
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(replaced));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+constexpr std::string_view kHeader = "Start: 2026.12.22 - 10:15:03\nPeriod: 1 sec\n\n";  // 44 bytes
+constexpr std::string_view kLine = "+ 2.65 V \t ~ 2.00 mA\n";                            // 21 bytes
+constexpr std::string_view kLast = "- 26 mV \t + 1.00 A\n";
+constexpr int kLinesTried = 400;
+
+// Exit status of the child when the place cannot be made on this machine.
+constexpr int kNoPlace = 77;
+
+// A place where the record file runs out of room in the middle of a line, so that the kernel
+// writes the first part of the line and refuses the rest. Each case runs in a child process,
+// since it changes the whole process.
+struct ShortWriteCase {
+    const char* name;
+    // Returns the record file's path, or an empty one when the place cannot be made.
+    std::function<std::string(const fs::path& dir)> narrow;
+    // Makes room again.
+    std::function<void(const fs::path& dir)> widen;
+    // The lines that fit before the one that is cut short.
+    int wholeLines;
+};
+
+void PrintTo(const ShortWriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A tmpfs of two pages in a mount namespace of this process only: a filler takes one page, the
+// record file gets the other, where 44 + 192 * 21 = 4076 bytes leave 20 bytes for line 193.
+std::string NarrowFileSystem(const fs::path& dir) {
+    const fs::path small = dir / "small";
+    fs::create_directory(small);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tolvex-test", small.c_str(), "tmpfs", 0, "size=8k") != 0) {
+        return {};
+    }
+    std::ofstream(small / "filler", std::ios::binary) << std::string(4096, 'x');
+    return (small / "VArecord.txt").string();
+}
+
+void WidenFileSystem(const fs::path& dir) {
+    fs::remove(dir / "small" / "filler");
+}
+
+// The file size limit of the process: 44 + 3 * 21 + 7 bytes, so line 4 gets 7 bytes. Going past
+// it raises SIGXFSZ, which would end the process; ignored, the write fails with EFBIG.
+constexpr rlim_t kSizeLimit = 44 + 3 * 21 + 7;
+
+std::string NarrowSizeLimit(const fs::path& dir) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kSizeLimit, RLIM_INFINITY};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? (dir / "VArecord.txt").string() : std::string();
+}
+
+void WidenSizeLimit(const fs::path&) {
+    const rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+const ShortWriteCase kShortWrites[] = {
+    {"FullFileSystem", NarrowFileSystem, WidenFileSystem, 192},
+    {"FileSizeLimit", NarrowSizeLimit, WidenSizeLimit, 3},
+};
+
+class ShortWriteTest : public RecordFileTest,
+                       public ::testing::WithParamInterface<ShortWriteCase> {};
+
+// In the child: records until long after the room ran out, makes room, writes one more line, and
+// leaves a copy of the record file outside the narrowed place for the test to read.
+[[noreturn]] void RecordIntoNarrowPlace(const ShortWriteCase& c, const fs::path& dir) {
+    const std::string path = c.narrow(dir);
+    if (path.empty()) {
+        _exit(kNoPlace);
+    }
+    CRecordFile file;
+    if (!file.Create(path)) {
+        _exit(3);
+    }
+    file.Write(std::string(kHeader));
+    for (int i = 0; i < kLinesTried; ++i) {
+        file.Write(std::string(kLine));
+    }
+    c.widen(dir);
+    file.Write(std::string(kLast));
+    file.Close();
+    std::error_code error;
+    fs::copy_file(path, dir / "result", error);
+    _exit(error ? 4 : 0);
+}
+
+TEST_P(ShortWriteTest, ALineIsWrittenWholeOrNotAtAll) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecordIntoNarrowPlace(GetParam(), dir);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kNoPlace) {
+        GTEST_SKIP() << "this place cannot be made here (a private tmpfs needs root)";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string text = Contents((dir / "result").string());
+    ASSERT_EQ(text.substr(0, kHeader.size()), kHeader);
+    std::string_view rest = std::string_view(text).substr(kHeader.size());
+    int whole = 0;
+    while (rest.substr(0, kLine.size()) == kLine) {
+        rest.remove_prefix(kLine.size());
+        ++whole;
+    }
+    EXPECT_EQ(whole, GetParam().wholeLines);
+    EXPECT_EQ(rest, kLast) << "after " << whole << " whole lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ShortWriteTest, ::testing::ValuesIn(kShortWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
