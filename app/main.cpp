@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
+#include <csignal>
 #include <cstdio>
 
 #include "app/command_line.h"
@@ -16,6 +17,8 @@ StartRequest ReadStartRequest(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A record file that is a pipe whose reader has gone makes a failed write, not the end.
+    std::signal(SIGPIPE, SIG_IGN);
     const StartRequest request = ReadStartRequest(argc, argv);
     switch (request.action) {
         case StartAction::kPrintHelp:

@@ -5,56 +5,19 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <QProcess>
-#include <QStringList>
-
 #include "tests/app/dialog_fixture.h"
+#include "tests/faults/real_program.h"
 
 namespace {
-
-QStringList ReadLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
-}
-
-// The last record count the program showed, from its text log.
-int LastCount(const QString& log) {
-    int count = -1;
-    for (const QString& text : ReadLines(log)) {
-        bool isNumber = false;
-        const int n = text.toInt(&isNumber);
-        if (isNumber) {
-            count = n;
-        }
-    }
-    return count;
-}
 
 TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
     IsolatedProfile profile;
     MeterLine line;
     profile.LinkPort(1, line.SlavePath());
-    // The profile of the program itself, not of this test.
-    {
-        QFile conf(profile.HalvornDir() + QStringLiteral("/tolvexusb.conf"));
-        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-        conf.write("[TolvexUSB]\nPeriod=1\nFileName=VArecord.txt\n");
-    }
     const QString log = profile.WorkFile("texts.log");
-
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVEX_UI_DRIVER));
-    env.insert(QStringLiteral("TOLVEX_CLICK"), QStringLiteral("Start record"));
-    env.insert(QStringLiteral("TOLVEX_TEXT_LOG"), log);
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(profile.WorkDir());
-    program.start(QStringLiteral(TOLVEX_APP_PATH), {});
-    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(StartRecordingProgram(program, profile,
+                                      "[TolvexUSB]\nPeriod=1\nFileName=VArecord.txt\n", log));
 
     // The meter's pace, about five frames a second, with values that change.
     std::vector<std::string> expectedLines;
