@@ -25,8 +25,8 @@ void PrintTo(const BrokenPipeCase& c, std::ostream* out) {
 class BrokenPipeTest : public ::testing::TestWithParam<BrokenPipeCase> {};
 
 TEST_P(BrokenPipeTest, TheProgramGoesOnRecordingAndCountingAfterTheReaderLeft) {
-    CIsolatedProfile profile;
-    CMeterLine line;
+    IsolatedProfile profile;
+    MeterLine line;
     profile.LinkPort(1, line.SlavePath());
     const QByteArray fifo = QFile::encodeName(profile.WorkFile("rec.fifo"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);

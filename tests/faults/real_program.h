@@ -32,7 +32,7 @@ inline int LastCount(const QString& log) {
 
 // Writes the program's own profile (not the test's) and starts the program in the working folder,
 // logging its label texts to `log`; true once it runs.
-inline bool StartRecordingProgram(QProcess& program, const CIsolatedProfile& profile,
+inline bool StartRecordingProgram(QProcess& program, const IsolatedProfile& profile,
                                   const QByteArray& profileText, const QString& log) {
     QFile conf(profile.HalvornDir() + QStringLiteral("/tolvexusb.conf"));
     if (!conf.open(QIODevice::WriteOnly) || conf.write(profileText) != profileText.size()) {
