@@ -45,8 +45,8 @@ constexpr std::array kWindowCommands{
 }  // namespace
 
 CMeterDialog::CMeterDialog(CMeterPort& meterPort, QWidget* parent)
-    : QDialog(parent), port(meterPort), icon(LoadResourceIcon(ResourceId::kAppIcon)) {
-    BuildDialog(*this, MainDialogTemplate(), controls);
+    : QDialog(parent), port_(meterPort), icon(LoadResourceIcon(ResourceId::kAppIcon)) {
+    BuildDialog(*this, MainDialogTemplate(), controls_);
     assembler.SetFrameHandler([this](const Frame& frame) { ProcessFrame(frame); });
 
     struct ButtonRoute {
@@ -59,17 +59,17 @@ CMeterDialog::CMeterDialog(CMeterPort& meterPort, QWidget* parent)
         {ControlId::kStopRecord, &CMeterDialog::StopRecord},
     };
     for (const ButtonRoute& route : routes) {
-        connect(controls.As<QAbstractButton>(route.id), &QAbstractButton::clicked, this,
+        connect(controls_.As<QAbstractButton>(route.id), &QAbstractButton::clicked, this,
                 route.handler);
     }
-    connect(controls.As<QAbstractButton>(ControlId::kExit), &QAbstractButton::clicked, this,
+    connect(controls_.As<QAbstractButton>(ControlId::kExit), &QAbstractButton::clicked, this,
             &QDialog::accept);
 
-    systemMenu = new QMenu(this);
+    systemMenu_ = new QMenu(this);
     for (const WindowCommand& entry : kWindowCommands) {
         const unsigned command = entry.command;
-        systemMenu->addAction(QString::fromLatin1(entry.text), this,
-                              [this, command] { OnSysCommand(command); });
+        systemMenu_->addAction(QString::fromLatin1(entry.text), this,
+                               [this, command] { OnSysCommand(command); });
     }
 }
 
@@ -91,7 +91,7 @@ bool CMeterDialog::OnInitDialog() {
     AppendAboutEntry();
     setWindowIcon(icon);
     LoadSettings(settings);
-    port.OpenPort(settings.port);
+    port_.OpenPort(settings.port);
     ShowPortState(true);
 
     pollTimer = startTimer(kPollPeriodMs, Qt::PreciseTimer);
@@ -105,7 +105,7 @@ bool CMeterDialog::OnInitDialog() {
         return false;
     }
 
-    schedule.recordCount = 0;
+    schedule_.recordCount = 0;
     assembler.Reset();
     freshData = false;
     highCurrent = false;
@@ -127,8 +127,8 @@ void CMeterDialog::AppendAboutEntry() {
     if (about.isEmpty()) {
         return;
     }
-    systemMenu->addSeparator();
-    systemMenu->addAction(about, this, [this] { OnSysCommand(SysCommand::kAbout); });
+    systemMenu_->addSeparator();
+    systemMenu_->addAction(about, this, [this] { OnSysCommand(SysCommand::kAbout); });
 }
 
 void CMeterDialog::OnSysCommand(unsigned command) {
@@ -159,7 +159,7 @@ void CMeterDialog::timerEvent(QTimerEvent* event) {
 
 // The window manager owns the title bar's menu, so the dialog offers its own window menu.
 void CMeterDialog::contextMenuEvent(QContextMenuEvent* event) {
-    systemMenu->popup(event->globalPos());
+    systemMenu_->popup(event->globalPos());
     event->accept();
 }
 
@@ -167,7 +167,7 @@ void CMeterDialog::keyPressEvent(QKeyEvent* event) {
     // Shift+F10 opens the window menu, as the Menu key does.
     if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
         QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
-        systemMenu->popup(anchor->mapToGlobal(anchor->rect().center()));
+        systemMenu_->popup(anchor->mapToGlobal(anchor->rect().center()));
         event->accept();
         return;
     }
@@ -180,10 +180,10 @@ void CMeterDialog::done(int result) {
 }
 
 void CMeterDialog::DestroyWindow() {
-    if (destroyed) {
+    if (destroyed_) {
         return;
     }
-    destroyed = true;
+    destroyed_ = true;
     if (pollTimer != 0) {
         killTimer(pollTimer);
         pollTimer = 0;
@@ -199,21 +199,21 @@ void CMeterDialog::DestroyWindow() {
 }
 
 void CMeterDialog::SetControlText(int id, const QString& text) {
-    if (controls.Text(id) != text) {
-        controls.SetText(id, text);
+    if (controls_.Text(id) != text) {
+        controls_.SetText(id, text);
     }
 }
 
 void CMeterDialog::ShowPortState(bool portReopened) {
-    const PortState state = port.GetState();
+    const PortState state = port_.GetState();
     SetControlText(ControlId::kPortStatus, state > kPortNotConfigured
                                                ? QStringLiteral("Ready...")
                                                : QStringLiteral("Not ready!"));
     // The reason looks at the device, so it is worked out only when something changed.
-    if (state != shownPortState || portReopened) {
-        shownPortState = state;
+    if (state != shownPortState_ || portReopened) {
+        shownPortState_ = state;
         if (QWidget* label = Control(ControlId::kPortStatus)) {
-            label->setToolTip(port.NotReadyReason());
+            label->setToolTip(port_.NotReadyReason());
         }
     }
 }

@@ -48,9 +48,9 @@ class CMeterDialog : public QDialog {
     // Window-menu commands: the About entry and the window's own commands.
     void OnSysCommand(unsigned command);
 
-    QWidget* Control(int id) const { return controls.Control(id); }
-    QString ControlText(int id) const { return controls.Text(id); }
-    QMenu* SystemMenu() const { return systemMenu; }
+    QWidget* Control(int id) const { return controls_.Control(id); }
+    QString ControlText(int id) const { return controls_.Text(id); }
+    QMenu* SystemMenu() const { return systemMenu_; }
 
     const AppSettings& Settings() const { return settings; }
     const CalibrationTable& Calibration() const { return calibration; }
@@ -76,7 +76,7 @@ class CMeterDialog : public QDialog {
     void ShowPortState(bool portReopened = false);
     void AppendAboutEntry();
 
-    CMeterPort& port;
+    CMeterPort& port_;
     AppSettings settings;
     CalibrationTable calibration;
     CFrameAssembler assembler;
@@ -84,14 +84,14 @@ class CMeterDialog : public QDialog {
     bool freshData = false;
     bool highCurrent = false;
     bool recording = false;
-    RecordSchedule schedule;  // recordTick and recordCount
+    RecordSchedule schedule_;  // recordTick and recordCount
     CRecordFile file;
     std::unique_ptr<QFont> displayFont;
-    int shownPortState = 0;  // the port state the label and its tooltip were last set for
+    int shownPortState_ = 0;  // the port state the label and its tooltip were last set for
     int pollTimer = 0;
     int statusTimer = 0;
     QIcon icon;
-    CDialogControls controls;
-    QMenu* systemMenu = nullptr;
-    bool destroyed = false;
+    CDialogControls controls_;
+    QMenu* systemMenu_ = nullptr;
+    bool destroyed_ = false;
 };

@@ -26,7 +26,7 @@ void CMeterDialog::OnOptions() {
     SaveSettings(settings);
 
     if (settings.port != previousPort) {
-        port.OpenPort(settings.port);
+        port_.OpenPort(settings.port);
         ShowPortState(true);
     }
 }

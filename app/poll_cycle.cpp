@@ -8,11 +8,11 @@
 
 void CMeterDialog::OnPollTick() {
     // A vanished device comes back on its own; the label follows.
-    port.RetryLostPort();
-    if (port.GetState() == kPortReady) {
-        const int count = port.ReadBytes();
+    port_.RetryLostPort();
+    if (port_.GetState() == kPortReady) {
+        const int count = port_.ReadBytes();
         for (int i = 0; i < count; ++i) {
-            assembler.FeedByte(port.ByteAt(i));
+            assembler.FeedByte(port_.ByteAt(i));
         }
     }
     ShowPortState();

@@ -22,8 +22,8 @@ void CMeterDialog::StartRecord() {
     }
     file.Write(RecordHeaderNow(settings.period));
 
-    auto* stop = controls.As<QPushButton>(ControlId::kStopRecord);
-    auto* start = controls.As<QPushButton>(ControlId::kStartRecord);
+    auto* stop = controls_.As<QPushButton>(ControlId::kStopRecord);
+    auto* start = controls_.As<QPushButton>(ControlId::kStartRecord);
     stop->setEnabled(true);
     stop->setFocus();
     stop->setDefault(true);
@@ -33,11 +33,11 @@ void CMeterDialog::StartRecord() {
     Control(ControlId::kOptions)->setEnabled(false);
 
     recording = true;
-    StartSchedule(schedule, settings.period);
+    StartSchedule(schedule_, settings.period);
 }
 
 void CMeterDialog::StopRecord() {
-    auto* start = controls.As<QPushButton>(ControlId::kStartRecord);
+    auto* start = controls_.As<QPushButton>(ControlId::kStartRecord);
     start->setEnabled(true);
     start->setFocus();
     start->setDefault(true);
@@ -51,10 +51,10 @@ void CMeterDialog::RecordTick() {
     if (!recording) {
         return;
     }
-    if (!AdvanceSchedule(schedule, settings.period)) {
+    if (!AdvanceSchedule(schedule_, settings.period)) {
         return;
     }
-    SetControlText(ControlId::kRecordCount, QString::number(schedule.recordCount));
+    SetControlText(ControlId::kRecordCount, QString::number(schedule_.recordCount));
     if (freshData) {
         file.Write(recordLine);
     }
