@@ -12,7 +12,7 @@ void CMeterApp::SetApplicationNames() {
     setOrganizationName(QString::fromLatin1(kProfileCompany));
     setApplicationDisplayName(QStringLiteral("TolvexUSB"));
     // Lets a Wayland compositor match the window to the installed menu entry and its icon.
-    setDesktopFileName(QStringLiteral("tolvexusb"));
+    setDesktopFileName(QStringLiteral(TOLVEX_APP_ID));
 }
 
 bool CMeterApp::InitInstance() {

@@ -24,12 +24,67 @@ if(TOLVEX_MAN_PAGES)
   install(FILES ${TOLVEX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+set(TOLVEX_PACKAGE_MAINTAINER "TolvexUSB maintainers <maintainers@tolvexusb.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(TOLVEX_SCREENSHOT_URL "https://tolvexusb.invalid/screenshot.png"
+    CACHE STRING "Where software centres fetch the screenshot (docs/screenshot.png) from")
+
+# The menu entry and the software-centre entry share the application's id as their name.
 if(TARGET tolvexusb)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvexusb.desktop
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/tolvexusb.svg
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${TOLVEX_APP_ID}.desktop)
+  set(TOLVEX_METAINFO ${PROJECT_BINARY_DIR}/${TOLVEX_APP_ID}.metainfo.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb.metainfo.xml.in ${TOLVEX_METAINFO} @ONLY)
+  install(FILES ${TOLVEX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+  set(icon_svg ${PROJECT_SOURCE_DIR}/resources/icons/tolvexusb.svg)
+  install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  # Bitmap sizes beside the scalable icon, for menus and themes that want them; rendered only
+  # where rsvg-convert is installed (the package build checks that they are there).
+  find_program(TOLVEX_RSVG_CONVERT rsvg-convert)
+  if(TOLVEX_RSVG_CONVERT)
+    set(icon_pngs)
+    foreach(size 16 32 48 64 128 256)
+      set(icon_dir ${PROJECT_BINARY_DIR}/icons/hicolor/${size}x${size}/apps)
+      add_custom_command(OUTPUT ${icon_dir}/tolvexusb.png
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+        COMMAND ${TOLVEX_RSVG_CONVERT} -w ${size} -h ${size} -o ${icon_dir}/tolvexusb.png ${icon_svg}
+        DEPENDS ${icon_svg}
+        VERBATIM)
+      list(APPEND icon_pngs ${icon_dir}/tolvexusb.png)
+      install(FILES ${icon_dir}/tolvexusb.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_target(tolvex_icons ALL DEPENDS ${icon_pngs})
+  else()
+    message(STATUS "rsvg-convert not found: only the scalable icon is installed")
+  endif()
 endif()
+
+# Licence and changes where Debian keeps them: a machine-readable copyright file made from
+# LICENSE, and CHANGELOG.md as a Debian changelog.
+set(TOLVEX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tolvexusb)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence}")
+set(TOLVEX_COPYRIGHT_HOLDERS ${CMAKE_MATCH_1})
+string(REGEX REPLACE "^.*Copyright [^\n]*\n\n" "" licence_text "${licence}")
+string(STRIP "${licence_text}" licence_text)
+# Continuation lines start with a blank; an empty line is written as " .".
+string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REGEX REPLACE "\n" "\n " TOLVEX_LICENCE_TEXT " ${licence_text}")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${TOLVEX_DOC_DIR})
+
+set(changelog_gz ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.sh
+          ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${TOLVEX_PACKAGE_MAINTAINER} > ${PROJECT_BINARY_DIR}/doc/changelog
+  COMMAND gzip -9 -n -f ${PROJECT_BINARY_DIR}/doc/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/debian_changelog.sh
+  VERBATIM)
+add_custom_target(tolvex_changelog ALL DEPENDS ${changelog_gz})
+install(FILES ${changelog_gz} DESTINATION ${TOLVEX_DOC_DIR})
 
 # The installed texts are checked like code: the desktop entry by the freedesktop validator, each
 # manual page against its program's --help.
@@ -37,6 +92,11 @@ if(TOLVEX_BUILD_TESTS)
   find_program(TOLVEX_DESKTOP_FILE_VALIDATE desktop-file-validate REQUIRED)
   add_test(NAME Packaging.DesktopEntryIsValid
            COMMAND ${TOLVEX_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/packaging/tolvexusb.desktop)
+  if(TARGET tolvexusb)
+    find_program(TOLVEX_APPSTREAMCLI appstreamcli REQUIRED)
+    add_test(NAME Packaging.MetainfoIsValid
+             COMMAND ${TOLVEX_APPSTREAMCLI} validate --no-net ${TOLVEX_METAINFO})
+  endif()
   foreach(program tolvexusb tolvexusb-decode tolvexusb-sim)
     if(TARGET ${program} AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
       add_test(NAME Packaging.ManPage.${program}
@@ -46,9 +106,6 @@ if(TOLVEX_BUILD_TESTS)
     endif()
   endforeach()
 endif()
-
-set(TOLVEX_PACKAGE_MAINTAINER "TolvexUSB maintainers <maintainers@tolvexusb.invalid>"
-    CACHE STRING "Maintainer field of the Debian package")
 
 set(CPACK_PACKAGE_NAME tolvexusb)
 set(CPACK_PACKAGE_VENDOR "TolvexUSB")
