@@ -43,6 +43,7 @@ class CalibrationFileTest : public ::testing::Test {
         return t;
     }
 
+  private:
     fs::path previous_;
     fs::path dir_;
 };
