@@ -17,8 +17,11 @@
 #include "meter/reading_text.h"
 #include "port/meter_port.h"
 #include "resources/control_ids.h"
-#include "tests/app/isolated_profile.h"
+#include "tests/app/isolated_profile.h"  // the old names, for the tests not moved yet
 #include "tests/meter/test_frames.h"
+#include "tests/support/pty.h"
+#include "tests/support/test_profile.h"
+#include "tests/support/wait.h"
 
 struct WarningLog : IPortWarnings {
     void ShowWarning(const QString& text) override { texts.push_back(text); }
@@ -83,20 +86,20 @@ class MeterDialogTest : public ::testing::Test {
                                  dialog->Settings().separator);
     }
 
-    // Ticks the poll cycle directly until `done` or a generous deadline.
+    // Runs the poll cycle by hand until `done` holds or a generous deadline passes.
     bool PollUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            dialog->OnPollTick();
-            QThread::msleep(5);
-        }
-        return true;
+        return QTest::qWaitFor(
+            [&] {
+                if (done()) {
+                    return true;
+                }
+                dialog->OnPollTick();
+                return done();
+            },
+            kWaitMs);
     }
 
-    IsolatedProfile profile;
+    TestProfile profile;
     WarningLog warnings;
     std::unique_ptr<CMeterPort> port;
     std::unique_ptr<CMeterDialog> dialog;

@@ -3,9 +3,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/child_program.h"
 
 namespace {
 
@@ -27,16 +27,7 @@ void PrintTo(const RoadCase& c, std::ostream* out) {
     os << c.name;
 }
 
-class EndToEndTest : public MeterDialogTest, public ::testing::WithParamInterface<RoadCase> {
-  protected:
-    ~EndToEndTest() override {
-        if (sim.state() != QProcess::NotRunning) {
-            sim.terminate();
-            sim.waitForFinished(5000);
-        }
-    }
-    QProcess sim;
-};
+class EndToEndTest : public MeterDialogTest, public ::testing::WithParamInterface<RoadCase> {};
 
 TEST_P(EndToEndTest, TheDisplaysShowWhatTheMeterSends) {
     const QString simPath = QStringLiteral(TOLVEX_SIM_PATH);
@@ -56,19 +47,22 @@ TEST_P(EndToEndTest, TheDisplaysShowWhatTheMeterSends) {
     for (const QString& a : c.simArgs) {
         args << a;
     }
-    sim.start(simPath, args);
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000)) << sim.readAllStandardError().toStdString();
-    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    ChildProgram sim(simPath, args);
+    ASSERT_TRUE(sim.Started());
+    const QString device = QString::fromStdString(sim.FirstLine());
+    ASSERT_FALSE(device.isEmpty()) << sim.ErrorOutput();
     EXPECT_TRUE(device.startsWith("/dev/pts/")) << device.toStdString();
-    ASSERT_TRUE(SpinUntil([&] { return QFileInfo(profile.LinkPath(1)).isSymLink(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo(profile.LinkPath(1)).isSymLink(); }, kWaitMs));
 
     Start();
     ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
-    const bool arrived = SpinUntil([&] {
-        return Text(Id::kMeterStatus) == QString::fromLatin1(c.calibrated ? "ON cal" : "ON") &&
-               Text(Id::kVoltageDisplay) == QString::fromLatin1(c.voltage);
-    });
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            return Text(Id::kMeterStatus) == QString::fromLatin1(c.calibrated ? "ON cal" : "ON") &&
+                   Text(Id::kVoltageDisplay) == QString::fromLatin1(c.voltage);
+        },
+        kWaitMs);
     EXPECT_TRUE(arrived) << Text(Id::kMeterStatus).toStdString() << " "
                          << Text(Id::kVoltageDisplay).toStdString();
     EXPECT_EQ(Text(Id::kVoltageDisplay), c.voltage);
@@ -111,20 +105,18 @@ TEST_F(MeterDialogTest, AQuietMeterShowsOffUntilItSendsAgain) {
         GTEST_SKIP() << "the simulator is not built: " << simPath.toStdString();
     }
     ::unlink(QFile::encodeName(profile.LinkPath(1)).constData());
-    QProcess sim;
-    sim.start(simPath, {"--port", "1", "--quiet-after", "2", "--quiet-for", "3"});
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    ASSERT_TRUE(SpinUntil([&] { return QFileInfo(profile.LinkPath(1)).isSymLink(); }));
+    ChildProgram sim(simPath, {"--port", "1", "--quiet-after", "2", "--quiet-for", "3"});
+    ASSERT_TRUE(sim.Started());
+    ASSERT_FALSE(sim.FirstLine().empty()) << sim.ErrorOutput();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo(profile.LinkPath(1)).isSymLink(); }, kWaitMs));
     Start();
-    EXPECT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
-    EXPECT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "OFF"; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "ON"; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "OFF"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kVoltageDisplay), "---");
     EXPECT_EQ(Text(Id::kRanges), "C A");
-    EXPECT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "ON"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kVoltageDisplay), "+2.65 V");
-    sim.terminate();
-    sim.waitForFinished(5000);
 }
 
 }  // namespace

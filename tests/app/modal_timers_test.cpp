@@ -10,7 +10,7 @@ namespace Id = ControlId;
 
 // Real timers: the cycles and the recording go on while the About box is open.
 TEST_F(MeterDialogTest, CyclesAndRecordingGoOnWhileAModalWindowIsOpen) {
-    MeterLine line;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());
     profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
     Start();

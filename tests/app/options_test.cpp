@@ -37,8 +37,8 @@ class OptionsTest : public MeterDialogTest {
 };
 
 TEST_F(OptionsTest, ChangingOnlyThePeriodSavesAllFourAndLeavesThePortOpen) {
-    MeterLine first;
-    MeterLine second;
+    Pty first;
+    Pty second;
     profile.LinkPort(1, first.SlavePath());
     Start();
     ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
@@ -67,7 +67,7 @@ TEST_F(OptionsTest, ChangingOnlyThePeriodSavesAllFourAndLeavesThePortOpen) {
 TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotRetried) {
     Start();
     ASSERT_EQ(port->GetState(), kPortNotOpen);
-    MeterLine line;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());  // the device is there now
     WhenOptionsShow([](COptionsDialog& d) { SetEdit(d.Control(Id::kPeriod), "2"); });
     dialog->OnOptions();
@@ -90,8 +90,8 @@ void PrintTo(const PortChange& c, std::ostream* out) {
 class PortChangeTest : public OptionsTest, public ::testing::WithParamInterface<PortChange> {};
 
 TEST_P(PortChangeTest, ReopensAndUpdatesTheLabel) {
-    MeterLine first;
-    MeterLine other;
+    Pty first;
+    Pty other;
     profile.LinkPort(1, first.SlavePath());
     if (GetParam().present) {
         profile.LinkPort(GetParam().newPort, other.SlavePath());
@@ -243,7 +243,7 @@ namespace Id = ControlId;
 
 // The label keeps its text; its tooltip says why and is cleared once the port is ready.
 TEST_F(OptionsTest, PortLabelTooltipSaysWhyTheLineIsNotReady) {
-    auto line = std::make_unique<MeterLine>();
+    auto line = std::make_unique<Pty>();
     profile.LinkPort(2, "/nonexistent/ttyUSB5");
     profile.LinkPort(3, line->SlavePath());
     profile.WriteProfile("[TolvexUSB]\nPort=2\n");

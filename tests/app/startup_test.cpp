@@ -34,7 +34,7 @@ TEST_F(MeterDialogTest, StartsWithoutAMeter) {
 }
 
 TEST_F(MeterDialogTest, StartUpLoadsTheProfileAndOpensTheStoredPort) {
-    MeterLine line;
+    Pty line;
     profile.LinkPort(4, line.SlavePath());
     profile.WriteProfile("[TolvexUSB]\nPort=4\nPeriod=3\nSeparator=44\nFileName=x.txt\n");
     Start();
@@ -50,7 +50,7 @@ TEST_F(MeterDialogTest, StartUpLoadsTheProfileAndOpensTheStoredPort) {
 }
 
 TEST_F(MeterDialogTest, FramesFillTheDisplaysAndTheStatusFollows) {
-    MeterLine line;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());
     Start();
     const Frame low = SampleFrame(false, 0);
@@ -103,7 +103,7 @@ TEST_F(MeterDialogTest, AValidCalibrationFileShowsOnCal) {
     ASSERT_TRUE(cal.open(QIODevice::WriteOnly));
     cal.write("1000 1000 0990 1000 1000 1000 1000 1000 1000 1000 1000 1000\n");
     cal.close();
-    MeterLine line;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());
     Start();
     ASSERT_TRUE(dialog->Calibration().valid);
@@ -138,7 +138,7 @@ namespace {
 namespace Id = ControlId;
 
 TEST_F(MeterDialogTest, ALostMeterComesBackAndTheRecordingGoesOn) {
-    auto first = std::make_unique<MeterLine>();
+    auto first = std::make_unique<Pty>();
     profile.LinkPort(1, first->SlavePath());
     profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
     Start();
@@ -152,7 +152,7 @@ TEST_F(MeterDialogTest, ALostMeterComesBackAndTheRecordingGoesOn) {
     EXPECT_EQ(Text(Id::kRecordCount), "1");
 
     // The adapter is back, under a new device name behind the same link.
-    MeterLine second;
+    Pty second;
     profile.LinkPort(1, second.SlavePath());
     first.reset();
     ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));

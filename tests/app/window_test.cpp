@@ -132,10 +132,8 @@ TEST_F(MeterDialogTest, WindowMenuOpensFromMouseKeyboardAndShiftF10) {
     for (std::size_t i = 0; i < ways.size(); ++i) {
         dialog->Control(Id::kExit)->setFocus();
         ways[i]();
-        EXPECT_TRUE(SpinUntil([&] { return menu->isVisible(); }, std::chrono::seconds(5)))
-            << "way " << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << "way " << i;
         menu->hide();
-        SpinUntil([&] { return !menu->isVisible(); }, std::chrono::seconds(5));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <future>
 #include <string>
 
+#include "tests/support/test_profile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,19 +21,6 @@ namespace {
 // Each test runs in a fresh working directory, where the default file name is looked up.
 class CalibrationFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("tolvex-cal-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
     static void Write(const std::string& content, const std::string& name = kCalibrationFileName) {
         std::ofstream(name, std::ios::binary) << content;
     }
@@ -44,8 +33,7 @@ class CalibrationFileTest : public ::testing::Test {
     }
 
   private:
-    fs::path previous_;
-    fs::path dir_;
+    TestProfile profile_;
 };
 
 std::string Fields(const std::string& twelfth, char sep = ' ') {

@@ -26,7 +26,7 @@ class CalibrationFaultTest : public MeterDialogTest {
         ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
         dialog->OnStatusTick();
     }
-    MeterLine line;
+    Pty line;
 };
 
 TEST_F(CalibrationFaultTest, AFileChangedOrRemovedAfterStartUpChangesNothingUntilTheNextStart) {
@@ -61,7 +61,7 @@ TEST_F(CalibrationFaultTest, AFileChangedOrRemovedAfterStartUpChangesNothingUnti
 
 struct UnreadableCase {
     const char* name;
-    std::function<void(const IsolatedProfile&)> make;
+    std::function<void(const TestProfile&)> make;
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* out) {
@@ -74,19 +74,19 @@ class UnreadableCalibrationTest : public CalibrationFaultTest,
 // Permissions do not stop root, so each of these is unreadable for every user.
 const UnreadableCase kUnreadable[] = {
     {"AFolder",
-     [](const IsolatedProfile& p) { QDir().mkpath(p.WorkFile(QStringLiteral("TolvexUSB.cal"))); }},
+     [](const TestProfile& p) { QDir().mkpath(p.WorkFile(QStringLiteral("TolvexUSB.cal"))); }},
     {"ALinkToNothing",
-     [](const IsolatedProfile& p) {
+     [](const TestProfile& p) {
          QFile::link(p.WorkFile(QStringLiteral("missing")),
                      p.WorkFile(QStringLiteral("TolvexUSB.cal")));
      }},
     {"ALinkToItself",
-     [](const IsolatedProfile& p) {
+     [](const TestProfile& p) {
          QFile::link(p.WorkFile(QStringLiteral("TolvexUSB.cal")),
                      p.WorkFile(QStringLiteral("TolvexUSB.cal")));
      }},
     {"ADeviceThatGivesNothing",
-     [](const IsolatedProfile& p) {
+     [](const TestProfile& p) {
          QFile::link(QStringLiteral("/dev/null"), p.WorkFile(QStringLiteral("TolvexUSB.cal")));
      }},
 };

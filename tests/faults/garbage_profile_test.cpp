@@ -45,7 +45,7 @@ const GarbageCase kGarbage[] = {
 
 TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded) {
     profile.WriteProfile(GetParam().profileText);
-    MeterLine line;
+    Pty line;
     // Whatever port number came out, port 1 leads to the meter for this test.
     profile.LinkPort(1, line.SlavePath());
     AppSettings loaded;

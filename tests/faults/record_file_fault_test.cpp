@@ -24,7 +24,7 @@ class RecordFaultTest : public MeterDialogTest {
     bool FeedUntil(const std::function<bool()>& done) {
         int variant = 0;
         auto next = std::chrono::steady_clock::now();
-        return SpinUntil(
+        return QTest::qWaitFor(
             [&] {
                 if (std::chrono::steady_clock::now() >= next) {
                     line.Write(OnWire(SampleFrame(false, variant++ % 4)));
@@ -32,12 +32,12 @@ class RecordFaultTest : public MeterDialogTest {
                 }
                 return done();
             },
-            std::chrono::seconds(20));
+            2 * kWaitMs);
     }
     bool FeedUntilCount(int count) {
         return FeedUntil([&] { return Text(Id::kRecordCount).toInt() >= count; });
     }
-    MeterLine line;
+    Pty line;
 };
 
 TEST_F(RecordFaultTest, AFullDiskKeepsRecordingAndCounting) {
@@ -54,7 +54,7 @@ TEST_F(RecordFaultTest, AFullDiskKeepsRecordingAndCounting) {
 struct UncreatableCase {
     const char* name;
     // A path under the test's working folder, made unusable by `prepare`.
-    std::function<std::string(const IsolatedProfile&)> prepare;
+    std::function<std::string(const TestProfile&)> prepare;
 };
 
 void PrintTo(const UncreatableCase& c, std::ostream* out) {
@@ -68,18 +68,18 @@ class UncreatableRecordTest : public RecordFaultTest,
 // file to every user.
 const UncreatableCase kUncreatable[] = {
     {"ParentIsARegularFile",
-     [](const IsolatedProfile& p) {
+     [](const TestProfile& p) {
          QFile f(p.WorkFile("plain"));
          f.open(QIODevice::WriteOnly);
          return p.WorkFile("plain/VArecord.txt").toStdString();
      }},
-    {"FolderOfTheKernel", [](const IsolatedProfile&) { return std::string("/proc/VArecord.txt"); }},
+    {"FolderOfTheKernel", [](const TestProfile&) { return std::string("/proc/VArecord.txt"); }},
     {"MissingFolder",
-     [](const IsolatedProfile& p) { return p.WorkFile("gone/VArecord.txt").toStdString(); }},
-    {"EmptyName", [](const IsolatedProfile&) { return std::string(); }},
+     [](const TestProfile& p) { return p.WorkFile("gone/VArecord.txt").toStdString(); }},
+    {"EmptyName", [](const TestProfile&) { return std::string(); }},
     // Not UTF-8: the profile can only give the name back with U+FFFD for the byte 0xFF, the name
     // of another file.
-    {"NameNotUtf8", [](const IsolatedProfile&) { return std::string("rec\xff.txt"); }},
+    {"NameNotUtf8", [](const TestProfile&) { return std::string("rec\xff.txt"); }},
 };
 
 TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {

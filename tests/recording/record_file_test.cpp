@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "recording/record_file.h"
+#include "tests/support/test_profile.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ namespace fs = std::filesystem;
 
 class RecordFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tolvex-record-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = (dir / "VArecord.txt").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static std::string Contents(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream s;
@@ -43,8 +36,9 @@ class RecordFileTest : public ::testing::Test {
         std::ofstream(p, std::ios::binary) << text;
     }
 
-    fs::path dir;
-    std::string path;
+    TestProfile profile;
+    fs::path dir = profile.WorkDir().toStdString();
+    std::string path = (dir / "VArecord.txt").string();
 };
 
 TEST_F(RecordFileTest, CreateTruncatesAndLinesReachTheFileAtOnce) {

@@ -4,13 +4,13 @@
 #include <QSettings>
 
 #include "settings/settings_store.h"
-#include "tests/app/isolated_profile.h"
+#include "tests/support/test_profile.h"
 
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
   protected:
-    IsolatedProfile profile;
+    TestProfile profile;
 };
 
 TEST_F(SettingsStoreTest, EmptyProfileGivesTheDefaults) {

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <cstdlib>
-#include <optional>
 
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
 #include "port/meter_port.h"
 #include "sim_process.h"
+#include "tests/support/test_profile.h"
 
 namespace {
 
@@ -41,29 +40,10 @@ std::vector<MeterReading> ReadReadings(CMeterPort& port, std::size_t count,
     return readings;
 }
 
+// A private XDG_CONFIG_HOME, where the simulator links the port numbers.
 class SimPortTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tolvex-simport-test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-            savedConfig_ = old;
-        }
-        ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-    }
-    void TearDown() override {
-        if (savedConfig_) {
-            ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-
-  private:
-    std::string dir_;
-    std::optional<std::string> savedConfig_;
+    TestProfile profile;
 };
 
 struct Shown {
@@ -100,7 +80,7 @@ TEST_F(SimPortTest, ProgramReadsBackWhatTheSimulatorWasToldToSend) {
         SCOPED_TRACE(portNumber);
         std::vector<std::string> options = c.options;
         options.insert(options.end(), {"--port", std::to_string(portNumber), "--frames", "3"});
-        SimProcess sim(SimArgs(options));
+        ChildProgram sim = StartSim(options);
         ASSERT_FALSE(sim.FirstLine().empty()) << sim.ErrorOutput();
         SimPortWarnings warnings;
         CMeterPort port(&warnings);
@@ -125,8 +105,8 @@ TEST_F(SimPortTest, ProgramReadsBackWhatTheSimulatorWasToldToSend) {
 }
 
 TEST_F(SimPortTest, DriftingValuesChangeAndStayNearTheTarget) {
-    SimProcess sim(SimArgs({"--port", "1", "--drift", "20", "--voltage", "10000", "--current",
-                            "1000", "--frames", "40", "--fast"}));
+    ChildProgram sim = StartSim({"--port", "1", "--drift", "20", "--voltage", "10000", "--current",
+                                 "1000", "--frames", "40", "--fast"});
     ASSERT_FALSE(sim.FirstLine().empty()) << sim.ErrorOutput();
     CMeterPort port;
     port.OpenPort(1);
@@ -152,7 +132,7 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
     CMeterPort port(&warnings);
     port.SetRetryInterval(100ms);
     {
-        SimProcess first(SimArgs({"--port", "2", "--frames", "2", "--voltage", "1111"}));
+        ChildProgram first = StartSim({"--port", "2", "--frames", "2", "--voltage", "1111"});
         ASSERT_FALSE(first.FirstLine().empty());
         port.OpenPort(2);
         ASSERT_EQ(port.GetState(), kPortReady);
@@ -169,7 +149,7 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
     ASSERT_EQ(port.GetState(), kPortNotOpen);
     EXPECT_TRUE(port.IsLost());
 
-    SimProcess second(SimArgs({"--port", "2", "--frames", "3", "--voltage", "2222"}));
+    ChildProgram second = StartSim({"--port", "2", "--frames", "3", "--voltage", "2222"});
     ASSERT_FALSE(second.FirstLine().empty()) << second.ErrorOutput();
     const std::vector<MeterReading> after = ReadReadings(port, 2);
     ASSERT_EQ(after.size(), 2u);
@@ -179,9 +159,3 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <optional>
 
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
 #include "sim_process.h"
+#include "tests/support/test_profile.h"
 #include "tools/frame_encoder.h"
 
 namespace {
@@ -42,28 +42,13 @@ bool Exists(const std::string& path) {
 // A private folder for links and captures, and a private XDG_CONFIG_HOME.
 class SimTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tolvex-sim-test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-            savedConfig_ = old;
-        }
-        ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    std::string Path(const std::string& name) const {
+        return profile.WorkFile(QString::fromStdString(name)).toStdString();
     }
-    void TearDown() override {
-        if (savedConfig_) {
-            ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_CONFIG_HOME");
-        }
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+    std::string PerUserLink(int portNumber) const {
+        return profile.LinkPath(portNumber).toStdString();
     }
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-  private:
-    std::string dir_;
-    std::optional<std::string> savedConfig_;
+    TestProfile profile;
 };
 
 TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
@@ -71,18 +56,18 @@ TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
                                                 {"--voltage-range", "H", "--voltage", "999"},
                                                 {"--replay", "/nonexistent/capture.bin"},
                                                 {"--frames"}}) {
-        SimProcess sim(SimArgs(bad));
+        ChildProgram sim = StartSim(bad);
         EXPECT_EQ(sim.Wait(), 2) << bad[0];
         const std::string err = sim.ErrorOutput();
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_TRUE(sim.FirstLine(1s).empty()) << "no device for bad options";
+        EXPECT_TRUE(sim.FirstLine(1000).empty()) << "no device for bad options";
     }
 }
 
 TEST_F(SimTest, FastStreamArrivesWhole) {
     constexpr int kFrames = 300;
-    SimProcess sim(SimArgs({"--fast", "--frames", std::to_string(kFrames), "--voltage-range", "D",
-                            "--voltage", "12345", "--voltage-kind", "ac"}));
+    ChildProgram sim = StartSim({"--fast", "--frames", std::to_string(kFrames), "--voltage-range",
+                                 "D", "--voltage", "12345", "--voltage-kind", "ac"});
     const std::string device = sim.FirstLine();
     ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
 
@@ -115,13 +100,13 @@ TEST_F(SimTest, ReplaySendsTheFileAsItIsAndLoopsToTheFrameLimit) {
                static_cast<std::streamsize>(capture.size()));
 
     {
-        SimProcess sim(SimArgs({"--replay", file}));
+        ChildProgram sim = StartSim({"--replay", file});
         const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
         EXPECT_EQ(sim.Wait(), 0);
         EXPECT_EQ(got.bytes, capture);
     }
     {
-        SimProcess sim(SimArgs({"--replay", file, "--loop", "--frames", "7", "--fast"}));
+        ChildProgram sim = StartSim({"--replay", file, "--loop", "--frames", "7", "--fast"});
         const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
         EXPECT_EQ(sim.Wait(), 0);
         const std::vector<Frame> frames = FramesOf(got.bytes);
@@ -137,7 +122,7 @@ TEST_F(SimTest, ReplaySendsTheFileAsItIsAndLoopsToTheFrameLimit) {
 
 TEST_F(SimTest, PacedStreamKeepsToTheLineRate) {
     constexpr int kFrames = 10;
-    SimProcess sim(SimArgs({"--frames", std::to_string(kFrames)}));
+    ChildProgram sim = StartSim({"--frames", std::to_string(kFrames)});
     const std::string device = sim.FirstLine();
     const auto start = std::chrono::steady_clock::now();
     const TimedBytes got = ReadLine(device, 100000);
@@ -150,7 +135,7 @@ TEST_F(SimTest, PacedStreamKeepsToTheLineRate) {
 }
 
 TEST_F(SimTest, QuietSpellStopsBetweenFramesThenResumes) {
-    SimProcess sim(SimArgs({"--quiet-after", "0.4", "--quiet-for", "1.5", "--frames", "6"}));
+    ChildProgram sim = StartSim({"--quiet-after", "0.4", "--quiet-for", "1.5", "--frames", "6"});
     const TimedBytes got = ReadLine(sim.FirstLine(), 100000);
     EXPECT_EQ(sim.Wait(), 0);
     ASSERT_EQ(FramesOf(got.bytes).size(), 6u);
@@ -170,11 +155,13 @@ TEST_F(SimTest, QuietSpellStopsBetweenFramesThenResumes) {
 }
 
 TEST_F(SimTest, LinksLeadToTheDeviceAndGoAwayAtEachStopSignal) {
+    // The simulator makes the per-user folder itself.
+    ASSERT_TRUE(QDir(profile.HalvornDir()).removeRecursively());
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
         const std::string link = Path("meter-link");
-        const std::string perUser = Path("config/Halvorn/com3");
-        SimProcess sim(SimArgs({"--link", link, "--port", "3"}));
+        const std::string perUser = PerUserLink(3);
+        ChildProgram sim = StartSim({"--link", link, "--port", "3"});
         const std::string device = sim.FirstLine();
         ASSERT_FALSE(device.empty()) << sim.ErrorOutput();
         EXPECT_EQ(ReadLinkAt(link), device);
@@ -188,19 +175,18 @@ TEST_F(SimTest, LinksLeadToTheDeviceAndGoAwayAtEachStopSignal) {
 }
 
 TEST_F(SimTest, ForeignLinkIsKeptButAnEndedSimulatorsLinkIsReplaced) {
-    ASSERT_EQ(std::system(("mkdir -p '" + Path("config/Halvorn") + "'").c_str()), 0);
-    const std::string mapping = Path("config/Halvorn/com1");
+    const std::string mapping = PerUserLink(1);
     // The user's own mapping of a meter that is unplugged right now.
     ASSERT_EQ(::symlink("/dev/ttyACM0", mapping.c_str()), 0);
     {
-        SimProcess sim(SimArgs({"--port", "1"}));
+        ChildProgram sim = StartSim({"--port", "1"});
         EXPECT_EQ(sim.Wait(), 1);
         EXPECT_NE(sim.ErrorOutput().find("/dev/ttyACM0"), std::string::npos);
         EXPECT_EQ(ReadLinkAt(mapping), "/dev/ttyACM0");
     }
     const std::string stale = Path("stale-link");
     ASSERT_EQ(::symlink("/dev/pts/999999", stale.c_str()), 0);
-    SimProcess sim(SimArgs({"--link", stale}));
+    ChildProgram sim = StartSim({"--link", stale});
     const std::string device = sim.FirstLine();
     ASSERT_FALSE(device.empty()) << sim.ErrorOutput();
     EXPECT_EQ(ReadLinkAt(stale), device);

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A private profile (XDG_CONFIG_HOME with the Halvorn folder) and a private working folder for
+// one test, both removed afterwards; the old environment and folder come back when it goes.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <string>
+
+class TestProfile {
+  public:
+    // Throws std::runtime_error when the folders cannot be made.
+    TestProfile();
+    ~TestProfile();
+    TestProfile(const TestProfile&) = delete;
+    TestProfile& operator=(const TestProfile&) = delete;
+
+    QString ConfigHome() const { return configHome_.path(); }
+    QString HalvornDir() const { return configHome_.path() + QStringLiteral("/Halvorn"); }
+    QString WorkDir() const { return workDir_.path(); }
+    QString WorkFile(const QString& name) const { return workDir_.filePath(name); }
+
+    // The profile file of this program (the test binary's name is its application name).
+    QString ProfileFile() const;
+    // Stores the profile as raw text, exactly as a user could have left it.
+    void WriteProfile(const std::string& text) const;
+    std::string ReadProfile() const;
+
+    // Points the per-user link com<n> at `target` (replacing an older link); throws on failure.
+    void LinkPort(int portNumber, const std::string& target) const;
+    // A link to nothing: port n opens nothing, whatever this machine has plugged in.
+    void UnplugPort(int portNumber) const;
+    QString LinkPath(int portNumber) const;
+
+  private:
+    QTemporaryDir configHome_;
+    QTemporaryDir workDir_;
+    QString savedWorkDir_;
+    QByteArray savedConfigHome_;
+    bool hadConfigHome_ = false;
+};
