@@ -12,15 +12,9 @@
 #include <string>
 
 #include "calibration/calibration_file.h"
+#include "fuzz/fuzz_require.h"
 
 namespace {
-
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 // One file for the whole run, rewritten for each input, in a folder of its own.
 const std::string& CalibrationPath() {

@@ -13,17 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_require.h"
 #include "meter/reading_text.h"
 #include "settings/settings_store.h"
 
 namespace {
-
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 struct ProfileHome {
     ProfileHome() {

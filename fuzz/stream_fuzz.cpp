@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_require.h"
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
 #include "meter/reading_text.h"
@@ -18,13 +19,6 @@ namespace {
 
 // Input layout: separator, flags, 12 little-endian 32-bit factors, then the line bytes.
 constexpr std::size_t kHeaderSize = 2 + 4 * kCalibrationFactorCount;
-
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
 
 std::string Printf(const char* format, long long a, char sep, long long b, long long c) {
     char text[96];
