@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "settings/settings_store.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <limits>
 
@@ -31,10 +35,27 @@ std::int32_t ReadInteger(QSettings& profile, const char* entry, std::int32_t fal
     return static_cast<std::int32_t>(raw);
 }
 
+// Only a regular file of a sane size is read or replaced: reading a named pipe or a device would
+// block start-up or the Options dialog, and a huge file would be read whole into memory. A missing
+// one is fine: it reads as the defaults, and saving creates it.
+bool ProfileUsable(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return true;
+    }
+    return S_ISREG(info.st_mode) && info.st_size <= kProfileSizeLimit;
+}
+
 }  // namespace
 
 QString ProfileApplicationName() {
     return QCoreApplication::applicationName();
+}
+
+QString ProfilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + QString::fromLatin1(kProfileCompany) + QLatin1Char('/') +
+           ProfileApplicationName() + QStringLiteral(".conf");
 }
 
 std::uint32_t ProfileUnsigned(const QString& text, std::uint32_t fallback) {
@@ -61,8 +82,12 @@ void LoadSettings(AppSettings& settings, QSettings& profile) {
 }
 
 void LoadSettings(AppSettings& settings) {
-    QSettings profile(QSettings::NativeFormat, QSettings::UserScope,
-                      QString::fromLatin1(kProfileCompany), ProfileApplicationName());
+    const QString path = ProfilePath();
+    if (!ProfileUsable(path)) {
+        settings = AppSettings{};
+        return;
+    }
+    QSettings profile(path, QSettings::IniFormat);
     LoadSettings(settings, profile);
 }
 
@@ -79,7 +104,10 @@ void SaveSettings(const AppSettings& settings, QSettings& profile) {
 }
 
 void SaveSettings(const AppSettings& settings) {
-    QSettings profile(QSettings::NativeFormat, QSettings::UserScope,
-                      QString::fromLatin1(kProfileCompany), ProfileApplicationName());
+    const QString path = ProfilePath();
+    if (!ProfileUsable(path)) {
+        return;
+    }
+    QSettings profile(path, QSettings::IniFormat);
     SaveSettings(settings, profile);
 }

@@ -14,11 +14,21 @@ inline constexpr const char* kProfileSection = "TolvexUSB";
 // The profile of organisation "Halvorn" and the running program's application name.
 QString ProfileApplicationName();
 
-// Reads FileName, Period, Port, Separator in that order; a missing entry gives its default.
+// The profile file: Halvorn/<application name>.conf in the user's configuration folder
+// ($XDG_CONFIG_HOME, by default ~/.config).
+QString ProfilePath();
+
+// A profile file larger than this is not read and not replaced.
+inline constexpr long long kProfileSizeLimit = 1024 * 1024;
+
+// Reads FileName, Period, Port, Separator in that order; a missing entry gives its default. A
+// profile file that is not a regular file (a named pipe, a folder, a device) or is larger than
+// kProfileSizeLimit counts as missing: all four get their defaults.
 void LoadSettings(AppSettings& settings);
 void LoadSettings(AppSettings& settings, QSettings& profile);
 
-// Writes the four entries in the same order.
+// Writes the four entries in the same order; a profile file that LoadSettings would not read is
+// left as it is.
 void SaveSettings(const AppSettings& settings);
 void SaveSettings(const AppSettings& settings, QSettings& profile);
 

@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <functional>
+#include <future>
 
 #include "settings/settings_store.h"
 #include "tests/support/test_profile.h"
@@ -104,6 +111,122 @@ TEST_F(SettingsStoreTest, FileNameIsUsedAsStored) {
     profile.WriteProfile("[TolvexUSB]\nFileName=/tmp/a b,c.txt\n");
     LoadSettings(s);
     EXPECT_EQ(s.fileName, "/tmp/a b,c.txt");
+}
+
+}  // namespace
+
+namespace {
+
+// Settings that differ from the defaults in every member, so that defaults show.
+const AppSettings kOthers{"other.txt", 77, 5, ','};
+
+bool IsDefault(const AppSettings& s) {
+    const AppSettings d;
+    return s.fileName == d.fileName && s.period == d.period && s.port == d.port &&
+           s.separator == d.separator;
+}
+
+// Runs `job` on a thread of its own; false when it is still blocked after a generous wait. A
+// job blocked on the named pipe `fifo` is then let go (a writer comes and goes, so its read
+// ends) before returning.
+bool FinishesWithoutBlocking(const std::function<void()>& job, const std::string& fifo) {
+    auto done = std::async(std::launch::async, job);
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return true;
+    }
+    ::close(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+    done.wait();
+    return false;
+}
+
+struct UnusableProfileCase {
+    const char* name;
+    // Puts something that is not a regular file where the profile file goes.
+    std::function<void(const std::string& path)> make;
+    // True while the thing is still as `make` left it.
+    std::function<bool(const std::string& path)> unchanged;
+};
+
+void PrintTo(const UnusableProfileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+bool IsKind(const std::string& path, mode_t kind) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+const UnusableProfileCase kUnusable[] = {
+    {"NamedPipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
+     [](const std::string& p) { return IsKind(p, S_IFIFO); }},
+    {"Folder", [](const std::string& p) { ::mkdir(p.c_str(), 0700); },
+     [](const std::string& p) { return IsKind(p, S_IFDIR); }},
+    {"LinkToADevice", [](const std::string& p) { ::symlink("/dev/null", p.c_str()); },
+     [](const std::string& p) {
+         char target[64] = {};
+         return IsKind(p, S_IFLNK) && ::readlink(p.c_str(), target, sizeof target - 1) > 0 &&
+                std::string(target) == "/dev/null";
+     }},
+};
+
+class UnusableProfileTest : public SettingsStoreTest,
+                            public ::testing::WithParamInterface<UnusableProfileCase> {};
+
+TEST_P(UnusableProfileTest, ReadsAsMissingAndIsNotWrittenNothingBlocks) {
+    const std::string path = profile.ProfileFile().toStdString();
+    GetParam().make(path);
+    ASSERT_TRUE(GetParam().unchanged(path));
+
+    AppSettings loaded = kOthers;
+    EXPECT_TRUE(FinishesWithoutBlocking([&] { LoadSettings(loaded); }, path)) << "LoadSettings";
+    EXPECT_TRUE(IsDefault(loaded));
+
+    EXPECT_TRUE(FinishesWithoutBlocking([&] { SaveSettings(kOthers); }, path)) << "SaveSettings";
+    EXPECT_TRUE(GetParam().unchanged(path)) << "the save replaced or changed it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableProfileTest, ::testing::ValuesIn(kUnusable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A valid profile followed by a hole of zero bytes up to `size`: sparse, so it takes no room.
+void WriteSparseProfile(const IsolatedProfile& p, const std::string& head, off_t size) {
+    p.WriteProfile(head);
+    ASSERT_EQ(::truncate(p.ProfileFile().toLocal8Bit().constData(), size), 0);
+}
+
+TEST_F(SettingsStoreTest, AProfileOverTheSizeLimitReadsAsMissingAndIsNotOverwritten) {
+    const std::string head = "[TolvexUSB]\nFileName=big.txt\nPeriod=5\nPort=3\nSeparator=44\n";
+    const struct {
+        off_t size;
+        bool read;
+    } cases[] = {{kProfileSizeLimit, true}, {kProfileSizeLimit + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        WriteSparseProfile(profile, head, c.size);
+        AppSettings loaded = kOthers;
+        LoadSettings(loaded);
+        if (c.read) {
+            EXPECT_EQ(loaded.fileName, "big.txt");
+            EXPECT_EQ(loaded.period, 5);
+            EXPECT_EQ(loaded.port, 3);
+            EXPECT_EQ(loaded.separator, ',');
+            continue;
+        }
+        EXPECT_TRUE(IsDefault(loaded));
+        SaveSettings(kOthers);
+        const std::string after = profile.ReadProfile();
+        EXPECT_EQ(static_cast<off_t>(after.size()), c.size);
+        EXPECT_EQ(after.substr(0, head.size()), head);
+    }
+}
+
+TEST_F(SettingsStoreTest, TheFirstSaveMakesTheProfileFolder) {
+    ASSERT_TRUE(QDir(profile.HalvornDir()).removeRecursively());
+    SaveSettings(kOthers);
+    AppSettings loaded;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.fileName, "other.txt");
+    EXPECT_TRUE(QFileInfo(profile.ProfileFile()).isFile());
 }
 
 }  // namespace
