@@ -25,8 +25,8 @@ void PrintTo(const BrokenPipeCase& c, std::ostream* out) {
 class BrokenPipeTest : public ::testing::TestWithParam<BrokenPipeCase> {};
 
 TEST_P(BrokenPipeTest, TheProgramGoesOnRecordingAndCountingAfterTheReaderLeft) {
-    IsolatedProfile profile;
-    MeterLine line;
+    TestProfile profile;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());
     const QByteArray fifo = QFile::encodeName(profile.WorkFile("rec.fifo"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);

@@ -11,8 +11,8 @@
 namespace {
 
 TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
-    IsolatedProfile profile;
-    MeterLine line;
+    TestProfile profile;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());
     const QString log = profile.WorkFile("texts.log");
     QProcess program;
@@ -27,11 +27,17 @@ TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
                 .recordLine);
     }
     int variant = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (LastCount(log) < 4 && std::chrono::steady_clock::now() < end) {
-        line.Write(OnWire(SampleFrame(false, variant++ % 4)));
-        QThread::msleep(200);
-    }
+    auto next = std::chrono::steady_clock::now();
+    // The assertion below tells what was shown when the recording did not run.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            if (std::chrono::steady_clock::now() >= next) {
+                line.Write(OnWire(SampleFrame(false, variant++ % 4)));
+                next += std::chrono::milliseconds(200);
+            }
+            return LastCount(log) >= 4;
+        },
+        3 * kWaitMs));
     ASSERT_GE(LastCount(log), 4) << "the recording did not run; texts shown: "
                                  << ReadLines(log).join(QLatin1Char('|')).toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);

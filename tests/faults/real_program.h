@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "tests/app/isolated_profile.h"
+#include "tests/support/test_profile.h"
 
 inline QStringList ReadLines(const QString& path) {
     QFile f(path);
@@ -32,7 +32,7 @@ inline int LastCount(const QString& log) {
 
 // Writes the program's own profile (not the test's) and starts the program in the working folder,
 // logging its label texts to `log`; true once it runs.
-inline bool StartRecordingProgram(QProcess& program, const IsolatedProfile& profile,
+inline bool StartRecordingProgram(QProcess& program, const TestProfile& profile,
                                   const QByteArray& profileText, const QString& log) {
     QFile conf(profile.HalvornDir() + QStringLiteral("/tolvexusb.conf"));
     if (!conf.open(QIODevice::WriteOnly) || conf.write(profileText) != profileText.size()) {
