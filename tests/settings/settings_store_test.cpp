@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnusableProfileTest, ::testing::ValuesIn(kUnusab
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A valid profile followed by a hole of zero bytes up to `size`: sparse, so it takes no room.
-void WriteSparseProfile(const IsolatedProfile& p, const std::string& head, off_t size) {
+void WriteSparseProfile(const TestProfile& p, const std::string& head, off_t size) {
     p.WriteProfile(head);
     ASSERT_EQ(::truncate(p.ProfileFile().toLocal8Bit().constData(), size), 0);
 }
