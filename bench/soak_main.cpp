@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
     const std::string bench = Here();
     const std::string top = bench.substr(0, bench.rfind('/'));
     const Paths paths{top + "/tolvexusb", top + "/tolvexusb-sim", bench + "/tolvex_soak_floor",
-                      bench + "/libtolvex_soak_probe.so"};
+                      top + "/tests/libtolvex_ui_probe.so"};
     const SoakStream stream = MakeSoakStream();
     bool clean = true;
     if (o.seconds > 0) {

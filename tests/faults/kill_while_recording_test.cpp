@@ -39,7 +39,7 @@ TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
         },
         3 * kWaitMs));
     ASSERT_GE(LastCount(log), 4) << "the recording did not run; texts shown: "
-                                 << ReadLines(log).join(QLatin1Char('|')).toStdString();
+                                 << ShownTexts(log).join(QLatin1Char('|')).toStdString();
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);

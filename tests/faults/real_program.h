@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The real tolvexusb in a process of its own, on a test's private profile, with the UI driver
+// The real tolvexusb in a process of its own, on a test's private profile, with the UI probe
 // preloaded: it clicks "Start record" once the window is shown and logs every label text.
 
 #include <QFile>
@@ -17,10 +17,22 @@ inline QStringList ReadLines(const QString& path) {
     return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
 }
 
-// The last record count the program showed, from its text log.
+// The label texts the program set, in order, from the probe's log ("T <ns> <text>" lines).
+inline QStringList ShownTexts(const QString& log) {
+    QStringList texts;
+    for (const QString& line : ReadLines(log)) {
+        if (line.startsWith(QLatin1String("T "))) {
+            const qsizetype space = line.indexOf(QLatin1Char(' '), 2);
+            texts << (space < 0 ? QString() : line.mid(space + 1));
+        }
+    }
+    return texts;
+}
+
+// The last record count the program showed, from the probe's log.
 inline int LastCount(const QString& log) {
     int count = -1;
-    for (const QString& text : ReadLines(log)) {
+    for (const QString& text : ShownTexts(log)) {
         bool isNumber = false;
         const int n = text.toInt(&isNumber);
         if (isNumber) {
@@ -41,9 +53,9 @@ inline bool StartRecordingProgram(QProcess& program, const TestProfile& profile,
     conf.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVEX_UI_DRIVER));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVEX_UI_PROBE));
     env.insert(QStringLiteral("TOLVEX_CLICK"), QStringLiteral("Start record"));
-    env.insert(QStringLiteral("TOLVEX_TEXT_LOG"), log);
+    env.insert(QStringLiteral("TOLVEX_PROBE_LOG"), log);
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(profile.WorkDir());
     program.start(QStringLiteral(TOLVEX_APP_PATH), {});

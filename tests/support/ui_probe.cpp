@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: MIT
-// Preloaded into the program under measurement (LD_PRELOAD): notes the time of every label text
-// change and of the first time the main window is shown, without changing the program. Writes one
-// line per event to $TOLVEX_PROBE_LOG: "T <ns> <text>" and "S <ns>" (CLOCK_MONOTONIC).
-// With TOLVEX_PROBE_EXIT_ON_SHOWN set, the process ends as soon as the window has been shown.
+// Preloaded into the real tolvexusb (LD_PRELOAD) by the fault tests and the soak harness; the
+// program itself is not changed. It writes one line per event to $TOLVEX_PROBE_LOG, each with one
+// write(2), so the log is complete up to a SIGKILL and lines of two processes never interleave:
+// "T <ns> <text>" for every label text the program sets and "S <ns>" once the main window has been
+// shown and painted (CLOCK_MONOTONIC nanoseconds). Once shown, it clicks the button whose text is
+// $TOLVEX_CLICK, as a user would; with $TOLVEX_PROBE_EXIT_ON_SHOWN set the process ends there.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -26,22 +28,38 @@ long long NowNs() {
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-int LogFd() {
+void Log(const std::string& line) {
     static const int fd = [] {
         const char* path = std::getenv("TOLVEX_PROBE_LOG");
         return path == nullptr ? -1 : ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     }();
-    return fd;
-}
-
-void Log(const std::string& line) {
-    if (LogFd() >= 0) {
-        // One write per line, so lines from one process never interleave.
-        [[maybe_unused]] const ssize_t n = ::write(LogFd(), line.data(), line.size());
+    if (fd >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
     }
 }
 
-class FirstPaintLogger : public QObject {
+void ClickNamedButton(const QString& wanted) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (auto* button : top->findChildren<QAbstractButton*>()) {
+            if (button->text() == wanted && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
+}
+
+void OnShown() {
+    Log("S " + std::to_string(NowNs()) + "\n");
+    if (std::getenv("TOLVEX_PROBE_EXIT_ON_SHOWN") != nullptr) {
+        ::_exit(0);
+    }
+    if (qEnvironmentVariableIsSet("TOLVEX_CLICK")) {
+        ClickNamedButton(QString::fromLocal8Bit(qgetenv("TOLVEX_CLICK")));
+    }
+}
+
+class MainWindowShown : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (!done_ && event->type() == QEvent::Expose) {
@@ -50,12 +68,7 @@ class FirstPaintLogger : public QObject {
                 window->title() == QStringLiteral("TolvexUSB")) {
                 done_ = true;
                 // After the expose has been handled, that is after the first paint.
-                QTimer::singleShot(0, [] {
-                    Log("S " + std::to_string(NowNs()) + "\n");
-                    if (std::getenv("TOLVEX_PROBE_EXIT_ON_SHOWN") != nullptr) {
-                        ::_exit(0);
-                    }
-                });
+                QTimer::singleShot(0, &OnShown);
             }
         }
         return false;
@@ -66,7 +79,7 @@ class FirstPaintLogger : public QObject {
 };
 
 void InstallShownFilter() {
-    QCoreApplication::instance()->installEventFilter(new FirstPaintLogger);
+    QCoreApplication::instance()->installEventFilter(new MainWindowShown);
 }
 
 }  // namespace
