@@ -55,6 +55,7 @@ TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--nonsense"},
                                                 {"--voltage-range", "H", "--voltage", "999"},
                                                 {"--replay", "/nonexistent/capture.bin"},
+                                                {"--replay", "/"},
                                                 {"--frames"}}) {
         ChildProgram sim = StartSim(bad);
         EXPECT_EQ(sim.Wait(), 2) << bad[0];
