@@ -15,6 +15,7 @@
 #include "port/meter_port.h"
 #include "port/port_diagnosis.h"
 #include "tools/decode_clock.h"
+#include "tools/decode_output.h"
 #include "tools/decode_writer.h"
 
 namespace {
@@ -75,16 +76,19 @@ int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
         return 1;  // the warnings said why
     }
 
+    CStandardOutput output;
     CFrameWriter writer(options, calibration, true);
     std::string stamp;
     CFrameAssembler assembler([&](const Frame& frame) {
-        writer.WriteFrame(frame, stamp);
-        // Each line as it arrives, also into a pipe or file.
-        std::fflush(stdout);
+        if (output.Intact()) {
+            writer.WriteFrame(frame, stamp);
+            // Each line as it arrives, also into a pipe or file.
+            output.Flush();
+        }
     });
 
     bool lost = false;
-    while (stopRequested == 0) {
+    while (stopRequested == 0 && output.Intact()) {
         const int n = port.ReadBytes();
         if (n > 0) {
             stamp = FormatLocalTime(std::chrono::system_clock::now());
@@ -109,5 +113,5 @@ int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
             Pause(std::chrono::milliseconds(100));
         }
     }
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+    return output.Flush() ? 0 : output.FailureStatus();
 }

@@ -3,6 +3,7 @@
 // the app.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "calibration/calibration_file.h"
 #include "meter/frame_assembler.h"
 #include "tools/decode_options.h"
+#include "tools/decode_output.h"
 #include "tools/decode_writer.h"
 
 #ifdef TOLVEX_DECODE_PORT
@@ -28,12 +30,17 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
         return 2;
     }
 
+    CStandardOutput output;
     CFrameWriter writer(options, calibration, false);
-    CFrameAssembler assembler([&](const Frame& frame) { writer.WriteFrame(frame); });
+    CFrameAssembler assembler([&](const Frame& frame) {
+        if (output.Intact()) {
+            writer.WriteFrame(frame);
+        }
+    });
 
     unsigned char chunk[4096];
     std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    while (output.Intact() && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
         assembler.FeedBytes(chunk, n);
     }
     const bool readFailed = std::ferror(in) != 0;
@@ -45,12 +52,14 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
                      options.inputPath.c_str());
         return 2;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return output.Flush() ? 0 : output.FailureStatus();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that has gone away makes a failed write, handled like any other.
+    std::signal(SIGPIPE, SIG_IGN);
     DecodeOptions options;
     std::string error;
     if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -59,11 +68,13 @@ int main(int argc, char** argv) {
     }
     if (options.action == DecodeAction::kHelp) {
         std::fputs(DecodeHelp(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        CStandardOutput output;
+        return output.Flush() ? 0 : output.FailureStatus();
     }
     if (options.action == DecodeAction::kVersion) {
         std::puts("tolvexusb-decode " TOLVEX_VERSION);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        CStandardOutput output;
+        return output.Flush() ? 0 : output.FailureStatus();
     }
 #ifndef TOLVEX_DECODE_PORT
     if (options.port != 0) {

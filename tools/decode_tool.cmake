@@ -3,6 +3,7 @@
 add_executable(tolvexusb-decode
   decode_main.cpp
   decode_options.h decode_options.cpp
+  decode_output.h decode_output.cpp
   decode_writer.h decode_writer.cpp
 )
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})

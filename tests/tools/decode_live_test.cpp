@@ -134,7 +134,9 @@ class LivePseudoTerminal {
 // tolvexusb-decode running in the scratch folders, its output collected through pipes.
 class ToolProcess {
   public:
-    ToolProcess(const LiveScratch& scratch, const std::vector<std::string>& arguments) {
+    // With `standardOutput` the tool writes there instead of into the pipe that `out` collects.
+    ToolProcess(const LiveScratch& scratch, const std::vector<std::string>& arguments,
+                const char* standardOutput = nullptr) {
         std::vector<std::string> args{DECODE_TOOL};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
@@ -162,7 +164,8 @@ class ToolProcess {
         }
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(standardOutput == nullptr ? out[1] : ::open(standardOutput, O_WRONLY),
+                   STDOUT_FILENO);
             ::dup2(err[1], STDERR_FILENO);
             ::close(out[0]);
             ::close(err[0]);
@@ -244,6 +247,29 @@ class ToolProcess {
         ::waitpid(pid_, &raw, 0);
         exited_ = true;
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    // The exit status once the tool has ended by itself, -1 when a signal ended it, -2 when it
+    // still runs after a generous wait.
+    int ExitStatusWhenEnded() {
+        const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+        int raw = 0;
+        while (::waitpid(pid_, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return -2;
+            }
+            Drain(err_, err, 10);
+        }
+        exited_ = true;
+        while (Drain(err_, err, -1)) {
+        }
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+
+    // The reader of the tool's standard output goes away.
+    void CloseOutput() {
+        ::close(out_);
+        out_ = -1;
     }
 
     std::string out;
@@ -453,6 +479,37 @@ std::vector<std::string> DecodeFileLines(const LiveScratch& scratch, std::vector
     std::vector<std::string> lines = Lines(tool.out);
     lines.resize(std::min(lines.size(), count));
     return lines;
+}
+
+// Standard output that fails while logging: the tool stops at the first failed write instead of
+// reading on, with one line saying why, or quietly when the reader has gone.
+TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
+    const std::vector<std::string> chunks = FrameChunks();
+    ASSERT_GE(chunks.size(), 1u);
+    const struct {
+        const char* name;
+        const char* standardOutput;  // none: a pipe whose reader leaves
+        const char* err;
+    } cases[] = {
+        {"full", "/dev/full",
+         "tolvexusb-decode: cannot write to standard output: No space left on "
+         "device\n"},
+        {"reader gone", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LiveScratch scratch;
+        LivePseudoTerminal line;
+        scratch.Link(6, line.SlavePath());
+        ToolProcess tool(scratch, {"--port", "6"}, c.standardOutput);
+        ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+        if (c.standardOutput == nullptr) {
+            tool.CloseOutput();
+        }
+        ASSERT_TRUE(line.Write(chunks[0]));
+        EXPECT_EQ(tool.ExitStatusWhenEnded(), 1) << "-1: ended by a signal, -2: still running";
+        EXPECT_EQ(tool.err, c.err);
+    }
 }
 
 }  // namespace

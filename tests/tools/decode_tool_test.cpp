@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -32,14 +33,17 @@ struct ToolRun {
     std::string err;
 };
 
-// `arguments` and `input` go through /bin/sh, so tests quote them.
-ToolRun Decode(const std::string& arguments, const std::string& input = "/dev/null") {
+// `arguments`, `input` and `output` go through /bin/sh, so tests quote them; `output` is a
+// redirection of standard output in place of the one the run collects.
+ToolRun Decode(const std::string& arguments, const std::string& input = "/dev/null",
+               const std::string& output = "") {
     const fs::path dir =
         fs::temp_directory_path() / ("tolvex-decode-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path out = dir / "out", err = dir / "err";
-    const std::string command = std::string(DECODE_TOOL) + " " + arguments + " <" + input + " >" +
-                                out.string() + " 2>" + err.string();
+    const std::string command = std::string(DECODE_TOOL) + " " + arguments + " <" + input + " " +
+                                (output.empty() ? ">" + out.string() : output) + " 2>" +
+                                err.string();
     const int raw = std::system(command.c_str());
     ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
     fs::remove_all(dir);
@@ -152,6 +156,61 @@ TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
         EXPECT_EQ(r.out, "") << c.arguments;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << c.arguments << ": " << r.err;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')).find("tolvexusb-decode: "), 0u) << r.err;
+    }
+}
+
+// Standard output that fails: the first failed write is one line on standard error and status 1.
+TEST(DecodeTool, AnOutputThatFailsIsOneLineAndStatusOne) {
+    const struct {
+        const char* arguments;
+        const char* output;
+        const char* reason;
+    } cases[] = {
+        {"", ">/dev/full", "No space left on device"},
+        {"--csv", ">&-", "Bad file descriptor"},
+        {"--help", ">/dev/full", "No space left on device"},
+        {"--version", ">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " " + c.output);
+        const ToolRun r = Decode(std::string(c.arguments) + " " + kStream, "/dev/null", c.output);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("tolvexusb-decode: cannot write to standard output: ") +
+                             c.reason + "\n");
+    }
+}
+
+// Standard output into a pipe whose reader has gone: status 1 without a word, not SIGPIPE.
+TEST(DecodeTool, AReaderThatLeftEndsTheRunQuietly) {
+    for (const char* arguments : {"", "--display", "--help"}) {
+        SCOPED_TRACE(arguments);
+        int pipeEnds[2];
+        int errEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        ASSERT_EQ(::pipe(errEnds), 0);
+        ::close(pipeEnds[0]);
+        const std::string command = std::string(DECODE_TOOL) + " " + arguments + " " + kStream;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(pipeEnds[1], STDOUT_FILENO);
+            ::dup2(errEnds[1], STDERR_FILENO);
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(pipeEnds[1]);
+        ::close(errEnds[1]);
+        std::string err;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(errEnds[0], buffer, sizeof buffer)) > 0;) {
+            err.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(errEnds[0]);
+        int raw = 0;
+        ASSERT_EQ(::waitpid(child, &raw, 0), child);
+        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_EQ(err, "");
     }
 }
 
