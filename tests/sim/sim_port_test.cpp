@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
 #include "port/meter_port.h"
 #include "sim_process.h"
 #include "tests/support/test_profile.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -20,23 +19,23 @@ struct SimPortWarnings : IPortWarnings {
     std::vector<QString> texts;
 };
 
-// Polls the port as the program does, decoding every frame, until `count` frames or a deadline.
+// Polls the port as the program does, decoding every frame, until `count` frames or a deadline;
+// the caller's assertions on what came tell what was missing.
 std::vector<MeterReading> ReadReadings(CMeterPort& port, std::size_t count,
-                                       std::chrono::seconds deadline = 20s) {
+                                       int deadlineMs = 2 * kWaitMs) {
     std::vector<MeterReading> readings;
     CFrameAssembler assembler(
         [&](const Frame& f) { readings.push_back(ComputeReading(f, CalibrationTable{})); });
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (readings.size() < count && std::chrono::steady_clock::now() < end) {
-        port.RetryLostPort();
-        const int n = port.ReadBytes();
-        for (int i = 0; i < n; ++i) {
-            assembler.FeedByte(port.ByteAt(i));
-        }
-        if (n == 0) {
-            QCoreApplication::processEvents();
-        }
-    }
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            port.RetryLostPort();
+            const int n = port.ReadBytes();
+            for (int i = 0; i < n; ++i) {
+                assembler.FeedByte(port.ByteAt(i));
+            }
+            return readings.size() >= count;
+        },
+        deadlineMs));
     return readings;
 }
 
@@ -142,10 +141,14 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
         EXPECT_EQ(first.Wait(), 0);
     }
     // The first simulator is gone with its line.
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (port.GetState() != kPortNotOpen && std::chrono::steady_clock::now() < end) {
-        port.ReadBytes();
-    }
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            if (port.GetState() != kPortNotOpen) {
+                port.ReadBytes();
+            }
+            return port.GetState() == kPortNotOpen;
+        },
+        kWaitMs));
     ASSERT_EQ(port.GetState(), kPortNotOpen);
     EXPECT_TRUE(port.IsLost());
 
