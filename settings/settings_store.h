@@ -19,7 +19,7 @@ QString ProfileApplicationName();
 QString ProfilePath();
 
 // A profile file larger than this is not read and not replaced.
-inline constexpr long long kProfileSizeLimit = 1024 * 1024;
+inline constexpr long long kProfileSizeLimit = 1024LL * 1024;
 
 // Reads FileName, Period, Port, Separator in that order; a missing entry gives its default. A
 // profile file that is not a regular file (a named pipe, a folder, a device) or is larger than
