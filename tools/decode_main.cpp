@@ -60,6 +60,9 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
 int main(int argc, char** argv) {
     // A reader that has gone away makes a failed write, handled like any other.
     std::signal(SIGPIPE, SIG_IGN);
+    if (CStandardOutput output; !output.Open()) {
+        return output.FailureStatus();
+    }
     DecodeOptions options;
     std::string error;
     if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

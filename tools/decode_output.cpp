@@ -1,9 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+bool CStandardOutput::Open() {
+    if (error_ == 0 && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+        error_ = errno;
+    }
+    return error_ == 0;
+}
 
 bool CStandardOutput::Intact() {
     // Checked right after the writes, so errno is still that of the failed one.

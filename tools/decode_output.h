@@ -6,6 +6,9 @@
 // one that failed.
 class CStandardOutput {
   public:
+    // False when standard output is closed. Checked before anything else is opened: the next
+    // file or device opened would take its number, and the output would go there.
+    bool Open();
     // False once a write to standard output has failed.
     bool Intact();
     // Hands what stdio holds to the operating system, then as Intact.

@@ -34,6 +34,7 @@ const fs::path kFixtures = FIXTURES;
 constexpr unsigned char kSync = 0x8A;
 constexpr std::size_t kFrameBytes = 393;
 constexpr auto kGenerousWait = std::chrono::seconds(10);
+constexpr const char* kClosed = "closed";
 
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -134,7 +135,8 @@ class LivePseudoTerminal {
 // tolvexusb-decode running in the scratch folders, its output collected through pipes.
 class ToolProcess {
   public:
-    // With `standardOutput` the tool writes there instead of into the pipe that `out` collects.
+    // With `standardOutput` the tool writes there instead of into the pipe that `out` collects,
+    // or, with kClosed, starts with standard output closed.
     ToolProcess(const LiveScratch& scratch, const std::vector<std::string>& arguments,
                 const char* standardOutput = nullptr) {
         std::vector<std::string> args{DECODE_TOOL};
@@ -164,8 +166,12 @@ class ToolProcess {
         }
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::dup2(standardOutput == nullptr ? out[1] : ::open(standardOutput, O_WRONLY),
-                   STDOUT_FILENO);
+            if (standardOutput == kClosed) {
+                ::close(STDOUT_FILENO);
+            } else {
+                ::dup2(standardOutput == nullptr ? out[1] : ::open(standardOutput, O_WRONLY),
+                       STDOUT_FILENO);
+            }
             ::dup2(err[1], STDERR_FILENO);
             ::close(out[0]);
             ::close(err[0]);
@@ -492,8 +498,9 @@ TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
         const char* err;
     } cases[] = {
         {"full", "/dev/full",
-         "tolvexusb-decode: cannot write to standard output: No space left on "
-         "device\n"},
+         "tolvexusb-decode: cannot write to standard output: No space left on device\n"},
+        {"closed", kClosed,
+         "tolvexusb-decode: cannot write to standard output: Bad file descriptor\n"},
         {"reader gone", nullptr, ""},
     };
     for (const auto& c : cases) {
