@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::int64_t kPowerOfTen[] = {1, 10, 100, 1000};
+constexpr std::uint32_t kPowerOfTen[] = {1, 10, 100, 1000};
 
 }  // namespace
 
@@ -34,14 +34,16 @@ std::string FormatFixed(std::int32_t value, const ValueFormat& format, char sepa
     if (value < 0) {
         *at++ = '-';
     }
-    // Truncating the magnitude, not the signed value, keeps the minus sign off the decimals.
-    const std::int64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
-    const std::int64_t shown = magnitude / kPowerOfTen[format.divisorExponent];
-    const std::int64_t scale = kPowerOfTen[format.decimals];
+    // Truncating the magnitude, not the signed value, keeps the minus sign off the decimals;
+    // unsigned, so that the magnitude of INT32_MIN fits and the divisions stay 32-bit.
+    const std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const std::uint32_t shown = magnitude / kPowerOfTen[format.divisorExponent];
+    const std::uint32_t scale = kPowerOfTen[format.decimals];
     at = std::to_chars(at, std::end(text), shown / scale).ptr;
     if (format.decimals > 0) {
         *at++ = separator;
-        std::int64_t fraction = shown % scale;
+        std::uint32_t fraction = shown % scale;
         for (int k = format.decimals - 1; k >= 0; --k) {
             at[k] = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
