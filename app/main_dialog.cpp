@@ -19,8 +19,10 @@
 
 namespace {
 
-QFont DisplayFont() {
-    QFont font(QStringLiteral("Arial"), 30);
+// 30 points beside the template's 8-point dialog font, and as much larger as the dialog font is.
+QFont DisplayFont(qreal dialogFontScale) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(30 * dialogFontScale);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
@@ -111,7 +113,7 @@ bool CMeterDialog::OnInitDialog() {
     highCurrent = false;
     recording = false;
 
-    displayFont = std::make_unique<QFont>(DisplayFont());
+    displayFont = std::make_unique<QFont>(DisplayFont(FontScale(font(), MainDialogTemplate())));
     for (int id : {ControlId::kCurrentDisplay, ControlId::kVoltageDisplay}) {
         QWidget* display = Control(id);
         display->setFont(*displayFont);

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "resources/template_builder.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <vector>
 
+#include "resources/control_fit.h"
 #include "resources/control_ids.h"
 #include "resources/resource_data.h"
 
@@ -108,14 +112,37 @@ QRect ToPixels(const DialogBaseUnits& units, int x, int y, int width, int height
             ScaleRounded(width, units.x, 4), ScaleRounded(height, units.y, 8)};
 }
 
-QFont TemplateFont(const char* face, int pointSize) {
-    QFont font(QString::fromLatin1(face), pointSize);
+QFont TemplateFont(const char* face, qreal pointSize) {
+    QFont font(QString::fromLatin1(face));
+    font.setPointSizeF(pointSize);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
+QFont DialogFont(const DialogTemplate& tmpl) {
+    const QFont general = QApplication::font();
+    // A desktop font given in pixels has no point size of its own; QFontInfo works it out.
+    const qreal desktop =
+        general.pointSizeF() > 0 ? general.pointSizeF() : QFontInfo(general).pointSizeF();
+    return TemplateFont(tmpl.fontFace, std::max<qreal>(tmpl.pointSize, desktop));
+}
+
+qreal FontScale(const QFont& dialogFont, const DialogTemplate& tmpl) {
+    return dialogFont.pointSizeF() / tmpl.pointSize;
+}
+
+QSize NeededSize(const QWidget& control) {
+    QSize need = control.sizeHint().expandedTo(control.minimumSizeHint());
+    // An edit field's size hint asks for the width of seventeen characters, a preference; it
+    // cannot do with less than its minimum.
+    if (qobject_cast<const QLineEdit*>(&control) != nullptr) {
+        need.setWidth(control.minimumSizeHint().width());
+    }
+    return need;
+}
+
 void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& controls) {
-    const QFont font = TemplateFont(tmpl.fontFace, tmpl.pointSize);
+    const QFont font = DialogFont(tmpl);
     dialog.setFont(font);
     dialog.setWindowTitle(QString::fromLatin1(tmpl.caption));
 
@@ -131,9 +158,11 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& c
     QButtonGroup* group = nullptr;
     std::vector<QWidget*> tabStops;
     std::vector<QWidget*> groupBoxes;
+    std::vector<QWidget*> built;
+    std::vector<FittedControl> places;
     for (const ControlTemplate& c : tmpl.controls) {
         QWidget* widget = CreateControl(c, dialog);
-        widget->setGeometry(ToPixels(units, c.x, c.y, c.width, c.height));
+        built.push_back(widget);
         widget->setEnabled((c.flags & ControlFlag::kDisabled) == 0);
         if (c.flags & ControlFlag::kTabStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
@@ -155,6 +184,13 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& c
         if (c.id != ControlId::kStatic) {
             controls.Add(c.id, widget);
         }
+        // Measured once the control has its text, font and flags.
+        places.push_back({ToPixels(units, c.x, c.y, c.width, c.height), NeededSize(*widget),
+                          c.kind == ControlKind::kGroupBox});
+    }
+    const QSize client = FitControls(places, ToPixels(units, 0, 0, tmpl.width, tmpl.height).size());
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        built[i]->setGeometry(places[i].rect);
     }
     // Frames are drawn behind the controls they surround, whatever their template position.
     for (QWidget* box : groupBoxes) {
@@ -163,6 +199,5 @@ void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& c
     for (std::size_t i = 1; i < tabStops.size(); ++i) {
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
     }
-    const QRect client = ToPixels(units, 0, 0, tmpl.width, tmpl.height);
-    dialog.setFixedSize(client.size());
+    dialog.setFixedSize(client);
 }

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <map>
 
@@ -38,7 +39,17 @@ DialogBaseUnits BaseUnitsFor(const QFont& font);
 QRect ToPixels(const DialogBaseUnits& units, int x, int y, int width, int height);
 
 // The named face when installed, otherwise the sans-serif face that font matching picks.
-QFont TemplateFont(const char* face, int pointSize);
+QFont TemplateFont(const char* face, qreal pointSize);
+
+// The template's font, at the size of the desktop's general font (the application font) when
+// that is larger: dialog units follow the font, so the whole layout grows in proportion.
+QFont DialogFont(const DialogTemplate& tmpl);
+// How many times the template's own size `dialogFont` is: 1 at the template's size.
+qreal FontScale(const QFont& dialogFont, const DialogTemplate& tmpl);
+
+// The room a control needs in its current style and font.
+QSize NeededSize(const QWidget& control);
 
 // Builds every control of `tmpl` as a child of `dialog`, in template order, and fixes its size.
+// A control the style needs more room for than the template gives grows, and the dialog with it.
 void BuildDialog(QDialog& dialog, const DialogTemplate& tmpl, CDialogControls& controls);
