@@ -249,7 +249,7 @@ TEST_P(ShortWriteTest, ALineIsWrittenWholeOrNotAtAll) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     if (WEXITSTATUS(status) == kNoPlace) {
-        GTEST_SKIP() << "this place cannot be made here (a private tmpfs needs root)";
+        GTEST_SKIP() << "this place cannot be made here (a private tmpfs needs the right to mount)";
     }
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
