@@ -113,5 +113,8 @@ int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
             Pause(std::chrono::milliseconds(100));
         }
     }
+    if (output.Intact()) {
+        writer.Finish();
+    }
     return output.Flush() ? 0 : output.FailureStatus();
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@
 
 namespace {
 
-int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration) {
+// Feeds the input to `onFrame` for as long as `keepReading` says; returns 0, or 2 when the input
+// cannot be read.
+int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& keepReading,
+                    const CFrameAssembler::FrameHandler& onFrame) {
     const bool fromStdin = options.inputPath == "-";
     std::FILE* in = fromStdin ? stdin : std::fopen(options.inputPath.c_str(), "rb");
     if (in == nullptr) {
@@ -30,17 +34,10 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
         return 2;
     }
 
-    CStandardOutput output;
-    CFrameWriter writer(options, calibration, false);
-    CFrameAssembler assembler([&](const Frame& frame) {
-        if (output.Intact()) {
-            writer.WriteFrame(frame);
-        }
-    });
-
+    CFrameAssembler assembler(onFrame);
     unsigned char chunk[4096];
     std::size_t n;
-    while (output.Intact() && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+    while (keepReading() && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
         assembler.FeedBytes(chunk, n);
     }
     const bool readFailed = std::ferror(in) != 0;
@@ -51,6 +48,25 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
         std::fprintf(stderr, "tolvexusb-decode: error while reading %s\n",
                      options.inputPath.c_str());
         return 2;
+    }
+    return 0;
+}
+
+int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration) {
+    CStandardOutput output;
+    CFrameWriter writer(options, calibration, false);
+    const int status = ReadInputFrames(
+        options, [&] { return output.Intact(); },
+        [&](const Frame& frame) {
+            if (output.Intact()) {
+                writer.WriteFrame(frame);
+            }
+        });
+    if (status != 0) {
+        return status;
+    }
+    if (output.Intact()) {
+        writer.Finish();
     }
     return output.Flush() ? 0 : output.FailureStatus();
 }
@@ -79,6 +95,14 @@ int main(int argc, char** argv) {
         CStandardOutput output;
         return output.Flush() ? 0 : output.FailureStatus();
     }
+#ifndef TOLVEX_DECODE_PLOT
+    if (options.output == DecodeOutput::kPlot) {
+        std::fprintf(stderr,
+                     "tolvexusb-decode: this build cannot draw; --plot needs the build with the "
+                     "application (TOLVEX_BUILD_APP)\n");
+        return 2;
+    }
+#endif
 #ifndef TOLVEX_DECODE_PORT
     if (options.port != 0) {
         std::fprintf(stderr,

@@ -4,13 +4,17 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] [FILE]\n"
-    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] --port N\n"
+    "usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
+    "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
+    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
+    "                        --port N\n"
     "       tolvexusb-decode --help | --version\n";
 
 constexpr const char* kHelp =
-    "usage: tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] [FILE]\n"
-    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv] --port N\n"
+    "usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
+    "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
+    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
+    "                        --port N\n"
     "       tolvexusb-decode --help | --version\n"
     "\n"
     "Decodes the meter's byte stream exactly as TolvexUSB does, from FILE (or standard input, or\n"
@@ -21,16 +25,22 @@ constexpr const char* kHelp =
     "  --display           print ranges, voltage display, current display and input, "
     "tab-separated\n"
     "  --csv               print CSV with a header row; with --port each row starts with the\n"
-    "                      local time of the frame (YYYY-MM-DD HH:MM:SS.mmm)\n"
+    "                      local time of the frame (YYYY-MM-DD HH:MM:SS.mmm); the columns\n"
+    "                      voltage_V and current_A give the values in volts and amperes with\n"
+    "                      every digit of the meter's step and a '.' whatever --separator says\n"
+    "  --stats             at the end of the input (with --port: on Ctrl+C or SIGTERM) print\n"
+    "                      count, min, max and mean of voltage_V and current_A, tab-separated\n"
+    "  --plot OUT.png      draw voltage and current against time (at the meter's pace of\n"
+    "                      1920 bytes a second) into the PNG OUT.png; needs no display\n"
     "  --port N            read live from port N (1 to 9) until interrupted (Ctrl+C, SIGTERM);\n"
     "                      port N is $XDG_CONFIG_HOME/Halvorn/comN if that link exists,\n"
     "                      otherwise /dev/ttyUSB<N-1>\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
-    "Without --display or --csv the output is the record line of each frame, as in the record\n"
-    "file. Exit status: 0 on success, 1 when the port cannot be opened or configured, 2 on bad\n"
-    "use or an unreadable input file.\n";
+    "Without an output option the output is the record line of each frame, as in the record\n"
+    "file. Exit status: 0 on success, 1 when the port cannot be opened or configured or the plot\n"
+    "cannot be written, 2 on bad use or an unreadable input file.\n";
 
 // Only a plain decimal number counts: "3", not "+3", "3x" or "03.0".
 bool ParsePortNumber(const std::string& text, int& port) {
@@ -49,6 +59,27 @@ bool ParsePortNumber(const std::string& text, int& port) {
     }
     port = value;
     return true;
+}
+
+struct OutputOption {
+    const char* name;
+    DecodeOutput output;
+};
+
+constexpr OutputOption kOutputOptions[] = {
+    {"--display", DecodeOutput::kDisplay},
+    {"--csv", DecodeOutput::kCsv},
+    {"--stats", DecodeOutput::kStats},
+    {"--plot", DecodeOutput::kPlot},
+};
+
+const DecodeOutput* FindOutputOption(const std::string& arg) {
+    for (const OutputOption& option : kOutputOptions) {
+        if (arg == option.name) {
+            return &option.output;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -71,7 +102,8 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
             options.action = arg == "--help" ? DecodeAction::kHelp : DecodeAction::kVersion;
             return true;
         }
-        const bool takesValue = arg == "--separator" || arg == "--calibration" || arg == "--port";
+        const bool takesValue = arg == "--separator" || arg == "--calibration" ||
+                                arg == "--port" || arg == "--plot";
         if (takesValue && i + 1 >= args.size()) {
             error = "option " + arg + " needs a value";
             return false;
@@ -91,13 +123,20 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 error = "port must be a number from 1 to 9, got '" + value + "'";
                 return false;
             }
-        } else if (arg == "--display" || arg == "--csv") {
+        } else if (const DecodeOutput* output = FindOutputOption(arg)) {
             if (haveMode) {
-                error = "--display and --csv exclude each other";
+                error = "--display, --csv, --stats and --plot exclude each other";
                 return false;
             }
             haveMode = true;
-            options.output = arg == "--csv" ? DecodeOutput::kCsv : DecodeOutput::kDisplay;
+            options.output = *output;
+            if (*output == DecodeOutput::kPlot) {
+                options.plotPath = args[++i];
+                if (options.plotPath.empty()) {
+                    error = "--plot needs a file name";
+                    return false;
+                }
+            }
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -112,6 +151,10 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
     if (haveFile && options.port != 0) {
         error = "--port and an input file exclude each other";
+        return false;
+    }
+    if (options.output == DecodeOutput::kPlot && options.port != 0) {
+        error = "--plot draws a file or standard input, not --port";
         return false;
     }
     return true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class DecodeOutput { kRecordLines, kDisplay, kCsv };
+enum class DecodeOutput { kRecordLines, kDisplay, kCsv, kStats, kPlot };
 enum class DecodeAction { kDecode, kHelp, kVersion };
 
 struct DecodeOptions {
@@ -15,6 +15,7 @@ struct DecodeOptions {
     DecodeOutput output = DecodeOutput::kRecordLines;
     std::string inputPath = "-";  // "-": standard input
     int port = 0;                 // 1..9: read live from that port instead of a file
+    std::string plotPath;         // the PNG that --plot writes
 };
 
 // Fills `options` from the arguments after the program name; on bad use returns false and a

@@ -3,13 +3,14 @@
 
 #include <cstdio>
 
+#include "meter/reading_si.h"
 #include "meter/reading_text.h"
 
 namespace {
 
 constexpr const char* kCsvHeader =
     "frame,voltage_range,current_range,voltage_mV,voltage_mark,current,current_unit,"
-    "current_mark,input\n";
+    "current_mark,input,voltage_V,current_A\n";
 
 // Range letters are raw frame bytes, so a CSV field may need quoting.
 std::string CsvField(char c) {
@@ -17,6 +18,14 @@ std::string CsvField(char c) {
         return c == '"' ? std::string("\"\"\"\"") : std::string("\"") + c + "\"";
     }
     return std::string(1, c);
+}
+
+void PrintStatsRow(const char* channel, const CValueStats& stats) {
+    const auto text = [](const std::optional<ExactValue>& v) {
+        return v ? FormatExact(*v) : std::string();
+    };
+    std::printf("%s\t%lld\t%s\t%s\t%s\n", channel, static_cast<long long>(stats.Count()),
+                text(stats.Min()).c_str(), text(stats.Max()).c_str(), text(stats.Mean()).c_str());
 }
 
 }  // namespace
@@ -29,6 +38,14 @@ void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
     ++frameNumber_;
     const MeterReading r = ComputeReading(frame, calibration_);
     const char* input = r.highCurrent ? "high" : "low";
+    if (options_.output == DecodeOutput::kStats) {
+        const SiReading si = ToSiUnits(r);
+        voltageStats_.Add(si.volts);
+        if (si.amperes) {
+            currentStats_.Add(*si.amperes);
+        }
+        return;
+    }
     if (options_.output == DecodeOutput::kCsv) {
         if (frameNumber_ == 1) {
             std::fputs(timeColumn_ ? "time," : "", stdout);
@@ -58,7 +75,19 @@ void CFrameWriter::WriteCsvRow(const MeterReading& r, const char* input,
         std::fputs(timeText.c_str(), stdout);
         std::fputc(',', stdout);
     }
-    std::printf("%ld,%s,%s,%d,%c,%s,%s,%c,%s\n", frameNumber_, CsvField(r.voltageLetter).c_str(),
-                CsvField(r.currentLetter).c_str(), r.voltage, r.voltageMark, current.c_str(),
-                unit.c_str(), r.currentMark, input);
+    const SiReading si = ToSiUnits(r);
+    std::printf("%ld,%s,%s,%d,%c,%s,%s,%c,%s,%s,%s\n", frameNumber_,
+                CsvField(r.voltageLetter).c_str(), CsvField(r.currentLetter).c_str(), r.voltage,
+                r.voltageMark, current.c_str(), unit.c_str(), r.currentMark, input,
+                FormatExact(si.volts).c_str(),
+                si.amperes ? FormatExact(*si.amperes).c_str() : "");
+}
+
+void CFrameWriter::Finish() const {
+    if (options_.output != DecodeOutput::kStats) {
+        return;
+    }
+    std::fputs("channel\tcount\tmin\tmax\tmean\n", stdout);
+    PrintStatsRow("voltage_V", voltageStats_);
+    PrintStatsRow("current_A", currentStats_);
 }

@@ -6,6 +6,7 @@
 
 #include "meter/frame.h"
 #include "meter/reading.h"
+#include "meter/value_stats.h"
 #include "tools/decode_options.h"
 
 class CFrameWriter {
@@ -16,6 +17,8 @@ class CFrameWriter {
 
     // The CSV header comes before the first row, so a stream without frames prints nothing.
     void WriteFrame(const Frame& frame, const std::string& timeText = std::string());
+    // After the last frame: the summary table of --stats; nothing for the other forms.
+    void Finish() const;
 
   private:
     void WriteCsvRow(const MeterReading& r, const char* input, const std::string& timeText) const;
@@ -24,4 +27,6 @@ class CFrameWriter {
     const CalibrationTable& calibration_;
     bool timeColumn_;
     long frameNumber_ = 0;
+    CValueStats voltageStats_;
+    CValueStats currentStats_;
 };

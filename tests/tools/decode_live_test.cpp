@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -125,6 +126,11 @@ class LivePseudoTerminal {
     bool Write(const std::string& bytes) const {
         return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
+    // Bytes written to the line that nobody has read yet.
+    int Unread() const {
+        int pending = -1;
+        return ::ioctl(slave_, FIONREAD, &pending) == 0 ? pending : -1;
+    }
 
   private:
     int master_ = -1;
@@ -201,9 +207,16 @@ class ToolProcess {
     // True once the tool holds `device` open.
     bool WaitUntilHolding(const std::string& device) const {
         const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
-        const fs::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+        const fs::path proc = "/proc/" + std::to_string(pid_);
+        const fs::path fds = proc / "fd";
+        std::error_code ec;
+        const fs::path tool = fs::canonical(DECODE_TOOL, ec);
         while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code ec;
+            // Between fork and exec the child still holds this test's own descriptors.
+            if (fs::read_symlink(proc / "exe", ec) != tool) {
+                ::usleep(1000);
+                continue;
+            }
             for (const auto& entry : fs::directory_iterator(fds, ec)) {
                 if (fs::read_symlink(entry.path(), ec) == device) {
                     return true;
@@ -212,6 +225,19 @@ class ToolProcess {
             ::usleep(10000);
         }
         return false;
+    }
+
+    // Bytes the tool has read through read(2) and its kin since it started.
+    long long BytesRead() const {
+        std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+        std::string key;
+        long long value = 0;
+        while (io >> key >> value) {
+            if (key == "rchar:") {
+                return value;
+            }
+        }
+        return -1;
     }
 
     // Standard error so far, waiting until it holds `count` whole lines.
@@ -370,6 +396,38 @@ TEST(DecodeLivePort, PrintsEachFrameAsItArrivesUntilStopped) {
         } else {
             EXPECT_EQ(Lines(tool.out), DecodeFileLines(scratch, c.arguments, 2));
         }
+        EXPECT_EQ(tool.err, "");
+    }
+}
+
+TEST(DecodeLivePort, StatsArePrintedWhenStopped) {
+    const std::vector<std::string> chunks = FrameChunks();
+    ASSERT_EQ(chunks.size(), 3u);
+    for (const int stopSignal : {SIGINT, SIGTERM}) {
+        CScratch scratch;
+        CPseudoTerminal line;
+        ASSERT_FALSE(line.SlavePath().empty());
+        scratch.Link(3, line.SlavePath());
+        CToolProcess tool(scratch, {"--stats", "--port", "3"});
+        ASSERT_TRUE(tool.Started());
+        ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+        // Nothing is printed before the end, so the wait is on the tool having read the frames.
+        const long long before = tool.BytesRead();
+        long long sent = 0;
+        for (const std::string& chunk : chunks) {
+            ASSERT_TRUE(line.Write(chunk));
+            sent += static_cast<long long>(chunk.size());
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+        while ((tool.BytesRead() - before < sent || line.Unread() != 0) &&
+               std::chrono::steady_clock::now() < deadline) {
+            ::usleep(10000);
+        }
+        EXPECT_EQ(tool.Finish(stopSignal), 0) << tool.err;
+        EXPECT_EQ(tool.out,
+                  "channel\tcount\tmin\tmax\tmean\n"
+                  "voltage_V\t3\t0.026\t126.250\t42.978\n"
+                  "current_A\t2\t0.00200\t1.000\t0.50100\n");
         EXPECT_EQ(tool.err, "");
     }
 }

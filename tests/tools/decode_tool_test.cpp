@@ -12,6 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "meter/frame_encoder.h"
 
 namespace fs = std::filesystem;
 
@@ -128,6 +131,146 @@ TEST(DecodeTool, HelpAndVersionExitZero) {
     }
 }
 
+TEST(DecodeTool, StatsSummariseTheStream) {
+    const ToolRun r = Decode("--stats " + kStream);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // (2.658 + 0.026 + 126.250) / 3 and (0.00200 + 1.00000) / 2; the third frame has no current.
+    EXPECT_EQ(r.out,
+              "channel\tcount\tmin\tmax\tmean\n"
+              "voltage_V\t3\t0.026\t126.250\t42.978\n"
+              "current_A\t2\t0.00200\t1.000\t0.50100\n");
+    // The decimal separator belongs to the texts, not to the numbers.
+    EXPECT_EQ(Decode("--stats --separator , " + kStream).out, r.out);
+
+    const ToolRun empty = Decode("--stats /dev/null");
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out,
+              "channel\tcount\tmin\tmax\tmean\nvoltage_V\t0\t\t\t\ncurrent_A\t0\t\t\t\n");
+}
+
+// Fields keep an empty last one ("a,b," has three); lines end with their '\n' and have none.
+std::vector<std::string> Split(const std::string& text, char at) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, at)) {
+        parts.push_back(part);
+    }
+    if (!text.empty() && text.back() == at && at != '\n') {
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+// A frame for every voltage range, every current range on both inputs, at values that fill the
+// texts' digits differently.
+std::string WriteEveryRangeStream(const fs::path& dir) {
+    std::string bytes;
+    const std::int32_t voltages[] = {7, 999, 1005, 12345, 99999, 123456, 400000};
+    const std::int32_t currents[] = {3, 200, 1234, 12345, 54321};
+    int k = 0;
+    for (char v = 'A'; v <= 'H'; ++v) {
+        for (char c = 'A'; c <= 'D'; ++c) {
+            for (const bool high : {false, true}) {
+                for (int n = 0; n < 3; ++n, ++k) {
+                    FrameTarget target;
+                    target.voltage = {v, voltages[k % 7], SignalKind::kSteadyPositive};
+                    target.current = {c, currents[k % 5],
+                                      k % 2 ? SignalKind::kAlternating : SignalKind::kSteadyNegative};
+                    target.highCurrent = high;
+                    const Frame frame = EncodeFrame(target).frame;
+                    bytes += static_cast<char>(kSyncByte);
+                    bytes.append(reinterpret_cast<const char*>(frame.data()), frame.size());
+                }
+            }
+        }
+    }
+    const fs::path path = dir / "every_range.bin";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+// The number shown in a display text ("+12.3 V", "~123.45 mA") cut from a volts or amperes text.
+bool SiTruncatesToText(const std::string& si, const std::string& display) {
+    const std::string value = display.substr(1, display.find(' ') - 1);
+    const bool milli = display.find(" m") != std::string::npos;
+    const auto point = value.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : value.size() - point - 1;
+    // Shift the SI text's point three places for milli, then keep the text's decimals.
+    std::string digits = si;
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (negative) {
+        digits.erase(0, 1);
+    }
+    auto siPoint = digits.find('.');
+    std::string whole = digits.substr(0, siPoint);
+    std::string fraction = siPoint == std::string::npos ? "" : digits.substr(siPoint + 1);
+    fraction.append(8, '0');
+    if (milli) {
+        whole += fraction.substr(0, 3);
+        fraction.erase(0, 3);
+    }
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    std::string cut = whole + (decimals > 0 ? "." + fraction.substr(0, decimals) : "");
+    if (negative && cut.find_first_not_of("0.") != std::string::npos) {
+        cut = "-" + cut;
+    }
+    return cut == value;
+}
+
+TEST(DecodeTool, SiColumnsAndStatsAgreeWithTheTextsOnEveryRange) {
+    const fs::path dir = fs::temp_directory_path() / ("tolvex-ranges-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string stream = WriteEveryRangeStream(dir);
+    const ToolRun display = Decode("--display " + stream);
+    const ToolRun csv = Decode("--csv " + stream);
+    const ToolRun stats = Decode("--stats " + stream);
+    fs::remove_all(dir);
+    const std::vector<std::string> displayRows = Split(display.out, '\n');
+    std::vector<std::string> csvRows = Split(csv.out, '\n');
+    ASSERT_EQ(csvRows.size(), displayRows.size() + 1);
+    ASSERT_EQ(displayRows.size(), 8u * 4 * 2 * 3);
+
+    long double voltSum = 0, ampSum = 0;
+    double voltMin = 1e300, voltMax = -1e300, ampMin = 1e300, ampMax = -1e300;
+    std::string voltMinText, voltMaxText, ampMinText, ampMaxText;
+    for (std::size_t i = 0; i < displayRows.size(); ++i) {
+        const std::vector<std::string> shown = Split(displayRows[i], '\t');
+        const std::vector<std::string> row = Split(csvRows[i + 1], ',');
+        ASSERT_EQ(row.size(), 11u) << csvRows[i + 1];
+        const std::string& volts = row[9];
+        const std::string& amps = row[10];
+        EXPECT_TRUE(SiTruncatesToText(volts, shown[1])) << volts << " vs " << shown[1];
+        EXPECT_TRUE(SiTruncatesToText(amps, shown[2])) << amps << " vs " << shown[2];
+        // One digit per step of the range: the low input's ranges A and B read 0.01 mA.
+        const std::size_t decimals = amps.size() - amps.find('.') - 1;
+        const bool fine = shown[0][2] == 'A' || shown[0][2] == 'B';
+        const bool high = shown[3] == "high";
+        EXPECT_EQ(decimals, high ? (fine ? 4u : 3u) : (fine ? 5u : 4u)) << csvRows[i + 1];
+        const double v = std::stod(volts), a = std::stod(amps);
+        voltSum += std::stold(volts);
+        ampSum += std::stold(amps);
+        if (v < voltMin) { voltMin = v; voltMinText = volts; }
+        if (v > voltMax) { voltMax = v; voltMaxText = volts; }
+        if (a < ampMin) { ampMin = a; ampMinText = amps; }
+        if (a > ampMax) { ampMax = a; ampMaxText = amps; }
+    }
+    const std::vector<std::string> lines = Split(stats.out, '\n');
+    ASSERT_EQ(lines.size(), 3u) << stats.out;
+    const std::vector<std::string> voltRow = Split(lines[1], '\t');
+    const std::vector<std::string> ampRow = Split(lines[2], '\t');
+    const long double n = static_cast<long double>(displayRows.size());
+    EXPECT_EQ(voltRow[1], std::to_string(displayRows.size()));
+    EXPECT_EQ(voltRow[2], voltMinText);
+    EXPECT_EQ(voltRow[3], voltMaxText);
+    EXPECT_NEAR(std::stold(voltRow[4]), voltSum / n, 0.001);
+    EXPECT_EQ(ampRow[1], std::to_string(displayRows.size()));
+    EXPECT_EQ(ampRow[2], ampMinText);
+    EXPECT_EQ(ampRow[3], ampMaxText);
+    EXPECT_NEAR(std::stold(ampRow[4]), ampSum / n, 0.00001);
+}
+
 TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
     const struct {
         const char* arguments;
@@ -139,6 +282,11 @@ TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
         {"--separator ab", "separator"},
         {"--separator", "--separator"},
         {"--csv --display", "--display"},
+        {"--stats --csv", "exclude"},
+        {"--plot", "--plot"},
+        {"--plot ''", "--plot"},
+        {"--plot out.png --stats", "exclude"},
+        {"--plot out.png --port 3", "--port"},
         {"a.bin b.bin", "one input file"},
         {"/", "/"},
         {"--port", "--port"},

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "meter/reading_si.h"
+
+#include "meter/value_format.h"
+
+namespace {
+
+std::int64_t PowerOfTen(int n) {
+    std::int64_t p = 1;
+    for (int i = 0; i < n; ++i) {
+        p *= 10;
+    }
+    return p;
+}
+
+}  // namespace
+
+double ExactValue::ToDouble() const {
+    // One rounding step: a count divided by an exact power of ten.
+    return exponent < 0 ? static_cast<double>(count) / static_cast<double>(PowerOfTen(-exponent))
+                        : static_cast<double>(count) * static_cast<double>(PowerOfTen(exponent));
+}
+
+std::int64_t ExactValue::CountAt(int finerExponent) const {
+    return count * PowerOfTen(exponent - finerExponent);
+}
+
+bool operator<(const ExactValue& a, const ExactValue& b) {
+    const int common = a.exponent < b.exponent ? a.exponent : b.exponent;
+    return a.CountAt(common) < b.CountAt(common);
+}
+
+SiReading ToSiUnits(const MeterReading& reading) {
+    SiReading si;
+    // The same step as the value texts read: every voltage band counts millivolts, a current row
+    // counts its range's step.
+    si.volts = {reading.voltage, CountExponent(VoltageTextFormat(reading.voltage))};
+    si.voltageMark = reading.voltageMark;
+    si.currentMark = reading.currentMark;
+    const ValueFormat* current =
+        reading.currentKnown ? CurrentTextFormat(reading.highCurrent, reading.currentLetter)
+                             : nullptr;
+    if (current != nullptr) {
+        si.amperes = ExactValue{reading.current, CountExponent(*current)};
+    }
+    return si;
+}
+
+std::string FormatExact(const ExactValue& value) {
+    const bool negative = value.count < 0;
+    // The magnitude of the smallest int64 still fits in an unsigned one.
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.count)
+                                       : static_cast<std::uint64_t>(value.count);
+    std::string digits = std::to_string(magnitude);
+    if (value.exponent >= 0) {
+        digits.append(static_cast<std::size_t>(value.exponent), '0');
+    } else {
+        const auto decimals = static_cast<std::size_t>(-value.exponent);
+        if (digits.size() <= decimals) {
+            digits.insert(0, decimals + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - decimals, 1, '.');
+    }
+    return negative ? "-" + digits : digits;
+}

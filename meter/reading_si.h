@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A reading in volts and amperes at the meter's own resolution, for tables and charts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "meter/reading.h"
+
+// count * 10^exponent, kept as integers so that every digit the meter delivered survives.
+struct ExactValue {
+    std::int64_t count = 0;
+    int exponent = 0;
+
+    double ToDouble() const;
+    // The same value expressed in the finer step 10^exponent (exponent <= this->exponent).
+    std::int64_t CountAt(int finerExponent) const;
+};
+
+bool operator<(const ExactValue& a, const ExactValue& b);
+
+struct SiReading {
+    ExactValue volts;
+    char voltageMark = '~';
+    std::optional<ExactValue> amperes;  // none when the current range letter has no value
+    char currentMark = '~';
+};
+
+// The values exactly as the texts read them: millivolts for the voltage, the range's step for the
+// current. Calibration is already in the reading.
+SiReading ToSiUnits(const MeterReading& reading);
+
+// Plain decimal with '.', one digit per step: count 200 at 10^-5 gives "0.00200".
+std::string FormatExact(const ExactValue& value);
