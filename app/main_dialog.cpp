@@ -73,6 +73,9 @@ CMeterDialog::CMeterDialog(CMeterPort& meterPort, QWidget* parent)
         systemMenu_->addAction(QString::fromLatin1(entry.text), this,
                                [this, command] { OnSysCommand(command); });
     }
+    // The program's own window above the About group, which start-up appends.
+    systemMenu_->addSeparator();
+    systemMenu_->addAction(QStringLiteral("&Trend..."), this, &CMeterDialog::OnTrend);
 }
 
 CMeterDialog::~CMeterDialog() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
+#include <QPointer>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "recording/record_schedule.h"
 #include "resources/template_builder.h"
 #include "settings/app_settings.h"
+#include "trend/trend_history.h"
+#include "trend/trend_window.h"
 
 class CMeterPort;
 class QMenu;
@@ -45,6 +48,8 @@ class CMeterDialog : public QDialog {
 
     void OnOptions();
     void OnAbout();
+    // Opens the trend window, or raises it when it is open.
+    void OnTrend();
     // Window-menu commands: the About entry and the window's own commands.
     void OnSysCommand(unsigned command);
 
@@ -59,6 +64,8 @@ class CMeterDialog : public QDialog {
     bool HighCurrent() const { return highCurrent; }
     bool Recording() const { return recording; }
     bool TimersRunning() const { return pollTimer != 0 && statusTimer != 0; }
+    const CTrendHistory& History() const { return history_; }
+    CTrendWindow* TrendWindow() const { return trendWindow_; }
 
   public slots:
     void done(int result) override;
@@ -94,4 +101,6 @@ class CMeterDialog : public QDialog {
     CDialogControls controls_;
     QMenu* systemMenu_ = nullptr;
     bool destroyed_ = false;
+    CTrendHistory history_;  // every frame since start-up, for the trend window
+    QPointer<CTrendWindow> trendWindow_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Timer 1: drains the port into the assembler; every completed frame is shown at once.
 
+#include <QDateTime>
+
 #include "app/main_dialog.h"
 #include "meter/reading_text.h"
 #include "port/meter_port.h"
@@ -28,4 +30,5 @@ void CMeterDialog::ProcessFrame(const Frame& frame) {
     recordLine = texts.recordLine;
     highCurrent = frame[FramePos::kCurrentInput] == kHighCurrentInputByte;
     freshData = true;
+    history_.Add(QDateTime::currentMSecsSinceEpoch(), reading);
 }

@@ -37,9 +37,9 @@ SiReading ToSiUnits(const MeterReading& reading) {
     si.volts = {reading.voltage, CountExponent(VoltageTextFormat(reading.voltage))};
     si.voltageMark = reading.voltageMark;
     si.currentMark = reading.currentMark;
-    const ValueFormat* current =
-        reading.currentKnown ? CurrentTextFormat(reading.highCurrent, reading.currentLetter)
-                             : nullptr;
+    const ValueFormat* current = reading.currentKnown
+                                     ? CurrentTextFormat(reading.highCurrent, reading.currentLetter)
+                                     : nullptr;
     if (current != nullptr) {
         si.amperes = ExactValue{reading.current, CountExponent(*current)};
     }
@@ -50,7 +50,7 @@ std::string FormatExact(const ExactValue& value) {
     const bool negative = value.count < 0;
     // The magnitude of the smallest int64 still fits in an unsigned one.
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.count)
-                                       : static_cast<std::uint64_t>(value.count);
+                                             : static_cast<std::uint64_t>(value.count);
     std::string digits = std::to_string(magnitude);
     if (value.exponent >= 0) {
         digits.append(static_cast<std::size_t>(value.exponent), '0');

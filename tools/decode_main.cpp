@@ -19,6 +19,9 @@
 #ifdef TOLVEX_DECODE_PORT
 #include "tools/decode_live.h"
 #endif
+#ifdef TOLVEX_DECODE_PLOT
+#include "tools/decode_plot.h"
+#endif
 
 namespace {
 
@@ -51,6 +54,22 @@ int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& k
     }
     return 0;
 }
+
+#ifdef TOLVEX_DECODE_PLOT
+// A capture holds no times: each frame is placed where the meter's pace puts it.
+int PlotFile(int argc, char** argv, const DecodeOptions& options,
+             const CalibrationTable& calibration) {
+    constexpr std::int64_t kFrameBytes = 394;
+    constexpr std::int64_t kLineBytesPerSecond = 1920;
+    std::vector<TrendSample> samples;
+    const int status = ReadInputFrames(options, [&](const Frame& frame) {
+        const auto index = static_cast<std::int64_t>(samples.size());
+        samples.push_back(
+            {index * kFrameBytes * 1000 / kLineBytesPerSecond, ComputeReading(frame, calibration)});
+    });
+    return status != 0 ? status : PlotReadings(argc, argv, samples, options.plotPath);
+}
+#endif
 
 int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration) {
     CStandardOutput output;
@@ -126,6 +145,11 @@ int main(int argc, char** argv) {
 #ifdef TOLVEX_DECODE_PORT
     if (options.port != 0) {
         return DecodeLivePort(argc, argv, options, calibration);
+    }
+#endif
+#ifdef TOLVEX_DECODE_PLOT
+    if (options.output == DecodeOutput::Plot) {
+        return PlotFile(argc, argv, options, calibration);
     }
 #endif
     return DecodeFile(options, calibration);

@@ -102,8 +102,8 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
             options.action = arg == "--help" ? DecodeAction::kHelp : DecodeAction::kVersion;
             return true;
         }
-        const bool takesValue = arg == "--separator" || arg == "--calibration" ||
-                                arg == "--port" || arg == "--plot";
+        const bool takesValue =
+            arg == "--separator" || arg == "--calibration" || arg == "--port" || arg == "--plot";
         if (takesValue && i + 1 >= args.size()) {
             error = "option " + arg + " needs a value";
             return false;

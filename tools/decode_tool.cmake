@@ -18,3 +18,10 @@ if(TOLVEX_BUILD_APP AND TARGET tolvex_port)
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_port)
   target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
 endif()
+
+# --plot draws with the trend window's chart.
+if(TOLVEX_BUILD_APP AND TARGET tolvex_trend)
+  target_sources(tolvexusb-decode PRIVATE decode_plot.h decode_plot.cpp)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_trend)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PLOT)
+endif()

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "meter/csv_field.h"
 #include "meter/reading_si.h"
 #include "meter/reading_text.h"
 
@@ -11,14 +12,6 @@ namespace {
 constexpr const char* kCsvHeader =
     "frame,voltage_range,current_range,voltage_mV,voltage_mark,current,current_unit,"
     "current_mark,input,voltage_V,current_A\n";
-
-// Range letters are raw frame bytes, so a CSV field may need quoting.
-std::string CsvField(char c) {
-    if (c == ',' || c == '"' || c == '\n' || c == '\r') {
-        return c == '"' ? std::string("\"\"\"\"") : std::string("\"") + c + "\"";
-    }
-    return std::string(1, c);
-}
 
 void PrintStatsRow(const char* channel, const CValueStats& stats) {
     const auto text = [](const std::optional<ExactValue>& v) {
@@ -77,10 +70,9 @@ void CFrameWriter::WriteCsvRow(const MeterReading& r, const char* input,
     }
     const SiReading si = ToSiUnits(r);
     std::printf("%ld,%s,%s,%d,%c,%s,%s,%c,%s,%s,%s\n", frameNumber_,
-                CsvField(r.voltageLetter).c_str(), CsvField(r.currentLetter).c_str(), r.voltage,
-                r.voltageMark, current.c_str(), unit.c_str(), r.currentMark, input,
-                FormatExact(si.volts).c_str(),
-                si.amperes ? FormatExact(*si.amperes).c_str() : "");
+                CsvLetterField(r.voltageLetter).c_str(), CsvLetterField(r.currentLetter).c_str(),
+                r.voltage, r.voltageMark, current.c_str(), unit.c_str(), r.currentMark, input,
+                FormatExact(si.volts).c_str(), si.amperes ? FormatExact(*si.amperes).c_str() : "");
 }
 
 void CFrameWriter::Finish() const {

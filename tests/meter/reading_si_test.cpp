@@ -129,10 +129,9 @@ std::int64_t TruncatedTo(const ExactValue& v, int exponent) {
 }
 
 std::vector<std::int32_t> SampleValues() {
-    std::vector<std::int32_t> values = {0,      1,      -1,     9,       10,      99,
-                                        100,    999,    1000,   1005,    9999,    10000,
-                                        99999,  100000, 123456, -123456, 2147483, -2147483,
-                                        -999,   -1000,  -1005};
+    std::vector<std::int32_t> values = {0,      1,       -1,      9,        10,    99,    100,
+                                        999,    1000,    1005,    9999,     10000, 99999, 100000,
+                                        123456, -123456, 2147483, -2147483, -999,  -1000, -1005};
     std::mt19937 random(20261222);
     std::uniform_int_distribution<std::int32_t> wide(-50000000, 50000000);
     std::uniform_int_distribution<std::int32_t> narrow(-20000, 200000);

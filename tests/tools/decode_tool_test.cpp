@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "meter/frame_encoder.h"
+#include "tools/frame_encoder.h"
 
 namespace fs = std::filesystem;
 
@@ -176,8 +176,9 @@ std::string WriteEveryRangeStream(const fs::path& dir) {
                 for (int n = 0; n < 3; ++n, ++k) {
                     FrameTarget target;
                     target.voltage = {v, voltages[k % 7], SignalKind::kSteadyPositive};
-                    target.current = {c, currents[k % 5],
-                                      k % 2 ? SignalKind::kAlternating : SignalKind::kSteadyNegative};
+                    target.current = {
+                        c, currents[k % 5],
+                        k % 2 ? SignalKind::kAlternating : SignalKind::kSteadyNegative};
                     target.highCurrent = high;
                     const Frame frame = EncodeFrame(target).frame;
                     bytes += static_cast<char>(kSyncByte);
@@ -251,10 +252,22 @@ TEST(DecodeTool, SiColumnsAndStatsAgreeWithTheTextsOnEveryRange) {
         const double v = std::stod(volts), a = std::stod(amps);
         voltSum += std::stold(volts);
         ampSum += std::stold(amps);
-        if (v < voltMin) { voltMin = v; voltMinText = volts; }
-        if (v > voltMax) { voltMax = v; voltMaxText = volts; }
-        if (a < ampMin) { ampMin = a; ampMinText = amps; }
-        if (a > ampMax) { ampMax = a; ampMaxText = amps; }
+        if (v < voltMin) {
+            voltMin = v;
+            voltMinText = volts;
+        }
+        if (v > voltMax) {
+            voltMax = v;
+            voltMaxText = volts;
+        }
+        if (a < ampMin) {
+            ampMin = a;
+            ampMinText = amps;
+        }
+        if (a > ampMax) {
+            ampMax = a;
+            ampMaxText = amps;
+        }
     }
     const std::vector<std::string> lines = Split(stats.out, '\n');
     ASSERT_EQ(lines.size(), 3u) << stats.out;

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// The trend window beside the main dialog: how it opens, what it shows, and that the dialog
+// carries on exactly as without it.
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QLineSeries>
+#include <QMenu>
+#include <QTest>
+
+#include "meter/reading_si.h"
+#include "tests/app/dialog_fixture.h"
+
+namespace {
+
+namespace Id = ControlId;
+
+TEST_F(MeterDialogTest, TrendEntrySitsAboveTheAboutGroup) {
+    Start();
+    QStringList entries;
+    for (const QAction* action : dialog->SystemMenu()->actions()) {
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    EXPECT_EQ(entries,
+              QStringList({"Mi&nimize", "&Close", "-", "&Trend...", "-", "&About TolvexUSB..."}));
+}
+
+TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyIt) {
+    Pty line;
+    profile.LinkPort(1, line.SlavePath());
+    Start();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    // Frames from before the window opened are in it too.
+    const Frame frame = SampleFrame();
+    line.Write(OnWire(frame));
+    ASSERT_TRUE(SpinUntil([&] { return dialog->History().Size() == 1; }));
+
+    QTest::keyClick(dialog->Control(Id::kExit), Qt::Key_F10, Qt::ShiftModifier);
+    QMenu* menu = dialog->SystemMenu();
+    ASSERT_TRUE(SpinUntil([&] { return menu->isVisible(); }));
+    QTest::keyClick(menu, Qt::Key_T);
+    ASSERT_TRUE(SpinUntil(
+        [&] { return dialog->TrendWindow() != nullptr && dialog->TrendWindow()->isVisible(); }));
+    CTrendWindow* trend = dialog->TrendWindow();
+    EXPECT_EQ(trend->windowTitle(), "TolvexUSB - Trend");
+    EXPECT_TRUE(trend->isWindow());
+    EXPECT_EQ(trend->windowModality(), Qt::NonModal);
+
+    // Live: frames written to the line appear in the chart.
+    QTimer meter;
+    QObject::connect(&meter, &QTimer::timeout, [&] { line.Write(OnWire(frame)); });
+    meter.start(100);
+    const double volts = ToSiUnits(ComputeReading(frame, dialog->Calibration())).volts.ToDouble();
+    const auto drawnPoints = [&] {
+        qsizetype points = 0;
+        for (QAbstractSeries* series : trend->ChartView()->chart()->series()) {
+            for (const QPointF& p : qobject_cast<QLineSeries*>(series)->points()) {
+                points += qAbs(p.y() - volts) < 1e-9 ? 1 : 0;
+            }
+        }
+        return points;
+    };
+    EXPECT_TRUE(SpinUntil([&] { return drawnPoints() >= 5; })) << drawnPoints();
+    meter.stop();
+
+    // The entry again raises the same window.
+    dialog->OnTrend();
+    EXPECT_EQ(dialog->TrendWindow(), trend);
+
+    QTest::keyClick(trend, Qt::Key_Escape);
+    EXPECT_TRUE(SpinUntil([&] { return dialog->TrendWindow() == nullptr; }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->TimersRunning());
+}
+
+// Everything the dialog shows and records for one scripted run: frames, quiet ticks, recording.
+struct DialogTrace {
+    std::vector<QString> texts;
+    QByteArray recordBody;
+};
+
+DialogTrace RunScript(CMeterDialog& dialog, const TestProfile& profile) {
+    const int ids[] = {Id::kVoltageDisplay, Id::kCurrentDisplay, Id::kCurrentRange,
+                       Id::kMeterStatus,    Id::kPortStatus,     Id::kRanges,
+                       Id::kRecordCount};
+    DialogTrace trace;
+    const auto note = [&] {
+        QCoreApplication::processEvents();
+        for (const int id : ids) {
+            trace.texts.push_back(dialog.ControlText(id));
+        }
+        trace.texts.push_back(QString::fromStdString(dialog.RecordLine()));
+    };
+    dialog.StartRecord();
+    note();
+    dialog.ProcessFrame(SampleFrame(false, 0));
+    note();
+    dialog.OnStatusTick();
+    note();
+    dialog.ProcessFrame(SampleFrame(true, 1));
+    dialog.ProcessFrame(SampleFrame(false, 2));
+    note();
+    dialog.OnStatusTick();
+    note();
+    dialog.OnStatusTick();  // quiet: OFF and dashes
+    note();
+    dialog.ProcessFrame(SampleFrame(true, 3));
+    dialog.OnStatusTick();
+    note();
+    dialog.StopRecord();
+    note();
+    QFile record(profile.WorkFile("VArecord.txt"));
+    record.open(QIODevice::ReadOnly);
+    const QByteArray all = record.readAll();
+    trace.recordBody = all.mid(all.indexOf("\n\n"));  // after the header with its start time
+    return trace;
+}
+
+TEST_F(MeterDialogTest, TheDialogShowsAndRecordsTheSameWithTheTrendWindowOpenOrClosed) {
+    profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
+    Start();
+    const DialogTrace closed = RunScript(*dialog, profile);
+    dialog.reset();
+
+    Start();
+    dialog->OnTrend();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->TrendWindow()));
+    const DialogTrace open = RunScript(*dialog, profile);
+    EXPECT_EQ(open.texts, closed.texts);
+    EXPECT_EQ(open.recordBody, closed.recordBody);
+    EXPECT_GE(closed.recordBody.count('\n'), 4) << closed.recordBody.toStdString();
+    // and the trend window saw every frame.
+    EXPECT_TRUE(SpinUntil([&] { return dialog->TrendWindow()->VoltageStats().Count() == 4; }));
+}
+
+// Real timers and a real line: with the trend window open the cycles keep their pace.
+TEST_F(MeterDialogTest, TimersAndRecordingGoOnWithTheTrendWindowOpen) {
+    Pty line;
+    profile.LinkPort(1, line.SlavePath());
+    profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
+    Start();
+    dialog->OnTrend();
+    dialog->StartRecord();
+    const Frame frame = SampleFrame();
+    QTimer meter;
+    QObject::connect(&meter, &QTimer::timeout, [&] { line.Write(OnWire(frame)); });
+    meter.start(100);
+    EXPECT_TRUE(SpinUntil([&] { return Text(Id::kRecordCount).toInt() >= 2; }));
+    meter.stop();
+    EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromLatin1(Expected(frame).voltageDisplay));
+    EXPECT_EQ(Text(Id::kMeterStatus), "ON");
+    dialog->StopRecord();
+    QFile record(profile.WorkFile("VArecord.txt"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().contains(QByteArray::fromStdString(Expected(frame).recordLine)));
+    EXPECT_TRUE(SpinUntil([&] { return dialog->TrendWindow()->VoltageStats().Count() > 0; }));
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "trend/trend_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+#include "trend/trend_history.h"
+
+namespace {
+
+MeterReading Reading(std::int32_t millivolts, std::int32_t current, char currentLetter = 'A') {
+    MeterReading r;
+    r.voltageLetter = 'C';
+    r.voltage = millivolts;
+    r.voltageMark = '+';
+    r.currentLetter = currentLetter;
+    r.current = current;
+    r.currentMark = '~';
+    r.currentKnown = currentLetter >= 'A' && currentLetter <= 'D';
+    return r;
+}
+
+// The series of the chart that draw on the axis titled `axisTitle`, with their points.
+std::vector<QList<QPointF>> Drawn(const CTrendWindow& window, const QString& axisTitle) {
+    std::vector<QList<QPointF>> drawn;
+    for (QAbstractSeries* series : window.ChartView()->chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(series);
+        bool onAxis = false;
+        for (QAbstractAxis* axis : series->attachedAxes()) {
+            onAxis = onAxis || axis->titleText() == axisTitle;
+        }
+        if (line != nullptr && onAxis && line->count() > 0) {
+            drawn.push_back(line->points());
+        }
+    }
+    return drawn;
+}
+
+class TrendWindowTest : public ::testing::Test {
+  protected:
+    // `seconds` of readings at the meter's pace ending `endAgoMs` before now.
+    void AddRun(double seconds, std::int64_t endAgoMs, std::int32_t millivolts) {
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        const auto count = static_cast<int>(seconds * 1000 / 205);
+        for (int i = count - 1; i >= 0; --i) {
+            history.Add(now - endAgoMs - i * 205, Reading(millivolts + i % 3, 200 + i % 5));
+        }
+    }
+
+    CTrendHistory history;
+};
+
+TEST_F(TrendWindowTest, ShowsTheHistoryWithAGapWhereTheMeterWasQuiet) {
+    AddRun(30, 50000, 2650);  // 80 s to 50 s ago
+    AddRun(20, 0, 12300);     // then quiet for 30 s, then the last 20 s
+    CTrendWindow window(history, '.');
+    window.SetSpanIndex(1);  // 10 minutes
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.windowTitle(), "TolvexUSB - Trend");
+
+    std::vector<QList<QPointF>> volts;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        volts = Drawn(window, "voltage (V)");
+        return volts.size() == 2;
+    })) << volts.size();
+    // Two runs, never a line across the quiet half minute, in minutes before now.
+    for (const QList<QPointF>& run : volts) {
+        for (qsizetype i = 1; i < run.size(); ++i) {
+            EXPECT_LT(run[i].x() - run[i - 1].x(), 1.2 / 60 + 1e-9);
+        }
+    }
+    EXPECT_NEAR(volts[0].front().x(), -80.0 / 60, 0.05);
+    EXPECT_NEAR(volts[0].back().y(), 2.652, 0.003);
+    EXPECT_NEAR(volts[1].back().x(), 0.0, 0.05);
+    EXPECT_NEAR(volts[1].back().y(), 12.3, 0.003);
+    EXPECT_EQ(Drawn(window, "current (A)").size(), 2u);
+    // The summary counts what came since the window opened: nothing yet.
+    EXPECT_EQ(window.VoltageStats().Count(), 0);
+}
+
+TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
+    AddRun(5, 0, 1000);
+    CTrendWindow window(history, ',');
+    window.SetSpanIndex(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    history.Add(now, Reading(2658, 200));
+    history.Add(now + 1, Reading(-5, 1234, 'C'));
+    history.Add(now + 2, Reading(12345, 0, 'X'));  // no current value
+    window.Refresh();
+    EXPECT_EQ(window.VoltageStats().Count(), 3);
+    EXPECT_EQ(window.CurrentStats().Count(), 2);
+    // count, min, max, mean with the user's separator; (2.658 - 0.005 + 12.345) / 3
+    EXPECT_EQ(window.SummaryText(0, 0), "3");
+    EXPECT_EQ(window.SummaryText(0, 1), "-0,005");
+    EXPECT_EQ(window.SummaryText(0, 2), "12,345");
+    EXPECT_EQ(window.SummaryText(0, 3), "4,999");
+    EXPECT_EQ(window.SummaryText(1, 1), "0,00200");
+    EXPECT_EQ(window.SummaryText(1, 2), "0,1234");
+
+    window.SetPaused(true);
+    const auto before = Drawn(window, "voltage (V)");
+    for (int i = 0; i < 20; ++i) {
+        history.Add(now + 10 + i, Reading(5000, 300));
+    }
+    window.Refresh();
+    EXPECT_EQ(Drawn(window, "voltage (V)"), before);
+    EXPECT_EQ(window.SummaryText(0, 0), "3");      // the view, summary included, stands still
+    EXPECT_EQ(window.VoltageStats().Count(), 23);  // while the counting goes on
+    window.SetPaused(false);
+    EXPECT_EQ(window.SummaryText(0, 0), "23");
+    EXPECT_NE(Drawn(window, "voltage (V)"), before);
+
+    window.ResetStats();
+    EXPECT_EQ(window.SummaryText(0, 0), "0");
+    EXPECT_EQ(window.SummaryText(0, 1), "-");
+    history.Add(now + 40, Reading(7, 1));
+    window.Refresh();
+    EXPECT_EQ(window.SummaryText(0, 0), "1");
+    EXPECT_EQ(window.SummaryText(0, 3), "0,007");
+}
+
+TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
+    const std::int64_t start =
+        QDateTime::fromString("2026-12-22T10:15:03.123", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    history.Add(start, Reading(2658, 200));
+    history.Add(start + 205, Reading(26, 1000, 'C'));
+    history.Add(start + 410, Reading(126250, 0, 'X'));
+    CTrendWindow window(history, '.');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTemporaryDir dir;
+    ASSERT_TRUE(window.SaveImage(dir.filePath("trend.png")));
+    const QImage image(dir.filePath("trend.png"));
+    EXPECT_EQ(image.size(), window.ChartView()->size() * window.devicePixelRatio());
+
+    ASSERT_TRUE(window.ExportCsv(dir.filePath("trend.csv")));
+    QFile csv(dir.filePath("trend.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(),
+              "time,voltage_V,current_A,voltage_mark,current_mark,voltage_range,current_range,"
+              "input\n"
+              "2026-12-22 10:15:03.123,2.658,0.00200,+,~,C,A,low\n"
+              "2026-12-22 10:15:03.328,0.026,0.1000,+,~,C,C,low\n"
+              "2026-12-22 10:15:03.533,126.250,,+,~,C,X,low\n");
+    EXPECT_FALSE(window.ExportCsv(dir.filePath("no/such/folder/trend.csv")));
+    EXPECT_FALSE(window.SaveImage(dir.filePath("no/such/folder/trend.png")));
+}
+
+TEST_F(TrendWindowTest, EscapeClosesIt) {
+    CTrendWindow window(history, '.');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}
+
+}  // namespace

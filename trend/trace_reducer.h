@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Cuts a time series down to what a chart of a given width can show: in each pixel column the
+// smallest and the largest value, in the order they came, and a break wherever samples are too far
+// apart, so that no line is drawn across a gap.
+
+#include <vector>
+
+struct TracePoint {
+    double x;
+    double y;
+};
+
+using TraceSegment = std::vector<TracePoint>;
+
+struct TraceView {
+    double xBegin = 0;
+    double xEnd = 1;
+    int columns = 1;
+    // Consecutive samples further apart than this are not joined.
+    double maxGap = 0;
+};
+
+class CTraceReducer {
+  public:
+    explicit CTraceReducer(const TraceView& view);
+
+    // A NaN `y` (no value), or an `x` below the one before, breaks the trace like a gap.
+    void Add(double x, double y);
+
+    // The segments so far; the reducer is empty afterwards.
+    std::vector<TraceSegment> Take();
+    // Smallest and largest value added inside the view; meaningful when Any().
+    bool Any() const { return any_; }
+    double Low() const { return low_; }
+    double High() const { return high_; }
+
+  private:
+    void FlushColumn();
+    void Break();
+
+    TraceView view_;
+    double columnWidth_;
+    std::vector<TraceSegment> segments_;
+    TraceSegment open_;
+    // The column being gathered (-1: none) and its extremes with their places.
+    long column_ = -1;
+    TracePoint min_{};
+    TracePoint max_{};
+    bool haveLast_ = false;
+    TracePoint last_{};
+    bool any_ = false;
+    double low_ = 0;
+    double high_ = 0;
+};

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The trend chart of a whole run of readings, drawn into an image file without a window.
+
+#include <QSize>
+#include <QString>
+#include <vector>
+
+#include "trend/trend_history.h"
+
+inline constexpr QSize kPlotSize(1600, 800);
+
+// Needs a QApplication on any platform, offscreen included. Returns false when the file cannot be
+// written.
+bool PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path,
+                  QSize size = kPlotSize);

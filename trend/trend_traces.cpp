@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+#include "trend/trend_traces.h"
+
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include "meter/reading_si.h"
+
+namespace {
+
+struct TimeAxisRow {
+    std::int64_t upToSpanMs;
+    TimeAxis axis;
+};
+
+constexpr TimeAxisRow kTimeAxes[] = {
+    {2 * 60 * 1000, {1000.0, "time (s)"}},
+    {2 * 60 * 60 * 1000, {60 * 1000.0, "time (min)"}},
+    {std::numeric_limits<std::int64_t>::max(), {60 * 60 * 1000.0, "time (h)"}},
+};
+
+ChannelTrace TakeChannel(CTraceReducer& reducer) {
+    ChannelTrace trace;
+    trace.any = reducer.Any();
+    trace.low = reducer.Low();
+    trace.high = reducer.High();
+    trace.segments = reducer.Take();
+    return trace;
+}
+
+}  // namespace
+
+const TimeAxis& TimeAxisFor(std::int64_t spanMs) {
+    for (const TimeAxisRow& row : kTimeAxes) {
+        if (spanMs <= row.upToSpanMs) {
+            return row.axis;
+        }
+    }
+    return std::prev(std::end(kTimeAxes))->axis;
+}
+
+CTraceBuilder::CTraceBuilder(std::int64_t beginMs, std::int64_t endMs, int columns,
+                             std::int64_t originMs, const TimeAxis& axis)
+    : originMs_(originMs),
+      unitMs_(axis.unitMs),
+      voltage_({X(beginMs), X(endMs), columns, static_cast<double>(kTrendGapMs) / axis.unitMs}),
+      current_({X(beginMs), X(endMs), columns, static_cast<double>(kTrendGapMs) / axis.unitMs}) {}
+
+double CTraceBuilder::X(std::int64_t timeMs) const {
+    return static_cast<double>(timeMs - originMs_) / unitMs_;
+}
+
+void CTraceBuilder::Add(std::int64_t timeMs, const MeterReading& reading) {
+    const SiReading si = ToSiUnits(reading);
+    const double x = X(timeMs);
+    voltage_.Add(x, si.volts.ToDouble());
+    current_.Add(x, si.amperes ? si.amperes->ToDouble() : std::nan(""));
+}
+
+TrendTraces CTraceBuilder::Take() {
+    return {TakeChannel(voltage_), TakeChannel(current_)};
+}
+
+TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
+                         int columns) {
+    const std::int64_t beginMs = nowMs - spanMs;
+    CTraceBuilder builder(beginMs, nowMs, columns, nowMs, TimeAxisFor(spanMs));
+    // Only the newest samples can be in view; find the first one by bisection.
+    std::size_t first = 0;
+    std::size_t last = history.Size();
+    while (first < last) {
+        const std::size_t mid = first + (last - first) / 2;
+        if (history.At(mid).timeMs < beginMs) {
+            first = mid + 1;
+        } else {
+            last = mid;
+        }
+    }
+    // One sample before the view carries the line to its left edge.
+    for (std::size_t i = first > 0 ? first - 1 : 0; i < history.Size(); ++i) {
+        builder.Add(history.At(i).timeMs, history.At(i).reading);
+    }
+    return builder.Take();
+}

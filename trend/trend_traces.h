@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The voltage and current traces of a run of readings, ready to draw.
+
+#include <cstdint>
+#include <vector>
+
+#include "meter/reading.h"
+#include "trend/trace_reducer.h"
+#include "trend/trend_history.h"
+
+// A status period without a frame is what the main window shows as "OFF": the trace breaks there.
+inline constexpr std::int64_t kTrendGapMs = 1200;
+
+struct ChannelTrace {
+    std::vector<TraceSegment> segments;
+    bool any = false;  // a value inside the view
+    double low = 0;
+    double high = 0;
+};
+
+struct TrendTraces {
+    ChannelTrace voltage;  // volts
+    ChannelTrace current;  // amperes
+};
+
+// The time axis: its unit and where it starts, so the chart can label it.
+struct TimeAxis {
+    double unitMs;
+    const char* title;
+};
+
+// Seconds for a view up to two minutes, minutes up to two hours, hours beyond.
+const TimeAxis& TimeAxisFor(std::int64_t spanMs);
+
+class CTraceBuilder {
+  public:
+    // Samples at times (ms) from `beginMs` to `endMs` land on `columns` pixel columns; x is drawn
+    // in `axis` units counted from `originMs`.
+    CTraceBuilder(std::int64_t beginMs, std::int64_t endMs, int columns, std::int64_t originMs,
+                  const TimeAxis& axis);
+
+    void Add(std::int64_t timeMs, const MeterReading& reading);
+    TrendTraces Take();
+
+  private:
+    double X(std::int64_t timeMs) const;
+
+    std::int64_t originMs_;
+    double unitMs_;
+    CTraceReducer voltage_;
+    CTraceReducer current_;
+};
+
+// The last `spanMs` before `nowMs` of the history, drawn with x counted back from `nowMs`.
+TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
+                         int columns);

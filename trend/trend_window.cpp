@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include "trend/trend_window.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <iterator>
+
+#include "meter/reading_si.h"
+#include "trend/trend_chart.h"
+#include "trend/trend_csv.h"
+#include "trend/trend_history.h"
+#include "trend/trend_traces.h"
+
+namespace {
+
+// What the view can show; a longer span changes less per frame, so it is drawn less often.
+struct TrendSpan {
+    const char* text;
+    std::int64_t spanMs;
+    int redrawMs;
+};
+
+constexpr TrendSpan kSpans[] = {
+    {"Last 1 minute", 60 * 1000, 250},
+    {"Last 10 minutes", 10 * 60 * 1000, 500},
+    {"Last 60 minutes", 60 * 60 * 1000, 1000},
+};
+
+constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
+constexpr const char* kSummaryRows[] = {"Voltage (V)", "Current (A)"};
+const QString kTitle = QStringLiteral("TolvexUSB - Trend");
+
+}  // namespace
+
+CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      history_(history),
+      separator_(separator),
+      seen_(history.Added()),
+      span_(new QComboBox),
+      pause_(new QPushButton(QStringLiteral("Pause"))),
+      view_(new QChartView),
+      refresh_(new QTimer(this)) {
+    setWindowTitle(kTitle);
+
+    for (const TrendSpan& span : kSpans) {
+        span_->addItem(QString::fromLatin1(span.text));
+    }
+    span_->setCurrentIndex(spanIndex_);
+    connect(span_, &QComboBox::currentIndexChanged, this, &CTrendWindow::SetSpanIndex);
+    pause_->setCheckable(true);
+    connect(pause_, &QPushButton::toggled, this, &CTrendWindow::SetPaused);
+    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    connect(reset, &QPushButton::clicked, this, &CTrendWindow::ResetStats);
+    auto* saveImage = new QPushButton(QStringLiteral("Save image..."));
+    connect(saveImage, &QPushButton::clicked, this, &CTrendWindow::AskSaveImage);
+    auto* exportCsv = new QPushButton(QStringLiteral("Export CSV..."));
+    connect(exportCsv, &QPushButton::clicked, this, &CTrendWindow::AskExportCsv);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(span_);
+    bar->addWidget(pause_);
+    bar->addWidget(reset);
+    bar->addStretch();
+    bar->addWidget(saveImage);
+    bar->addWidget(exportCsv);
+
+    chart_ = std::make_unique<CTrendChart>(view_->chart());
+    view_->setMinimumSize(640, 320);
+
+    auto* summary = new QGridLayout;
+    for (int column = 0; column < 4; ++column) {
+        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryColumns[column])), 0, column + 1,
+                           Qt::AlignRight);
+    }
+    for (int row = 0; row < 2; ++row) {
+        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryRows[row])), row + 1, 0);
+        for (int column = 0; column < 4; ++column) {
+            summary_[row][column] = new QLabel;
+            summary_[row][column]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            summary->addWidget(summary_[row][column], row + 1, column + 1, Qt::AlignRight);
+        }
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(view_, 1);
+    layout->addLayout(summary);
+    resize(960, 600);
+
+    connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
+    SetSpanIndex(spanIndex_);
+}
+
+CTrendWindow::~CTrendWindow() = default;
+
+void CTrendWindow::SetSpanIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kSpans))) {
+        return;
+    }
+    spanIndex_ = index;
+    if (span_->currentIndex() != index) {
+        span_->setCurrentIndex(index);
+    }
+    refresh_->start(kSpans[index].redrawMs);
+    Refresh();
+}
+
+void CTrendWindow::SetPaused(bool paused) {
+    paused_ = paused;
+    if (pause_->isChecked() != paused) {
+        pause_->setChecked(paused);
+    }
+    Refresh();
+}
+
+void CTrendWindow::ResetStats() {
+    voltageStats_.Reset();
+    currentStats_.Reset();
+    seen_ = history_.Added();
+    ShowSummary();
+}
+
+void CTrendWindow::Refresh() {
+    TakeNewSamples();
+    // Paused, or nobody can see it: the summary keeps counting, the view stays as it is.
+    if (paused_ || !isVisible() || isMinimized()) {
+        return;
+    }
+    Redraw();
+    ShowSummary();
+}
+
+void CTrendWindow::TakeNewSamples() {
+    for (std::size_t i = history_.IndexOf(seen_); i < history_.Size(); ++i) {
+        const SiReading si = ToSiUnits(history_.At(i).reading);
+        voltageStats_.Add(si.volts);
+        if (si.amperes) {
+            currentStats_.Add(*si.amperes);
+        }
+    }
+    seen_ = history_.Added();
+}
+
+void CTrendWindow::Redraw() {
+    const TrendSpan& span = kSpans[spanIndex_];
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width()));
+    const TimeAxis& axis = TimeAxisFor(span.spanMs);
+    chart_->Show(RecentTraces(history_, now, span.spanMs, columns),
+                 -static_cast<double>(span.spanMs) / axis.unitMs, 0.0,
+                 QString::fromLatin1(axis.title));
+}
+
+QString CTrendWindow::SummaryText(int row, int column) const {
+    return summary_[row][column]->text();
+}
+
+void CTrendWindow::ShowSummary() {
+    const CValueStats* stats[] = {&voltageStats_, &currentStats_};
+    for (int row = 0; row < 2; ++row) {
+        const auto text = [this](const std::optional<ExactValue>& v) {
+            QString t = v ? QString::fromStdString(FormatExact(*v)) : QStringLiteral("-");
+            return t.replace(QLatin1Char('.'), QLatin1Char(separator_));
+        };
+        const QString texts[] = {QString::number(stats[row]->Count()), text(stats[row]->Min()),
+                                 text(stats[row]->Max()), text(stats[row]->Mean())};
+        for (int column = 0; column < 4; ++column) {
+            if (summary_[row][column]->text() != texts[column]) {
+                summary_[row][column]->setText(texts[column]);
+            }
+        }
+    }
+}
+
+bool CTrendWindow::SaveImage(const QString& path) {
+    return view_->grab().save(path, "PNG");
+}
+
+bool CTrendWindow::ExportCsv(const QString& path) const {
+    return ExportTrendCsv(history_, path);
+}
+
+void CTrendWindow::AskSaveImage() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save image"),
+                                                      QStringLiteral("trend.png"),
+                                                      QStringLiteral("PNG images (*.png)"));
+    if (!path.isEmpty() && !SaveImage(path)) {
+        QMessageBox::warning(this, kTitle, QStringLiteral("Could not write %1.").arg(path));
+    }
+}
+
+void CTrendWindow::AskExportCsv() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
+                                                      QStringLiteral("trend.csv"),
+                                                      QStringLiteral("CSV files (*.csv)"));
+    if (!path.isEmpty() && !ExportCsv(path)) {
+        QMessageBox::warning(this, kTitle, QStringLiteral("Could not write %1.").arg(path));
+    }
+}
+
+void CTrendWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // What came before shows at once, not at the next redraw.
+    QTimer::singleShot(0, this, &CTrendWindow::Refresh);
+}
+
+void CTrendWindow::keyPressEvent(QKeyEvent* event) {
+    // This window only; the main window's Escape ends the program.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

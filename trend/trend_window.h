@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// "TolvexUSB - Trend": voltage and current of the recent past against time, with a summary of each
+// channel since the window opened or since Reset.
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "meter/value_stats.h"
+
+class CTrendChart;
+class CTrendHistory;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class CTrendWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    // `history` belongs to the main window and outlives this one; `separator` is the user's
+    // decimal separator for the summary.
+    CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr);
+    ~CTrendWindow() override;
+
+    // Takes in what the history gained and, unless paused, draws it.
+    void Refresh();
+    bool SaveImage(const QString& path);
+    bool ExportCsv(const QString& path) const;
+
+    void SetSpanIndex(int index);
+    void SetPaused(bool paused);
+    void ResetStats();
+
+    const CValueStats& VoltageStats() const { return voltageStats_; }
+    const CValueStats& CurrentStats() const { return currentStats_; }
+    QChartView* ChartView() const { return view_; }
+    QString SummaryText(int row, int column) const;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void TakeNewSamples();
+    void Redraw();
+    void ShowSummary();
+    void AskSaveImage();
+    void AskExportCsv();
+
+    const CTrendHistory& history_;
+    char separator_;
+    std::uint64_t seen_;
+    CValueStats voltageStats_;
+    CValueStats currentStats_;
+    int spanIndex_ = 1;
+    bool paused_ = false;
+
+    QComboBox* span_;
+    QPushButton* pause_;
+    QChartView* view_;
+    std::unique_ptr<CTrendChart> chart_;
+    QLabel* summary_[2][4] = {};
+    QTimer* refresh_;
+};
