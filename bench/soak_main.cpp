@@ -2,9 +2,10 @@
 // tolvex_soak: runs the real tolvexusb on a pseudo-terminal fed by tolvexusb-sim and reports frames
 // sent and shown, the time from a frame's last byte on the line to its text on the display, the
 // program's CPU time and peak memory beside a bare Qt dialog with the same timers, and start-up
-// time. See docs/performance.md.
+// time. With --trend-seconds it runs the meter's pace twice more, the trend window closed and then
+// open, and compares the two. See docs/performance.md.
 //
-//   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N]
+//   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--trend-seconds S]
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
@@ -35,6 +36,7 @@ struct Options {
     double seconds = 0;
     long long fastFrames = 0;
     int startupRuns = 0;
+    double trendSeconds = 0;
 };
 
 struct Paths {
@@ -98,9 +100,10 @@ std::vector<ProbeEvent> ReadProbe(const std::string& path, char kind) {
     return events;
 }
 
-bool WaitShown(const std::string& log, std::chrono::seconds patience) {
+// Until the probe has noted an event of `kind` ('S' main window shown, 'W' trend window shown).
+bool WaitShown(const std::string& log, std::chrono::seconds patience, char kind = 'S') {
     const auto end = std::chrono::steady_clock::now() + patience;
-    while (ReadProbe(log, 'S').empty()) {
+    while (ReadProbe(log, kind).empty()) {
         if (std::chrono::steady_clock::now() > end) {
             return false;
         }
@@ -125,11 +128,28 @@ struct StreamResult {
     ProcessCost program, floor;
     double wallSeconds = 0;
     ProcessCost programStart, floorStart;
+    // Repaints of the trend window's chart during the stream: all, and the most in one second.
+    long long chartRepaints = 0;
+    int maxRepaintsInASecond = 0;
 };
 
+// How many of `ns` (sorted) fall into the busiest one-second window.
+int MostInOneSecond(const std::vector<long long>& ns) {
+    int most = 0;
+    std::size_t first = 0;
+    for (std::size_t last = 0; last < ns.size(); ++last) {
+        while (ns[last] - ns[first] >= 1000000000LL) {
+            ++first;
+        }
+        most = std::max(most, static_cast<int>(last - first + 1));
+    }
+    return most;
+}
+
 // One run: the program and the floor side by side, the simulator sending `frames` frames.
+// With `openTrend` the probe opens the program's trend window before the stream starts.
 bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, bool fast,
-               StreamResult& r) {
+               bool openTrend, StreamResult& r) {
     int master = -1, slave = -1;
     char name[256];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -151,6 +171,9 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
 
     ChildLaunch program = Gui(paths.program, box, programLog);
     program.env["LD_PRELOAD"] = paths.probe;
+    if (openTrend) {
+        program.env["TOLVEX_PROBE_OPEN_TREND"] = "1";
+    }
     ChildLaunch floor = Gui(paths.floor, box, floorLog);
     floor.env["LD_PRELOAD"] = paths.probe;
     const pid_t programPid = Spawn(program);
@@ -158,6 +181,12 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     if (!WaitShown(programLog, std::chrono::seconds(20)) ||
         !WaitShown(floorLog, std::chrono::seconds(20))) {
         std::fprintf(stderr, "soak: a window did not show\n");
+        StopChild(programPid);
+        StopChild(floorPid);
+        return false;
+    }
+    if (openTrend && !WaitShown(programLog, std::chrono::seconds(20), 'W')) {
+        std::fprintf(stderr, "soak: the trend window did not open\n");
         StopChild(programPid);
         StopChild(floorPid);
         return false;
@@ -257,6 +286,14 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
         lastNs = e.ns;
     }
     r.lost += std::max(0LL, r.sent - next);
+    std::vector<long long> repaints;
+    for (const ProbeEvent& e : ReadProbe(programLog, 'P')) {
+        if (e.ns >= start) {
+            repaints.push_back(e.ns);
+        }
+    }
+    r.chartRepaints = static_cast<long long>(repaints.size());
+    r.maxRepaintsInASecond = MostInOneSecond(repaints);
     return true;
 }
 
@@ -279,6 +316,15 @@ void PrintStream(const char* title, const StreamResult& r) {
                 static_cast<double>(r.program.peakRssKb) / 1024.0,
                 static_cast<double>(r.floor.peakRssKb) / 1024.0,
                 static_cast<double>(r.program.peakRssKb - r.floor.peakRssKb) / 1024.0);
+    if (r.chartRepaints > 0) {
+        std::printf("trend chart repaints: %lld, %.2f a second, at most %d in one second\n",
+                    r.chartRepaints, static_cast<double>(r.chartRepaints) / r.wallSeconds,
+                    r.maxRepaintsInASecond);
+    }
+}
+
+double CpuPerSecond(const StreamResult& r) {
+    return (r.program.cpuSeconds - r.programStart.cpuSeconds) / r.wallSeconds;
 }
 
 // Exec to the window shown (after its first paint), offscreen; milliseconds, one per run.
@@ -321,10 +367,12 @@ int main(int argc, char** argv) {
             o.fastFrames = std::atoll(argv[i + 1]);
         } else if (name == "--startup-runs") {
             o.startupRuns = std::atoi(argv[i + 1]);
+        } else if (name == "--trend-seconds") {
+            o.trendSeconds = std::atof(argv[i + 1]);
         } else {
             std::fprintf(stderr,
                          "usage: tolvex_soak [--seconds S] [--fast-frames N] "
-                         "[--startup-runs N]\n");
+                         "[--startup-runs N] [--trend-seconds S]\n");
             return 2;
         }
     }
@@ -338,7 +386,7 @@ int main(int argc, char** argv) {
         // 394 bytes a frame (sync included) at 1920 bytes a second.
         const auto frames = static_cast<long long>(o.seconds * 1920.0 / 394.0);
         StreamResult r;
-        if (!RunStream(paths, stream, frames, false, r)) {
+        if (!RunStream(paths, stream, frames, false, false, r)) {
             return 1;
         }
         PrintStream("meter pace (19200 baud)", r);
@@ -346,11 +394,28 @@ int main(int argc, char** argv) {
     }
     if (o.fastFrames > 0) {
         StreamResult r;
-        if (!RunStream(paths, stream, o.fastFrames, true, r)) {
+        if (!RunStream(paths, stream, o.fastFrames, true, false, r)) {
             return 1;
         }
         PrintStream("--fast: as fast as the program reads", r);
         clean = clean && r.lost == 0 && r.wrong == 0 && r.shown == r.sent;
+    }
+    if (o.trendSeconds > 0) {
+        const auto frames = static_cast<long long>(o.trendSeconds * 1920.0 / 394.0);
+        StreamResult closed, open;
+        if (!RunStream(paths, stream, frames, false, false, closed) ||
+            !RunStream(paths, stream, frames, false, true, open)) {
+            return 1;
+        }
+        PrintStream("meter pace, trend window closed", closed);
+        PrintStream("meter pace, trend window open (last 10 minutes)", open);
+        std::printf(
+            "trend window open vs closed: CPU %.2f x, peak RSS %+.1f MB\n",
+            CpuPerSecond(open) / CpuPerSecond(closed),
+            static_cast<double>(open.program.peakRssKb - closed.program.peakRssKb) / 1024.0);
+        for (const StreamResult* r : {&closed, &open}) {
+            clean = clean && r->lost == 0 && r->wrong == 0 && r->shown == r->sent;
+        }
     }
     if (o.startupRuns > 0) {
         PrintStartup("tolvexusb", StartupTimes(paths, paths.program, o.startupRuns));

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     }
 #endif
 #ifdef TOLVEX_DECODE_PLOT
-    if (options.output == DecodeOutput::Plot) {
+    if (options.output == DecodeOutput::kPlot) {
         return PlotFile(argc, argv, options, calibration);
     }
 #endif

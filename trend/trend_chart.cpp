@@ -65,6 +65,8 @@ void CTrendChart::AddChannel(Channel& channel, const QString& title, QColor colo
     channel.axis->setLabelsColor(color);
     channel.axis->setLinePenColor(color);
     channel.axis->setLabelFormat(QStringLiteral("%.4g"));
+    // One grid is enough; the voltage axis draws it.
+    channel.axis->setGridLineVisible(side == Qt::AlignLeft);
     chart_->addAxis(channel.axis, side);
 }
 

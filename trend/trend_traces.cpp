@@ -15,9 +15,9 @@ struct TimeAxisRow {
 };
 
 constexpr TimeAxisRow kTimeAxes[] = {
-    {2 * 60 * 1000, {1000.0, "time (s)"}},
-    {2 * 60 * 60 * 1000, {60 * 1000.0, "time (min)"}},
-    {std::numeric_limits<std::int64_t>::max(), {60 * 60 * 1000.0, "time (h)"}},
+    {120000, {1000.0, "time (s)"}},      // up to two minutes
+    {7200000, {60000.0, "time (min)"}},  // up to two hours
+    {std::numeric_limits<std::int64_t>::max(), {3600000.0, "time (h)"}},
 };
 
 ChannelTrace TakeChannel(CTraceReducer& reducer) {

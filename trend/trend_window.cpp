@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,9 +33,9 @@ struct TrendSpan {
 };
 
 constexpr TrendSpan kSpans[] = {
-    {"Last 1 minute", 60 * 1000, 250},
-    {"Last 10 minutes", 10 * 60 * 1000, 500},
-    {"Last 60 minutes", 60 * 60 * 1000, 1000},
+    {"Last 1 minute", 60000, 250},
+    {"Last 10 minutes", 600000, 500},
+    {"Last 60 minutes", 3600000, 1000},
 };
 
 constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
@@ -158,9 +159,14 @@ void CTrendWindow::Redraw() {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width()));
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
+    // Series and axes change one after the other; the view paints once, with all of it.
+    view_->setUpdatesEnabled(false);
     chart_->Show(RecentTraces(history_, now, span.spanMs, columns),
                  -static_cast<double>(span.spanMs) / axis.unitMs, 0.0,
                  QString::fromLatin1(axis.title));
+    // New axis ranges change the layout; done now, it is in the same paint rather than the next.
+    view_->chart()->layout()->activate();
+    view_->setUpdatesEnabled(true);
 }
 
 QString CTrendWindow::SummaryText(int row, int column) const {

@@ -5,6 +5,8 @@
 // "T <ns> <text>" for every label text the program sets and "S <ns>" once the main window has been
 // shown and painted (CLOCK_MONOTONIC nanoseconds). Once shown, it clicks the button whose text is
 // $TOLVEX_CLICK, as a user would; with $TOLVEX_PROBE_EXIT_ON_SHOWN set the process ends there.
+// With $TOLVEX_PROBE_OPEN_TREND set it opens the trend window as a user does (Shift+F10, then T),
+// and notes "W <ns>" when that window is first shown and "P <ns>" for every repaint of its chart.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -14,6 +16,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
@@ -49,6 +53,38 @@ void ClickNamedButton(const QString& wanted) {
     }
 }
 
+const QString kTrendTitle = QStringLiteral("TolvexUSB - Trend");
+
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QApplication::sendEvent(target, &release);
+}
+
+// Shift+F10 on the focused control, then T in the menu once it is up.
+void OpenTrendWindow() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) {
+        QTimer::singleShot(50, &OpenTrendWindow);
+        return;
+    }
+    PressKey(focused, Qt::Key_F10, Qt::ShiftModifier, QString());
+    auto* wait = new QTimer;
+    QObject::connect(wait, &QTimer::timeout, wait, [wait] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            PressKey(menu, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+            wait->deleteLater();
+        }
+    });
+    wait->start(20);
+}
+
+bool InTrendWindow(QObject* watched) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return widget != nullptr && widget->window()->windowTitle() == kTrendTitle;
+}
+
 void OnShown() {
     Log("S " + std::to_string(NowNs()) + "\n");
     if (std::getenv("TOLVEX_PROBE_EXIT_ON_SHOWN") != nullptr) {
@@ -57,11 +93,26 @@ void OnShown() {
     if (qEnvironmentVariableIsSet("TOLVEX_CLICK")) {
         ClickNamedButton(QString::fromLocal8Bit(qgetenv("TOLVEX_CLICK")));
     }
+    if (qEnvironmentVariableIsSet("TOLVEX_PROBE_OPEN_TREND")) {
+        OpenTrendWindow();
+    }
 }
 
 class MainWindowShown : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The chart is drawn into the viewport of its graphics view.
+        if (event->type() == QEvent::Paint && InTrendWindow(watched) &&
+            qobject_cast<QGraphicsView*>(watched->parent()) != nullptr) {
+            Log("P " + std::to_string(NowNs()) + "\n");
+        }
+        if (!trendShown_ && event->type() == QEvent::Expose) {
+            auto* window = qobject_cast<QWindow*>(watched);
+            if (window != nullptr && window->isExposed() && window->title() == kTrendTitle) {
+                trendShown_ = true;
+                Log("W " + std::to_string(NowNs()) + "\n");
+            }
+        }
         if (!done_ && event->type() == QEvent::Expose) {
             auto* window = qobject_cast<QWindow*>(watched);
             if (window != nullptr && window->isExposed() &&
@@ -76,6 +127,7 @@ class MainWindowShown : public QObject {
 
   private:
     bool done_ = false;
+    bool trendShown_ = false;
 };
 
 void InstallShownFilter() {

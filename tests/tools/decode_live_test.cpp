@@ -404,11 +404,11 @@ TEST(DecodeLivePort, StatsArePrintedWhenStopped) {
     const std::vector<std::string> chunks = FrameChunks();
     ASSERT_EQ(chunks.size(), 3u);
     for (const int stopSignal : {SIGINT, SIGTERM}) {
-        CScratch scratch;
-        CPseudoTerminal line;
+        LiveScratch scratch;
+        LivePseudoTerminal line;
         ASSERT_FALSE(line.SlavePath().empty());
         scratch.Link(3, line.SlavePath());
-        CToolProcess tool(scratch, {"--stats", "--port", "3"});
+        ToolProcess tool(scratch, {"--stats", "--port", "3"});
         ASSERT_TRUE(tool.Started());
         ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
         // Nothing is printed before the end, so the wait is on the tool having read the frames.

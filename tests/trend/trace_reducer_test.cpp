@@ -22,13 +22,13 @@ TEST(TraceReducer, KeepsEachColumnsExtremesInTheirOrder) {
     const TraceSegment& s = segments.front();
     EXPECT_LE(s.size(), 200u);
     // Every column kept its lowest (-1, first) and highest (near 1, mid-column) value, in order.
-    for (int column = 0; column < 100; ++column) {
+    for (std::size_t column = 0; column < 100; ++column) {
         const TracePoint& low = s[2 * column];
         const TracePoint& high = s[2 * column + 1];
         EXPECT_DOUBLE_EQ(low.y, -1.0) << column;
         EXPECT_GT(high.y, 0.95) << column;
         EXPECT_LT(low.x, high.x) << column;
-        EXPECT_EQ(std::floor(low.x), column);
+        EXPECT_EQ(std::floor(low.x), static_cast<double>(column));
     }
 }
 
@@ -82,10 +82,10 @@ TEST(TraceReducer, TheSampleBeforeTheViewCarriesTheLineToItsEdge) {
 TEST(TrendHistory, KeepsTheNewestAndCountsEveryOne) {
     CTrendHistory history(3);
     EXPECT_EQ(history.Size(), 0u);
-    for (int i = 1; i <= 5; ++i) {
+    for (std::int32_t i = 1; i <= 5; ++i) {
         MeterReading r;
         r.voltage = i;
-        history.Add(i * 100, r);
+        history.Add(std::int64_t{100} * i, r);
     }
     EXPECT_EQ(history.Size(), 3u);
     EXPECT_EQ(history.Added(), 5u);

@@ -52,7 +52,8 @@ class TrendWindowTest : public ::testing::Test {
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
         const auto count = static_cast<int>(seconds * 1000 / 205);
         for (int i = count - 1; i >= 0; --i) {
-            history.Add(now - endAgoMs - i * 205, Reading(millivolts + i % 3, 200 + i % 5));
+            history.Add(now - endAgoMs - std::int64_t{205} * i,
+                        Reading(millivolts + i % 3, 200 + i % 5));
         }
     }
 
