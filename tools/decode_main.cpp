@@ -62,11 +62,13 @@ int PlotFile(int argc, char** argv, const DecodeOptions& options,
     constexpr std::int64_t kFrameBytes = 394;
     constexpr std::int64_t kLineBytesPerSecond = 1920;
     std::vector<TrendSample> samples;
-    const int status = ReadInputFrames(options, [&](const Frame& frame) {
-        const auto index = static_cast<std::int64_t>(samples.size());
-        samples.push_back(
-            {index * kFrameBytes * 1000 / kLineBytesPerSecond, ComputeReading(frame, calibration)});
-    });
+    const int status = ReadInputFrames(
+        options, [] { return true; },
+        [&](const Frame& frame) {
+            const auto index = static_cast<std::int64_t>(samples.size());
+            samples.push_back({index * kFrameBytes * 1000 / kLineBytesPerSecond,
+                               ComputeReading(frame, calibration)});
+        });
     return status != 0 ? status : PlotReadings(argc, argv, samples, options.plotPath);
 }
 #endif

@@ -567,7 +567,10 @@ TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
         LivePseudoTerminal line;
         scratch.Link(6, line.SlavePath());
         ToolProcess tool(scratch, {"--port", "6"}, c.standardOutput);
-        ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+        // Without a standard output the tool ends before it opens the port.
+        if (c.standardOutput != kClosed) {
+            ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+        }
         if (c.standardOutput == nullptr) {
             tool.CloseOutput();
         }
