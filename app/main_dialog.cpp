@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,8 +27,8 @@ QFont DisplayFont(qreal dialogFontScale) {
 }
 
 void ShowTimerError(QWidget* owner) {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
-                    QStringLiteral("Timer error!"), QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::NoIcon, ProgramCaption(), QStringLiteral("Timer error!"),
+                    QMessageBox::Ok, owner);
     box.exec();
 }
 

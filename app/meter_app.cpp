@@ -8,16 +8,11 @@
 
 CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv), port_(&warnings_) {}
 
-void CMeterApp::SetApplicationNames() {
+bool CMeterApp::InitInstance() {
     setOrganizationName(QString::fromLatin1(kProfileCompany));
-    setApplicationDisplayName(QStringLiteral("TolvexUSB"));
+    setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
     // Lets a Wayland compositor match the window to the installed menu entry and its icon.
     setDesktopFileName(QStringLiteral(TOLVEX_APP_ID));
-}
-
-bool CMeterApp::InitInstance() {
-    SetApplicationNames();
-    setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
     CMeterDialog dialog(port_);
     dialog.DoModal();
     return false;

@@ -16,10 +16,6 @@ class CMeterApp : public QApplication {
     // Always false: there is nothing to run once the dialog has closed.
     bool InitInstance();
 
-    // The name every caption shows, and the organisation and application names that place the
-    // settings file (~/.config/Halvorn/tolvexusb.conf), which stay as they always were.
-    static void SetApplicationNames();
-
   private:
     CMessageBoxWarnings warnings_;
     CMeterPort port_;  // created before the main window, outlives it

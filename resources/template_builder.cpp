@@ -119,6 +119,10 @@ QFont TemplateFont(const char* face, qreal pointSize) {
     return font;
 }
 
+QString ProgramCaption() {
+    return QString::fromLatin1(MainDialogTemplate().caption);
+}
+
 QFont DialogFont(const DialogTemplate& tmpl) {
     const QFont general = QApplication::font();
     // A desktop font given in pixels has no point size of its own; QFontInfo works it out.

@@ -41,6 +41,11 @@ QRect ToPixels(const DialogBaseUnits& units, int x, int y, int width, int height
 // The named face when installed, otherwise the sans-serif face that font matching picks.
 QFont TemplateFont(const char* face, qreal pointSize);
 
+// The program's name as its main window's caption shows it, for the message boxes' captions.
+// (Not Qt's application display name: the X11 and Wayland plugins would append that to the
+// caption of every other window, "TolvexUSB options" among them.)
+QString ProgramCaption();
+
 // The template's font, at the size of the desktop's general font (the application font) when
 // that is larger: dialog units follow the font, so the whole layout grows in proportion.
 QFont DialogFont(const DialogTemplate& tmpl);

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -14,7 +13,7 @@
 namespace {
 
 void ShowNoticeBox(QWidget* dialog, const QString& text) {
-    QMessageBox::warning(dialog, QGuiApplication::applicationDisplayName(), text);
+    QMessageBox::warning(dialog, ProgramCaption(), text);
 }
 
 // Unchecks every radio button of the group, which an exclusive group does not allow directly.

@@ -2,7 +2,6 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
-#include "app/meter_app.h"
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 
@@ -182,8 +181,6 @@ TEST_F(OptionsTest, AnOutOfRangeStoredPeriodIsShownAndMustBeCorrected) {
 }
 
 TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
-    // The names the program sets at start, so that the notice's caption is the program's.
-    CMeterApp::SetApplicationNames();
     profile.WriteProfile("[TolvexUSB]\nPeriod=7\n");
     Start();
     QString name = "?";
