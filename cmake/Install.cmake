@@ -72,7 +72,11 @@ string(STRIP "${licence_text}" licence_text)
 # Continuation lines start with a blank; an empty line is written as " .".
 string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
 string(REGEX REPLACE "\n" "\n " TOLVEX_LICENCE_TEXT " ${licence_text}")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
+# The template's own licence line is for the source tree; the file starts at "Format:".
+file(READ ${PROJECT_SOURCE_DIR}/packaging/copyright.in copyright)
+string(REGEX REPLACE "^#[^\n]*\n" "" copyright "${copyright}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/doc/copyright CONTENT "${copyright}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/copyright.in)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${TOLVEX_DOC_DIR})
 
