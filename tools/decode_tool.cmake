@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# tolvexusb-decode: files, and with the port library also the live port.
+# tolvexusb-decode: files, and with the Qt libraries also the live port and --plot.
 add_executable(tolvexusb-decode
   decode_main.cpp
   decode_options.h decode_options.cpp
@@ -10,18 +10,13 @@ target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter)
 target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")
 
-if(TOLVEX_BUILD_APP AND TARGET tolvex_port)
+if(TOLVEX_BUILD_APP)
   target_sources(tolvexusb-decode PRIVATE
     decode_live.h decode_live.cpp
     decode_clock.h decode_clock.cpp
+    # --plot draws with the trend window's chart.
+    decode_plot.h decode_plot.cpp
   )
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_port)
-  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
-endif()
-
-# --plot draws with the trend window's chart.
-if(TOLVEX_BUILD_APP AND TARGET tolvex_trend)
-  target_sources(tolvexusb-decode PRIVATE decode_plot.h decode_plot.cpp)
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_trend)
-  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PLOT)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_port tolvex_trend)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT TOLVEX_DECODE_PLOT)
 endif()

@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: MIT
+# tolvex_add_test(<name> <source>... LINK <library>... [RUNS <MACRO>=<target>...]
+#                 [DEFINES <definition>...] [OFFSCREEN])
+#
+# One GoogleTest program in build/tests/, each of its cases a CTest test. RUNS names the programs
+# (or the preloaded module) the test starts: MACRO holds the path to the target's file, and the
+# target is built first. DEFINES are further compile definitions. OFFSCREEN is for Qt widget
+# tests: their cases are listed when CTest runs rather than at build time, and run on the
+# offscreen platform.
+function(tolvex_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN" "" "LINK;RUNS;DEFINES")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${arg_LINK})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
+  foreach(run ${arg_RUNS})
+    string(REPLACE "=" ";" run ${run})
+    list(GET run 0 macro)
+    list(GET run 1 target)
+    target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
+    add_dependencies(${name} ${target})
+  endforeach()
+  if(arg_OFFSCREEN)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  else()
+    gtest_discover_tests(${name})
+  endif()
+endfunction()
