@@ -96,7 +96,7 @@ bool CMeterDialog::OnInitDialog() {
     setWindowIcon(icon);
     LoadSettings(settings);
     port_.OpenPort(settings.port);
-    ShowPortState(true);
+    ShowPortState();
 
     pollTimer = startTimer(kPollPeriodMs, Qt::PreciseTimer);
     if (pollTimer == 0) {
@@ -208,16 +208,17 @@ void CMeterDialog::SetControlText(int id, const QString& text) {
     }
 }
 
-void CMeterDialog::ShowPortState(bool portReopened) {
+void CMeterDialog::ShowPortState() {
     const PortState state = port_.GetState();
+    if (state == shownPortState_ && port_.Fault() == shownPortFault_) {
+        return;
+    }
+    shownPortState_ = state;
+    shownPortFault_ = port_.Fault();
     SetControlText(ControlId::kPortStatus, state > kPortNotConfigured
                                                ? QStringLiteral("Ready...")
                                                : QStringLiteral("Not ready!"));
-    // The reason looks at the device, so it is worked out only when something changed.
-    if (state != shownPortState_ || portReopened) {
-        shownPortState_ = state;
-        if (QWidget* label = Control(ControlId::kPortStatus)) {
-            label->setToolTip(port_.NotReadyReason());
-        }
+    if (QWidget* label = Control(ControlId::kPortStatus)) {
+        label->setToolTip(port_.NotReadyReason());
     }
 }

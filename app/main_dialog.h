@@ -6,11 +6,13 @@
 #include <QFont>
 #include <QIcon>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
+#include "port/port_fault.h"
 #include "recording/record_file.h"
 #include "recording/record_schedule.h"
 #include "resources/template_builder.h"
@@ -80,7 +82,7 @@ class CMeterDialog : public QDialog {
     void DestroyWindow();
     void SetControlText(int id, const QString& text);
     // Label 1010 follows the port state; its tooltip says why the port is not ready.
-    void ShowPortState(bool portReopened = false);
+    void ShowPortState();
     void AppendAboutEntry();
 
     CMeterPort& port_;
@@ -94,7 +96,10 @@ class CMeterDialog : public QDialog {
     RecordSchedule schedule_;  // recordTick and recordCount
     CRecordFile file;
     std::unique_ptr<QFont> displayFont;
-    int shownPortState_ = 0;  // the port state the label and its tooltip were last set for
+    // What the label and its tooltip were last set for.
+    int shownPortState_ = -1;
+    PortFault shownPortFault_;
+    std::uint64_t assembledConnection_ = 0;  // the port connection the assembler's bytes came from
     int pollTimer = 0;
     int statusTimer = 0;
     QIcon icon;

@@ -3,13 +3,27 @@
 
 #include "app/main_dialog.h"
 #include "port/meter_port.h"
+#include "port/serial_devices.h"
 #include "resources/control_ids.h"
 #include "settings/options_dialog.h"
 #include "settings/settings_store.h"
 
+namespace {
+
+QStringList PresentSerialDevices() {
+    QStringList lines;
+    for (const SerialDevice& device : ListSerialDevices()) {
+        lines.append(QString::fromStdString(FormatSerialDevice(device)));
+    }
+    return lines;
+}
+
+}  // namespace
+
 void CMeterDialog::OnOptions() {
     COptionsDialog options(this);
     options.SetPortDescriber(&CMeterPort::DevicePathFor);
+    options.SetDeviceList(PresentSerialDevices());
     options.fileName = QString::fromStdString(settings.fileName);
     options.port = settings.port;
     options.period = settings.period;
@@ -27,12 +41,13 @@ void CMeterDialog::OnOptions() {
 
     if (settings.port != previousPort) {
         port_.OpenPort(settings.port);
-        ShowPortState(true);
+        ShowPortState();
     }
 }
 
 void CMeterDialog::OnAbout() {
     COptionsDialog about(this);
     about.SetPortDescriber(&CMeterPort::DevicePathFor);
+    about.SetDeviceList(PresentSerialDevices());
     about.exec();
 }

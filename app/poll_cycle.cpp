@@ -9,13 +9,16 @@
 #include "resources/control_ids.h"
 
 void CMeterDialog::OnPollTick() {
-    // A vanished device comes back on its own; the label follows.
-    port_.RetryLostPort();
-    if (port_.GetState() == kPortReady) {
-        const int count = port_.ReadBytes();
-        for (int i = 0; i < count; ++i) {
-            assembler.FeedByte(port_.ByteAt(i));
+    // A port that is not ready yet, or no longer, is tried again; the label follows.
+    port_.RetryPort();
+    if (port_.GetState() == kPortReady && port_.ReadBytes() > 0) {
+        // Bytes from before a reconnection never complete a frame with bytes after it.
+        if (port_.Connection() != assembledConnection_) {
+            assembledConnection_ = port_.Connection();
+            assembler.Reset();
         }
+        const std::span<const std::uint8_t> bytes = port_.Received();
+        assembler.FeedBytes(bytes.data(), bytes.size());
     }
     ShowPortState();
 }

@@ -1,23 +1,38 @@
 // SPDX-License-Identifier: MIT
 #include "port/meter_port.h"
 
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <QFileInfo>
-#include <QSerialPort>
-#include <QSocketNotifier>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
 #include <utility>
+
+#include "port/port_diagnosis.h"
 
 namespace {
 
-constexpr int kFirstByteWaitMs = 10;
+constexpr std::chrono::milliseconds kFirstByteWait{10};
 constexpr char kLineSettingsRefused[] = "Not able to set COM parameters";
 constexpr char kReadModeRefused[] = "Not able to set Timeouts";
 
+// The device itself, so that a link and the device it leads to are one port. Empty, with the
+// reason in `error`, when there is none.
+std::string CanonicalDevice(const std::string& path, int& error) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        error = errno;
+        return {};
+    }
+    std::string device(real);
+    std::free(real);
+    return device;
+}
+
 }  // namespace
+
+PortSetupSteps PortSetupSteps::Defaults() {
+    return {[](CSerialLine& line) { return line.ApplyLineSettings(); },
+            [](CSerialLine& line) { return line.ApplyReadMode(); }};
+}
 
 CMeterPort::CMeterPort(IPortWarnings* warnings)
     : CMeterPort(warnings, PortSetupSteps::Defaults()) {}
@@ -25,15 +40,22 @@ CMeterPort::CMeterPort(IPortWarnings* warnings)
 CMeterPort::CMeterPort(IPortWarnings* warnings, PortSetupSteps steps)
     : warnings_(warnings), steps_(std::move(steps)) {}
 
-CMeterPort::~CMeterPort() = default;
-
 void CMeterPort::OpenPort(int portNumber) {
     state_ = kPortNotOpen;
-    lostPortNumber_ = 0;
-    requestedPortNumber_ = portNumber;
-    CloseDevice();
-    // Assigned only now: while a warning box is up the poll cycle must not read.
-    state_ = Attach(portNumber, Attempt::kWithWarnings);
+    received_ = 0;
+    fault_ = PortFault{};
+    closedPseudoTerminal_.reset();
+    line_.Close();
+    portNumber_ = portNumber;
+    const PortState state = Attach(Attempt::kWithWarnings);
+    lastAttempt_ = std::chrono::steady_clock::now();
+    // Assigned only now: while a warning box is up the poll cycle must neither read nor retry.
+    if (state == kPortReady) {
+        BecomeReady();
+        return;
+    }
+    fault_.retrying = state == kPortNotOpen && FaultMayPass(fault_.kind);
+    state_ = state;
 }
 
 PortState CMeterPort::GetState() const {
@@ -41,30 +63,17 @@ PortState CMeterPort::GetState() const {
 }
 
 int CMeterPort::ReadBytes() {
+    received_ = 0;
     if (state_ != kPortReady) {
         return 0;
     }
-    char* const into = reinterpret_cast<char*>(buffer_.data());
-    // Anything Qt's reader took in before the port took over reading comes first.
-    if (serial_->bytesAvailable() > 0) {
-        const qint64 count = serial_->read(into, kMaxReadSize);
-        StopQtReader();
-        return static_cast<int>(count);
-    }
-    // Wait for a first byte only when nothing has arrived; otherwise take what the driver holds.
-    const int fd = static_cast<int>(serial_->handle());
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) == 0) {
-        ::poll(&p, 1, kFirstByteWaitMs);
-    }
-    const ssize_t count = ::read(fd, into, kMaxReadSize);
-    if (count > 0) {
-        return static_cast<int>(count);
-    }
-    if (DeviceVanished()) {
+    const int count = line_.Read(std::span(buffer_).first(kMaxReadSize), kFirstByteWait);
+    if (count == kLineEnded) {
         LoseDevice();
+        return 0;
     }
-    return 0;
+    received_ = count;
+    return count;
 }
 
 std::uint8_t CMeterPort::ByteAt(int position) const {
@@ -74,133 +83,131 @@ std::uint8_t CMeterPort::ByteAt(int position) const {
     return buffer_[static_cast<std::size_t>(position)];
 }
 
-void CMeterPort::RetryLostPort() {
-    if (lostPortNumber_ == 0) {
+std::span<const std::uint8_t> CMeterPort::Received() const {
+    return std::span(buffer_).first(static_cast<std::size_t>(received_));
+}
+
+void CMeterPort::RetryPort() {
+    if (state_ == kPortReady) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     if (now - lastAttempt_ < retryInterval_) {
         return;
     }
-    lastAttempt_ = now;
-    if (Attach(lostPortNumber_, Attempt::kSilent) == kPortReady) {
-        state_ = kPortReady;
-        lostPortNumber_ = 0;
+    if (state_ == kPortNotConfigured) {
+        // Never read, so a hang-up shows only when asked for.
+        lastAttempt_ = now;
+        if (line_.HungUp()) {
+            LoseDevice();
+        }
+        return;
     }
+    if (!fault_.retrying) {
+        return;
+    }
+    lastAttempt_ = now;
+    if (Attach(Attempt::kSilent) == kPortReady) {
+        BecomeReady();
+        return;
+    }
+    fault_.retrying = true;
 }
 
-PortState CMeterPort::Attach(int portNumber, Attempt attempt) {
-    const QString path = DevicePathFor(portNumber);
-    if (path.isEmpty() || !OpenDevice(path)) {
+PortState CMeterPort::Attach(Attempt attempt) {
+    fault_ = PortFault{};
+    fault_.portNumber = portNumber_;
+    const QString mapped = DevicePathFor(portNumber_);
+    if (mapped.isEmpty()) {
+        fault_.kind = PortFaultKind::kNoPortNumber;
         return kPortNotOpen;
     }
-    // A device that vanishes behind a warning box is noticed once the open is over.
-    attaching_ = true;
-    openPortNumber_ = portNumber;
-    const bool lineOk = steps_.applyLineSettings(*serial_);
+    fault_.path = QFile::encodeName(mapped).toStdString();
+    const DeviceRoute route = TraceDeviceRoute(fault_.path);
+    fault_.device = route.end;
+    if (attempt == Attempt::kSilent && closedPseudoTerminal_ == route) {
+        fault_.kind = PortFaultKind::kPseudoTerminalClosed;
+        return kPortNotOpen;
+    }
+
+    int error = 0;
+    const std::string device = CanonicalDevice(fault_.path, error);
+    if (device.empty() || !line_.Open(device)) {
+        fault_.error = device.empty() ? error : line_.Error();
+        fault_.kind = FaultOfOpenError(fault_.error);
+        if (fault_.kind == PortFaultKind::kNoDevice) {
+            ForgetIfPseudoTerminal(route);
+            fault_.kind = closedPseudoTerminal_ == route ? PortFaultKind::kPseudoTerminalClosed
+                          : route.links.empty()          ? PortFaultKind::kNoDevice
+                                                         : PortFaultKind::kLinkGone;
+        }
+        return kPortNotOpen;
+    }
+    fault_.device = device;
+    heldRoute_ = route;
+
+    const bool lineOk = steps_.applyLineSettings(line_);
     if (!lineOk && attempt == Attempt::kWithWarnings) {
         Warn(kLineSettingsRefused);
     }
-    const bool readOk = steps_.applyReadMode(*serial_);
+    const bool readOk = steps_.applyReadMode(line_);
     if (!readOk && attempt == Attempt::kWithWarnings) {
         Warn(kReadModeRefused);
     }
-    // The receive queue request; like the driver's, its answer does not matter.
-    serial_->setReadBufferSize(kReceiveBufferSize);
-    attaching_ = false;
+    // The driver's receive queue is its own affair on this platform; there is nothing to request.
     if (lineOk && readOk) {
-        StopQtReader();
         return kPortReady;
     }
+    fault_.kind = PortFaultKind::kSettingsRefused;
+    fault_.error = line_.Error();
     if (attempt == Attempt::kSilent) {
         // A device that is back but refuses its settings is not back yet.
-        CloseDevice();
+        line_.Close();
         return kPortNotOpen;
     }
     return kPortNotConfigured;
 }
 
-bool CMeterPort::OpenDevice(const QString& path) {
-    // Qt's lock file is named after the path, so a link and its device must lead to one name.
-    const QString device = QFileInfo(path).canonicalFilePath();
-    if (device.isEmpty()) {
-        return false;
-    }
-    auto serial = std::make_unique<QSerialPort>();
-    serial->setPortName(device);
-    if (!serial->open(QIODevice::ReadWrite)) {
-        return false;
-    }
-    // Exclusive mode on the line does not stop root, and the lock file binds only programs that
-    // look for it; a lock on the device itself holds for every opener that asks.
-    if (::flock(static_cast<int>(serial->handle()), LOCK_EX | LOCK_NB) != 0) {
-        serial->close();
-        return false;
-    }
-    // A hung-up line keeps Qt's reader waking the event loop with read errors; unless the port
-    // lets go of it, that spins for as long as nobody calls ReadBytes (in state 1, for ever).
-    QObject::connect(
-        serial.get(), &QSerialPort::errorOccurred, serial.get(),
-        [this, raw = serial.get()](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
-                QMetaObject::invokeMethod(
-                    raw, [this] { NoticeVanished(); }, Qt::QueuedConnection);
-            }
-        });
-    serial_ = std::move(serial);
-    isOpen_ = true;
-    return true;
-}
-
-void CMeterPort::StopQtReader() {
-    // Qt's reader wakes the event loop for every few bytes the line delivers, hundreds of times a
-    // second; a ready port is read only by the poll cycle, straight from the device. Its notifier
-    // is the port object's child and stays off as long as nothing reads through Qt.
-    for (QSocketNotifier* notifier : serial_->findChildren<QSocketNotifier*>()) {
-        notifier->setEnabled(false);
-    }
-}
-
-void CMeterPort::NoticeVanished() {
-    if (serial_ && !attaching_ && DeviceVanished()) {
-        LoseDevice();
-    }
+void CMeterPort::BecomeReady() {
+    state_ = kPortReady;
+    ++connection_;
+    fault_.kind = PortFaultKind::kNone;
+    fault_.error = 0;
+    fault_.retrying = false;
+    closedPseudoTerminal_.reset();
 }
 
 void CMeterPort::LoseDevice() {
-    lostPortNumber_ = openPortNumber_;
-    lastAttempt_ = std::chrono::steady_clock::now();
+    line_.Close();
     state_ = kPortNotOpen;
-    CloseDevice();
+    received_ = 0;
+    fault_.kind = PortFaultKind::kLost;
+    fault_.error = 0;
+    fault_.retrying = true;
+    // The route that led to the device when it was opened: a link changed since is a new one.
+    ForgetIfPseudoTerminal(heldRoute_);
+    if (closedPseudoTerminal_) {
+        fault_.kind = PortFaultKind::kPseudoTerminalClosed;
+    }
+    lastAttempt_ = std::chrono::steady_clock::now();
 }
 
-void CMeterPort::CloseDevice() {
-    if (serial_) {
-        serial_->clear(QSerialPort::AllDirections);
-        serial_->close();
-        serial_.reset();
+void CMeterPort::ForgetIfPseudoTerminal(const DeviceRoute& route) {
+    if (route.EndsAtPseudoTerminal()) {
+        closedPseudoTerminal_ = route;
     }
-    isOpen_ = false;
 }
 
-bool CMeterPort::DeviceVanished() const {
-    if (serial_->error() == QSerialPort::ResourceError) {
-        return true;
+QString CMeterPort::NotReadyReason() const {
+    if (state_ == kPortReady) {
+        return {};
     }
-    const int fd = static_cast<int>(serial_->handle());
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0) {
-        return false;
+    QString reason = QString::fromLocal8Bit(DescribePortFault(fault_));
+    if (reason.isEmpty()) {
+        return reason;
     }
-    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        return true;
-    }
-    if ((p.revents & POLLIN) != 0) {
-        // Readable with nothing to read: the line has ended.
-        int pending = 0;
-        return ::ioctl(fd, FIONREAD, &pending) != 0 || pending == 0;
-    }
-    return false;
+    reason[0] = reason[0].toUpper();
+    return reason + QLatin1Char('.');
 }
 
 void CMeterPort::Warn(const char* text) {

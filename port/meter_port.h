@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
+#include <optional>
+#include <span>
 
-class QSerialPort;
+#include "port/device_route.h"
+#include "port/port_fault.h"
+#include "port/serial_line.h"
 
 // 0 not open, 1 open but line settings or read mode refused, 2 ready (only 2 is read from).
 using PortState = int;
@@ -31,10 +34,8 @@ class IPortWarnings {
 // The two configuration steps of an open. The defaults set up a real line; tests replace them to
 // see how refused settings are handled, which no pseudo-terminal can be made to do.
 struct PortSetupSteps {
-    // 19200 baud, 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS not asserted.
-    std::function<bool(QSerialPort&)> applyLineSettings;
-    // Reads return what has arrived without waiting; the wait for a first byte is ReadBytes' own.
-    std::function<bool(QSerialPort&)> applyReadMode;
+    std::function<bool(CSerialLine&)> applyLineSettings;
+    std::function<bool(CSerialLine&)> applyReadMode;
 
     static PortSetupSteps Defaults();
 };
@@ -43,7 +44,6 @@ class CMeterPort {
   public:
     explicit CMeterPort(IPortWarnings* warnings = nullptr);
     CMeterPort(IPortWarnings* warnings, PortSetupSteps steps);
-    ~CMeterPort();
     CMeterPort(const CMeterPort&) = delete;
     CMeterPort& operator=(const CMeterPort&) = delete;
 
@@ -51,14 +51,25 @@ class CMeterPort {
     PortState GetState() const;
     int ReadBytes();
     std::uint8_t ByteAt(int position) const;
+    // The bytes of the last ReadBytes, in order.
+    std::span<const std::uint8_t> Received() const;
 
-    // Called from the poll cycle: after the device vanished, retries the same port at most once a
-    // second, silently. Does nothing otherwise.
-    void RetryLostPort();
-    // True from the moment the device vanished until it is back or another port is opened.
-    bool IsLost() const { return lostPortNumber_ != 0; }
+    // Called from the poll cycle at every tick. At most once a second it tries again, silently, a
+    // port that is not ready for a reason that may pass (no device yet, busy, not allowed, gone),
+    // and lets go of a held line that has hung up. Does nothing for a ready port.
+    void RetryPort();
+    bool IsRetrying() const { return fault_.retrying; }
     // One second unless a test shortens it.
     void SetRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }
+
+    // Changes each time the port becomes ready: bytes read under another number came from another
+    // connection.
+    std::uint64_t Connection() const { return connection_; }
+
+    // Why the port is not ready, as the last attempt found it; kNone when it is ready.
+    const PortFault& Fault() const { return fault_; }
+    // The same as one sentence for the user; empty when the port is ready.
+    QString NotReadyReason() const;
 
     // The device that port `n` (1..9) maps to: the per-user link com<n> in the configuration folder
     // when it exists, otherwise /dev/ttyUSB<n-1>. Empty for numbers outside 1..9.
@@ -66,35 +77,30 @@ class CMeterPort {
     // $XDG_CONFIG_HOME/Halvorn (default ~/.config/Halvorn).
     static QString ConfigDirectory();
 
-    // Why the port is not ready, in words a user can act on; empty when it is ready. Looks at the
-    // device afresh, so call it when the state has changed rather than on every poll.
-    QString NotReadyReason() const;
-
   private:
     enum class Attempt { kWithWarnings, kSilent };
 
-    // Opens and configures `portNumber`; returns the resulting state. Leaves nothing open on state
-    // 0.
-    PortState Attach(int portNumber, Attempt attempt);
-    bool OpenDevice(const QString& path);
-    void CloseDevice();
-    bool DeviceVanished() const;
-    void NoticeVanished();
-    void StopQtReader();
+    // Opens and configures the requested port; returns the resulting state and leaves the fault
+    // set. Leaves nothing open on state 0.
+    PortState Attach(Attempt attempt);
+    void BecomeReady();
     void LoseDevice();
+    // A pseudo-terminal that is gone is reopened only through a link made since.
+    void ForgetIfPseudoTerminal(const DeviceRoute& route);
     void Warn(const char* text);
 
     IPortWarnings* warnings_;
     PortSetupSteps steps_;
-    std::unique_ptr<QSerialPort> serial_;
-    bool isOpen_ = false;
-    int openPortNumber_ = 0;
-    int requestedPortNumber_ = 0;
-    bool attaching_ = false;
+    CSerialLine line_;
     PortState state_ = kPortNotOpen;
+    int portNumber_ = 0;
     std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
+    int received_ = 0;
+    std::uint64_t connection_ = 0;
 
-    int lostPortNumber_ = 0;
+    PortFault fault_;
+    DeviceRoute heldRoute_;  // how the open line was reached
+    std::optional<DeviceRoute> closedPseudoTerminal_;
     std::chrono::steady_clock::time_point lastAttempt_{};
     std::chrono::milliseconds retryInterval_{1000};
 };

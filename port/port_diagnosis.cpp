@@ -1,68 +1,89 @@
 // SPDX-License-Identifier: MIT
 #include "port/port_diagnosis.h"
 
-#include <QFile>
-
 #include <grp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-
-#include "port/meter_port.h"
+#include <cstring>
+#include <functional>
 
 namespace {
 
-std::string GroupName(gid_t gid) {
-    const group* g = ::getgrgid(gid);
-    return g != nullptr ? std::string(g->gr_name) : std::to_string(gid);
+std::string GroupOf(const std::string& device) {
+    struct stat st {};
+    if (::stat(device.c_str(), &st) != 0) {
+        return "dialout";
+    }
+    const group* g = ::getgrgid(st.st_gid);
+    return g != nullptr ? std::string(g->gr_name) : std::to_string(st.st_gid);
 }
 
-std::string LinkTarget(const std::string& path) {
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+// The device, and the link that leads to it when the port is mapped through one.
+std::string Where(const PortFault& f) {
+    return f.device == f.path ? f.device : f.device + " (where " + f.path + " leads)";
 }
+
+struct FaultWords {
+    PortFaultKind kind;
+    std::function<std::string(const PortFault&)> phrase;
+    bool saysRetry;  // whether "trying again every second" is added while retrying
+};
+
+const FaultWords kFaultWords[] = {
+    {PortFaultKind::kNoPortNumber,
+     [](const PortFault& f) {
+         return "port number " + std::to_string(f.portNumber) +
+                " is not one of 1 to 9, so no device is opened";
+     },
+     false},
+    {PortFaultKind::kNoDevice, [](const PortFault& f) { return "no device at " + f.device; }, true},
+    {PortFaultKind::kLinkGone,
+     [](const PortFault& f) {
+         return "no device at " + f.device + ", where the link " + f.path + " leads";
+     },
+     true},
+    {PortFaultKind::kBusy,
+     [](const PortFault& f) { return Where(f) + " is busy: another program has it open"; }, true},
+    {PortFaultKind::kPermission,
+     [](const PortFault& f) {
+         const std::string group = GroupOf(f.device);
+         return "permission denied on " + Where(f) + "; join group " + group +
+                " (sudo usermod -aG " + group + " $USER, then log out and in)";
+     },
+     true},
+    {PortFaultKind::kNotSerialLine,
+     [](const PortFault& f) { return Where(f) + " is not a serial line"; }, true},
+    {PortFaultKind::kOpenFailed,
+     [](const PortFault& f) { return "cannot open " + Where(f) + ": " + std::strerror(f.error); },
+     true},
+    {PortFaultKind::kSettingsRefused,
+     [](const PortFault& f) {
+         return Where(f) +
+                " refused the line settings (19200 baud, 8 data bits, no parity, 1 stop bit)";
+     },
+     true},
+    {PortFaultKind::kLost, [](const PortFault& f) { return Where(f) + " went away"; }, true},
+    {PortFaultKind::kPseudoTerminalClosed,
+     [](const PortFault& f) {
+         return "the pseudo-terminal " + f.device +
+                " has closed and its number may now be another terminal's; it is opened again "
+                "once " +
+                f.path + " is linked anew";
+     },
+     false},
+};
 
 }  // namespace
 
-std::string DescribeUnopenedDevice(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        const std::string target = LinkTarget(path);
-        return target.empty() ? "no device at " + path
-                              : "no device at " + path + " (a link to " + target + ")";
+std::string DescribePortFault(const PortFault& fault) {
+    for (const FaultWords& words : kFaultWords) {
+        if (words.kind == fault.kind) {
+            std::string text = words.phrase(fault);
+            if (fault.retrying && words.saysRetry) {
+                text += "; trying again every second";
+            }
+            return text;
+        }
     }
-    if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
-        const std::string group = GroupName(st.st_gid);
-        return "permission denied on " + path + "; join group " + group + " (sudo usermod -aG " +
-               group + " $USER, then log out and in)";
-    }
-    return path + " is busy (another program has it open) or is not a serial line";
-}
-
-QString CMeterPort::NotReadyReason() const {
-    if (state_ == kPortReady) {
-        return {};
-    }
-    const QString path = DevicePathFor(requestedPortNumber_);
-    if (path.isEmpty()) {
-        return QStringLiteral("Port number %1 is not one of 1 to 9, so no device is opened.")
-            .arg(requestedPortNumber_);
-    }
-    if (state_ == kPortNotConfigured) {
-        return QStringLiteral(
-                   "%1 refused the line settings (19200 baud, 8 data bits, no parity, 1 stop "
-                   "bit).")
-            .arg(path);
-    }
-    QString reason =
-        QString::fromLocal8Bit(DescribeUnopenedDevice(QFile::encodeName(path).toStdString()));
-    reason[0] = reason[0].toUpper();
-    if (IsLost()) {
-        reason += QStringLiteral("; trying again every second");
-    }
-    return reason + QLatin1Char('.');
+    return {};
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Why a serial device could not be opened, in words a user can act on.
+// Why the meter port is not ready, in words a user can act on.
 
 #include <string>
 
-// One phrase for `path`, which the port failed to open: no device, permission (with the group
-// to join), or busy.
-std::string DescribeUnopenedDevice(const std::string& path);
+#include "port/port_fault.h"
+
+// One phrase, starting in lower case, without a final full stop; empty for kNone. It names the
+// device a link leads to, and says so when the port is being tried again.
+std::string DescribePortFault(const PortFault& fault);

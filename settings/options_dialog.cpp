@@ -43,6 +43,11 @@ void COptionsDialog::SetPortDescriber(PortDescriber describer) {
     ShowPortDevice();
 }
 
+void COptionsDialog::SetDeviceList(QStringList devices) {
+    devices_ = std::move(devices);
+    ShowPortDevice();
+}
+
 void COptionsDialog::ShowPortDevice() {
     auto* portEdit = controls_.As<QLineEdit>(ControlId::kPort);
     if (portEdit == nullptr || !describePort_) {
@@ -51,8 +56,12 @@ void COptionsDialog::ShowPortDevice() {
     bool ok = false;
     const int number = portEdit->text().trimmed().toInt(&ok);
     const QString device = ok ? describePort_(number) : QString();
-    portEdit->setToolTip(device.isEmpty() ? tr("Port numbers 1 to 9 open a device")
-                                          : tr("Port %1 opens %2").arg(number).arg(device));
+    QString tip = device.isEmpty() ? tr("Port numbers 1 to 9 open a device")
+                                   : tr("Port %1 opens %2").arg(number).arg(device);
+    tip += devices_.isEmpty()
+               ? tr("\n\nNo serial devices found.")
+               : tr("\n\nSerial devices present:\n") + devices_.join(QLatin1Char('\n'));
+    portEdit->setToolTip(tip);
 }
 
 int COptionsDialog::exec() {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "resources/template_builder.h"
@@ -30,6 +31,8 @@ class COptionsDialog : public QDialog {
     // The device a port number maps to; the port field's tooltip shows it for the typed number.
     using PortDescriber = std::function<QString(int portNumber)>;
     void SetPortDescriber(PortDescriber describer);
+    // The serial devices present, one line each, listed in the tooltip under that device.
+    void SetDeviceList(QStringList devices);
 
     QString fileName;
     int period = 0;
@@ -47,4 +50,5 @@ class COptionsDialog : public QDialog {
     CDialogControls controls_;
     NoticeSink notice_;
     PortDescriber describePort_;
+    QStringList devices_;
 };

@@ -3,11 +3,12 @@
 
 #include <time.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -55,10 +56,7 @@ class CStderrWarnings : public IPortWarnings {
 
 }  // namespace
 
-int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
-                   const CalibrationTable& calibration) {
-    // QSerialPort wants an application object even without an event loop.
-    QCoreApplication app(argc, argv);
+int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibration) {
     InstallStopHandlers();
 
     const std::string path =
@@ -67,13 +65,15 @@ int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
     CStderrWarnings warnings(where);
     CMeterPort port(&warnings);
     port.OpenPort(options.port);
-    if (port.GetState() == kPortNotOpen) {
-        std::fprintf(stderr, "tolvexusb-decode: cannot open port %d: %s\n", options.port,
-                     DescribeUnopenedDevice(path).c_str());
-        return 1;
-    }
-    if (port.GetState() != kPortReady) {
+    if (port.GetState() == kPortNotConfigured) {
         return 1;  // the warnings said why
+    }
+    if (port.GetState() == kPortNotOpen) {
+        std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where.c_str(),
+                     DescribePortFault(port.Fault()).c_str());
+        if (!port.IsRetrying()) {
+            return 1;
+        }
     }
 
     CStandardOutput output;
@@ -87,30 +87,36 @@ int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
         }
     });
 
-    bool lost = false;
+    bool waiting = port.GetState() != kPortReady;
+    bool wasReady = !waiting;
+    std::uint64_t connection = 0;
     while (stopRequested == 0 && output.Intact()) {
-        const int n = port.ReadBytes();
-        if (n > 0) {
-            stamp = FormatLocalTime(std::chrono::system_clock::now());
-            for (int i = 0; i < n; ++i) {
-                assembler.FeedByte(port.ByteAt(i));
+        port.RetryPort();
+        if (port.GetState() != kPortReady) {
+            if (!waiting) {
+                waiting = true;
+                std::fprintf(stderr,
+                             "tolvexusb-decode: %s: device gone; waiting for it to return\n",
+                             where.c_str());
             }
+            Pause(std::chrono::milliseconds(100));
             continue;
         }
-        if (port.GetState() == kPortReady) {
-            continue;  // ReadBytes waited for the line; nothing arrived
+        if (waiting) {
+            waiting = false;
+            std::fprintf(stderr, "tolvexusb-decode: %s: device %s\n", where.c_str(),
+                         wasReady ? "back" : "ready");
+            wasReady = true;
         }
-        if (!lost) {
-            lost = true;
-            std::fprintf(stderr, "tolvexusb-decode: %s: device gone; waiting for it to return\n",
-                         where.c_str());
-        }
-        port.RetryLostPort();
-        if (port.GetState() == kPortReady) {
-            lost = false;
-            std::fprintf(stderr, "tolvexusb-decode: %s: device back\n", where.c_str());
-        } else {
-            Pause(std::chrono::milliseconds(100));
+        if (port.ReadBytes() > 0) {
+            stamp = FormatLocalTime(std::chrono::system_clock::now());
+            // Bytes from before a reconnection never complete a frame with bytes after it.
+            if (port.Connection() != connection) {
+                connection = port.Connection();
+                assembler.Reset();
+            }
+            const std::span<const std::uint8_t> bytes = port.Received();
+            assembler.FeedBytes(bytes.data(), bytes.size());
         }
     }
     if (output.Intact()) {

@@ -5,7 +5,6 @@
 #include "meter/reading.h"
 #include "tools/decode_options.h"
 
-// Returns the exit status: 0 after a stop signal, 1 when the port cannot be opened or configured
-// or standard output fails.
-int DecodeLivePort(int argc, char** argv, const DecodeOptions& options,
-                   const CalibrationTable& calibration);
+// Waits for a device that is not there yet, and for one that went away. Returns the exit status:
+// 0 after a stop signal, 1 when the port refused its line settings or standard output fails.
+int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibration);

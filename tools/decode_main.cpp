@@ -17,6 +17,7 @@
 #include "tools/decode_writer.h"
 
 #ifdef TOLVEX_DECODE_PORT
+#include "tools/decode_list_ports.h"
 #include "tools/decode_live.h"
 #endif
 #ifdef TOLVEX_DECODE_PLOT
@@ -124,11 +125,15 @@ int main(int argc, char** argv) {
         return 2;
     }
 #endif
-#ifndef TOLVEX_DECODE_PORT
-    if (options.port != 0) {
+#ifdef TOLVEX_DECODE_PORT
+    if (options.action == DecodeAction::kListPorts) {
+        return ListPorts();
+    }
+#else
+    if (options.port != 0 || options.action == DecodeAction::kListPorts) {
         std::fprintf(stderr,
-                     "tolvexusb-decode: this build reads files only; --port needs the "
-                     "build with the application (TOLVEX_BUILD_APP)\n");
+                     "tolvexusb-decode: this build reads files only; --port and --list-ports "
+                     "need the build with the application (TOLVEX_BUILD_APP)\n");
         return 2;
     }
 #endif
@@ -146,7 +151,7 @@ int main(int argc, char** argv) {
 
 #ifdef TOLVEX_DECODE_PORT
     if (options.port != 0) {
-        return DecodeLivePort(argc, argv, options, calibration);
+        return DecodeLivePort(options, calibration);
     }
 #endif
 #ifdef TOLVEX_DECODE_PLOT

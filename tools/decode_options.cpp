@@ -8,14 +8,14 @@ constexpr const char* kSynopsis =
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
     "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
     "                        --port N\n"
-    "       tolvexusb-decode --help | --version\n";
+    "       tolvexusb-decode --list-ports | --help | --version\n";
 
 constexpr const char* kHelp =
     "usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
     "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
     "                        --port N\n"
-    "       tolvexusb-decode --help | --version\n"
+    "       tolvexusb-decode --list-ports | --help | --version\n"
     "\n"
     "Decodes the meter's byte stream exactly as TolvexUSB does, from FILE (or standard input, or\n"
     "\"-\") or live from a serial port, and prints one line per frame.\n"
@@ -34,13 +34,38 @@ constexpr const char* kHelp =
     "                      1920 bytes a second) into the PNG OUT.png; needs no display\n"
     "  --port N            read live from port N (1 to 9) until interrupted (Ctrl+C, SIGTERM);\n"
     "                      port N is $XDG_CONFIG_HOME/Halvorn/comN if that link exists,\n"
-    "                      otherwise /dev/ttyUSB<N-1>\n"
+    "                      otherwise /dev/ttyUSB<N-1>; a device that is not there (yet), busy\n"
+    "                      or not allowed is tried again every second\n"
+    "  --list-ports        print one line per serial device present: its path, its\n"
+    "                      /dev/serial/by-id name, description, manufacturer, USB\n"
+    "                      vendor:product, serial number and the port numbers that open it\n"
     "  --help              print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
     "Without an output option the output is the record line of each frame, as in the record\n"
-    "file. Exit status: 0 on success, 1 when the port cannot be opened or configured or the plot\n"
-    "cannot be written, 2 on bad use or an unreadable input file.\n";
+    "file. Exit status: 0 on success, 1 when the port refuses its line settings, the plot cannot\n"
+    "be written or the output fails, 2 on bad use or an unreadable input file.\n";
+
+struct ActionOption {
+    const char* name;
+    DecodeAction action;
+};
+
+// Options that do something other than decoding; each ends the parse.
+constexpr ActionOption kActionOptions[] = {
+    {"--help", DecodeAction::kHelp},
+    {"--version", DecodeAction::kVersion},
+    {"--list-ports", DecodeAction::kListPorts},
+};
+
+const DecodeAction* ActionNamed(const std::string& arg) {
+    for (const ActionOption& option : kActionOptions) {
+        if (arg == option.name) {
+            return &option.action;
+        }
+    }
+    return nullptr;
+}
 
 // Only a plain decimal number counts: "3", not "+3", "3x" or "03.0".
 bool ParsePortNumber(const std::string& text, int& port) {
@@ -98,8 +123,8 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     bool haveMode = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "--version") {
-            options.action = arg == "--help" ? DecodeAction::kHelp : DecodeAction::kVersion;
+        if (const DecodeAction* action = ActionNamed(arg)) {
+            options.action = *action;
             return true;
         }
         const bool takesValue =

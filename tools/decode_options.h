@@ -6,7 +6,7 @@
 #include <vector>
 
 enum class DecodeOutput { kRecordLines, kDisplay, kCsv, kStats, kPlot };
-enum class DecodeAction { kDecode, kHelp, kVersion };
+enum class DecodeAction { kDecode, kListPorts, kHelp, kVersion };
 
 struct DecodeOptions {
     DecodeAction action = DecodeAction::kDecode;
@@ -19,7 +19,7 @@ struct DecodeOptions {
 };
 
 // Fills `options` from the arguments after the program name; on bad use returns false and a
-// one-line reason in `error`. --help and --version end the parse where they stand.
+// one-line reason in `error`. --help, --version and --list-ports end the parse where they stand.
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
                         std::string& error);
 

@@ -13,6 +13,7 @@ target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_VERSION="${PROJECT_VE
 if(TOLVEX_BUILD_APP)
   target_sources(tolvexusb-decode PRIVATE
     decode_live.h decode_live.cpp
+    decode_list_ports.h decode_list_ports.cpp
     decode_clock.h decode_clock.cpp
     # --plot draws with the trend window's chart.
     decode_plot.h decode_plot.cpp

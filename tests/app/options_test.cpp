@@ -261,6 +261,9 @@ TEST_F(OptionsTest, PortLabelTooltipSaysWhyTheLineIsNotReady) {
     });
     dialog->OnOptions();
     EXPECT_TRUE(portFieldTip.contains(profile.LinkPath(3))) << portFieldTip.toStdString();
+    // Under it, the devices present, each with the port numbers that open it.
+    EXPECT_TRUE(portFieldTip.contains(QString::fromStdString(line->SlavePath() + "  port 3")))
+        << portFieldTip.toStdString();
     EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
     EXPECT_TRUE(label->toolTip().contains("busy")) << label->toolTip().toStdString();
 
@@ -274,7 +277,8 @@ TEST_F(OptionsTest, PortLabelTooltipSaysWhyTheLineIsNotReady) {
 
     line->CloseMaster();
     ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Not ready!"; }));
-    EXPECT_TRUE(label->toolTip().contains("trying again")) << label->toolTip().toStdString();
+    // A pseudo-terminal that went away waits for its link to be made anew.
+    EXPECT_TRUE(label->toolTip().contains("linked anew")) << label->toolTip().toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include "tests/app/dialog_fixture.h"
 
 namespace {
@@ -17,7 +19,7 @@ std::vector<std::uint8_t> Bytes(const Frame& frame, std::size_t from, std::size_
 }
 
 TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirstWholeFrameBack) {
-    auto line = std::make_unique<MeterLine>();
+    auto line = std::make_unique<Pty>();
     profile.LinkPort(1, line->SlavePath());
     Start();
     ASSERT_EQ(Text(Id::kPortStatus), "Ready...");
@@ -26,16 +28,16 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     const Frame before = SampleFrame(false, 0);
     line->Write(OnWire(before));
     ASSERT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
-    const QString shownBefore = QString::fromStdString(Expected(before).voltageDisplay);
-    EXPECT_EQ(Text(Id::kVoltageDisplay), shownBefore);
+    EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromStdString(Expected(before).voltageDisplay));
+    ASSERT_EQ(dialog->RecordLine(), Expected(before).recordLine);
 
-    // Half a frame, then the adapter is pulled.
+    // Half a frame, read by the program, then the adapter is pulled.
     const Frame cut = SampleFrame(false, 1);
     std::vector<std::uint8_t> half{kSyncByte};
     const auto halfFrame = Bytes(cut, 0, kFrameSize / 2);
     half.insert(half.end(), halfFrame.begin(), halfFrame.end());
     line->Write(half);
-    ASSERT_TRUE(SpinUntil([&] { return true; }, std::chrono::milliseconds(300)));
+    ASSERT_TRUE(SpinUntil([&] { return line->AllTaken(); }));
     line->CloseMaster();
 
     ASSERT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "OFF"; }));
@@ -48,30 +50,39 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     ASSERT_TRUE(SpinUntil([&] { return queuedRan; }));
     EXPECT_TRUE(dialog->TimersRunning());
 
-    // Back on the same port name, joining the stream in the middle of a frame: the tail must not
-    // complete the half frame from before, and the first whole frame after a sync is shown.
-    line = std::make_unique<MeterLine>();
+    // Back on the same port name, joining the stream in the middle of another frame: its last 200
+    // bytes, no sync among them, are more than the half frame from before lacks. They must not
+    // complete it.
+    line = std::make_unique<Pty>();
     profile.LinkPort(1, line->SlavePath());
     ASSERT_TRUE(SpinUntil([&] { return port->GetState() == kPortReady; }));
+    const std::vector<std::uint8_t> tail =
+        Bytes(SampleFrame(false, 2), kFrameSize - 200, kFrameSize);
+    ASSERT_EQ(std::count(tail.begin(), tail.end(), kSyncByte), 0);
+    ASSERT_GE(half.size() - 1 + tail.size(), static_cast<std::size_t>(kFrameSize));
+    line->Write(tail);
+    ASSERT_TRUE(SpinUntil([&] { return line->AllTaken(); }));
+    EXPECT_EQ(dialog->RecordLine(), Expected(before).recordLine)
+        << "a frame was made from bytes of two connections";
+    EXPECT_EQ(Text(Id::kVoltageDisplay), "---");
+
     const Frame after = SampleFrame(true, 3);
-    line->Write(Bytes(SampleFrame(false, 2), kFrameSize - 100, kFrameSize));
-    ASSERT_TRUE(SpinUntil([&] { return true; }, std::chrono::milliseconds(300)));
-    EXPECT_EQ(Text(Id::kVoltageDisplay), "---") << "a frame was made from bytes of two lines";
     line->Write(OnWire(after));
     const ReadingTexts expected = Expected(after);
     ASSERT_TRUE(SpinUntil([&] {
         return Text(Id::kVoltageDisplay) == QString::fromStdString(expected.voltageDisplay);
     }));
     EXPECT_EQ(Text(Id::kCurrentDisplay), QString::fromStdString(expected.currentDisplay));
+    EXPECT_EQ(dialog->RecordLine(), expected.recordLine);
     ASSERT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
     EXPECT_EQ(Text(Id::kCurrentRange), "Max. 2 A, peak 6 A!");
     EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
 }
 
 // Another program holds the line (the lock that every serial program can ask for): the dialog
-// starts without it, silently, and works on.
+// starts without it, silently, and works on; once the line is free it is taken and read.
 TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutIt) {
-    MeterLine line;
+    Pty line;
     profile.LinkPort(1, line.SlavePath());
     int ready[2];
     int release[2];
@@ -95,6 +106,10 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
     EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
     EXPECT_EQ(port->GetState(), kPortNotOpen);
     EXPECT_TRUE(warnings.texts.empty()) << "a port in use is reported by the label only";
+    const QString reason = dialog->Control(Id::kPortStatus)->toolTip();
+    EXPECT_TRUE(reason.contains(QString::fromStdString(line.SlavePath())) &&
+                reason.contains("busy"))
+        << "the reason names the device, not only the link: " << reason.toStdString();
     EXPECT_TRUE(dialog->TimersRunning());
     line.Write(OnWire(SampleFrame()));
     ASSERT_TRUE(SpinUntil([&] { return Text(Id::kVoltageDisplay) == "---"; }));
@@ -112,6 +127,15 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
     for (int fd : {ready[0], ready[1], release[0], release[1]}) {
         ::close(fd);
     }
+
+    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));
+    EXPECT_TRUE(dialog->Control(Id::kPortStatus)->toolTip().isEmpty());
+    const Frame frame = SampleFrame(true, 4);
+    line.Write(OnWire(frame));
+    ASSERT_TRUE(SpinUntil([&] {
+        return Text(Id::kVoltageDisplay) == QString::fromStdString(Expected(frame).voltageDisplay);
+    }));
+    EXPECT_TRUE(warnings.texts.empty());
 }
 
 }  // namespace

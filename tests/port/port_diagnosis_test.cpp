@@ -1,65 +1,82 @@
 // SPDX-License-Identifier: MIT
-#include <QSerialPort>
+#include <QTemporaryDir>
 
 #include "pty_fixture.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using PortDiagnosisTest = PortTest;
 
-// The reason must name what the user can act on; the wording around it may change.
-TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCause) {
-    PseudoTerminal pty;
-    Link(1, pty.SlavePath());
-    Link(2, "/nonexistent/ttyUSB7");
-    Link(3, pty.SlavePath());
-    CMeterPort holder;
-    CMeterPort port;
+bool Mentions(const QString& reason, const std::vector<std::string>& words) {
+    for (const std::string& word : words) {
+        if (!reason.contains(QString::fromStdString(word))) {
+            return false;
+        }
+    }
+    return true;
+}
 
-    port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
-    EXPECT_TRUE(port.NotReadyReason().isEmpty());
+// The reason must name what the user can act on, and the device a link leads to rather than
+// only the link; the wording around it may change.
+TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCauseAndTheDevice) {
+    PseudoTerminal pty;
+    PseudoTerminal held;
+    Link(2, "/nonexistent/ttyUSB7");
+    Link(3, held.SlavePath());
+    Link(5, "/dev/null");
+    CMeterPort holder;
+    Link(1, held.SlavePath());
+    holder.OpenPort(1);
+    ASSERT_EQ(holder.GetState(), kPortReady);
+    const std::string link = QFile::encodeName(LinkPath(2)).toStdString();
 
     const struct {
         int portNumber;
-        const char* mentions;
+        std::vector<std::string> mentions;
     } cases[] = {
-        {0, "not one of 1 to 9"},
-        {10, "not one of 1 to 9"},
-        {2, "No device at"},
-        {2, "/nonexistent/ttyUSB7"},
-        {3, "busy"},  // port 1 below holds the same line
+        {0, {"not one of 1 to 9"}},
+        {10, {"not one of 1 to 9"}},
+        {2, {"No device at /nonexistent/ttyUSB7", link, "trying again every second"}},
+        {3, {held.SlavePath() + " (where", "busy", "trying again every second"}},
+        {5, {"/dev/null", "not a serial line", "trying again every second"}},
     };
-    port.OpenPort(0);
-    holder.OpenPort(1);
-    ASSERT_EQ(holder.GetState(), kPortReady);
+    CMeterPort port;
     for (const auto& c : cases) {
         port.OpenPort(c.portNumber);
         ASSERT_EQ(port.GetState(), kPortNotOpen) << c.portNumber;
-        EXPECT_TRUE(port.NotReadyReason().contains(QLatin1String(c.mentions)))
+        EXPECT_TRUE(Mentions(port.NotReadyReason(), c.mentions))
             << c.portNumber << ": " << port.NotReadyReason().toStdString();
     }
+    EXPECT_FALSE(port.NotReadyReason().endsWith("..")) << port.NotReadyReason().toStdString();
+
+    Link(4, pty.SlavePath());
+    port.OpenPort(4);
+    ASSERT_EQ(port.GetState(), kPortReady);
+    EXPECT_TRUE(port.NotReadyReason().isEmpty());
 }
 
-TEST_F(PortDiagnosisTest, RefusedLineSettingsAndALostDevice) {
+TEST_F(PortDiagnosisTest, RefusedLineSettingsAndALostPseudoTerminal) {
     PseudoTerminal pty;
     Link(4, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
-    steps.applyLineSettings = [](QSerialPort&) { return false; };
+    steps.applyLineSettings = [](CSerialLine&) { return false; };
     CMeterPort refusing(nullptr, steps);
     refusing.OpenPort(4);
     ASSERT_EQ(refusing.GetState(), kPortNotConfigured);
-    EXPECT_TRUE(refusing.NotReadyReason().contains(QLatin1String("refused the line settings")))
+    EXPECT_TRUE(Mentions(refusing.NotReadyReason(), {pty.SlavePath(), "refused the line settings"}))
         << refusing.NotReadyReason().toStdString();
+    EXPECT_FALSE(refusing.NotReadyReason().contains("trying again"))
+        << "a port in state 1 is held, not retried";
     refusing.OpenPort(0);  // lets go of the line
 
     CMeterPort port;
     port.OpenPort(4);
     ASSERT_EQ(port.GetState(), kPortReady);
     pty.CloseMaster();
-    ReadAtLeast(port, 1, std::chrono::seconds(2));
-    ASSERT_TRUE(port.IsLost());
-    EXPECT_TRUE(port.NotReadyReason().contains(QLatin1String("trying again")))
+    ReadAtLeast(port, 1, 2s);
+    ASSERT_TRUE(port.IsRetrying());
+    EXPECT_TRUE(Mentions(port.NotReadyReason(), {pty.SlavePath(), "linked anew"}))
         << port.NotReadyReason().toStdString();
 }
 

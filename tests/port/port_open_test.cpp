@@ -5,12 +5,35 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "pty_fixture.h"
 
 namespace {
 
 using PortOpenTest = PortTest;
+
+// The open-file flags of this process's descriptor for `device` other than `except`, or -1.
+long FlagsOfOtherDescriptor(const std::string& device, int except) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const int fd = std::stoi(entry.path().filename().string());
+        if (fd == except || std::filesystem::read_symlink(entry.path(), error) != device) {
+            continue;
+        }
+        std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+        for (std::string key; info >> key;) {
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                return std::stol(octal, nullptr, 8);
+            }
+        }
+    }
+    return -1;
+}
 
 int StateInAnotherProcess(int portNumber) {
     QProcess probe;
@@ -41,6 +64,13 @@ TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
     EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
     EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | INPCK), 0u);
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(tio.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+    EXPECT_EQ(tio.c_cc[VMIN], 0);
+    EXPECT_EQ(tio.c_cc[VTIME], 0);
+    // Never blocking, and not inherited by programs started later.
+    const long flags = FlagsOfOtherDescriptor(pty.SlavePath(), pty.SlaveFd());
+    ASSERT_GE(flags, 0) << "the port holds no descriptor for the line";
+    EXPECT_EQ(flags & (O_ACCMODE | O_NONBLOCK | O_CLOEXEC), O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }
 
 TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
@@ -83,8 +113,8 @@ TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
 }
 
 // Exclusive mode on a line does not stop root, so the device itself carries a lock that any
-// program can test, whether or not it knows the lock files of serial programs.
-TEST_F(PortOpenTest, HeldLineIsLockedForProgramsOutsideQtToo) {
+// program can test.
+TEST_F(PortOpenTest, HeldLineIsLockedForEveryOtherProgramToo) {
     PseudoTerminal pty;
     Link(1, pty.SlavePath());
     const int outsider = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);

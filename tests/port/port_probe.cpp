@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Opens one port in a process of its own and prints the state, for the exclusive-open test.
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 
 #include "port/meter_port.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     if (argc != 2) {
         return 2;
     }

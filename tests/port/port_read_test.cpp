@@ -67,7 +67,7 @@ TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
     PseudoTerminal pty;
     Link(1, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
-    steps.applyReadMode = [](QSerialPort&) { return false; };
+    steps.applyReadMode = [](CSerialLine&) { return false; };
     WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.OpenPort(1);
@@ -93,12 +93,12 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(port.GetState(), kPortNotOpen);
-    EXPECT_TRUE(port.IsLost());
+    EXPECT_TRUE(port.IsRetrying());
     EXPECT_TRUE(warnings.texts.empty());
 }
 
-// A port that is never read (state 1) must still let go of a vanished device from the event loop;
-// a ready port is read only by the poll cycle, whose next read notices it.
+// A port that is never read (state 1) must still let go of a vanished device; the poll cycle's
+// retry looks for that, and a ready port's next read notices it.
 TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
     for (const bool readModeRefused : {false, true}) {
         SCOPED_TRACE(readModeRefused);
@@ -106,22 +106,27 @@ TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
         Link(1, pty->SlavePath());
         PortSetupSteps steps = PortSetupSteps::Defaults();
         const auto realReadMode = steps.applyReadMode;
-        steps.applyReadMode = [&](QSerialPort& s) { return realReadMode(s) && !readModeRefused; };
+        steps.applyReadMode = [&](CSerialLine& s) { return realReadMode(s) && !readModeRefused; };
         WarningRecorder warnings;
         CMeterPort port(&warnings, steps);
+        port.SetRetryInterval(std::chrono::milliseconds(0));
         port.OpenPort(1);
         ASSERT_EQ(port.GetState(), readModeRefused ? kPortNotConfigured : kPortReady);
+        port.RetryPort();
+        ASSERT_EQ(port.GetState(), readModeRefused ? kPortNotConfigured : kPortReady)
+            << "a line that is still there is kept";
 
         pty->CloseMaster();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (port.GetState() != kPortNotOpen && std::chrono::steady_clock::now() < end) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!readModeRefused) {
-                EXPECT_EQ(port.ReadBytes(), 0);
-            }
+            port.RetryPort();
+            EXPECT_EQ(port.ReadBytes(), 0);
         }
         EXPECT_EQ(port.GetState(), kPortNotOpen);
-        EXPECT_TRUE(port.IsLost());
+        EXPECT_TRUE(port.IsRetrying());
+        CMeterPort other;
+        other.OpenPort(1);
+        EXPECT_NE(other.Fault().kind, PortFaultKind::kBusy) << "the vanished line is still held";
     }
 }
 

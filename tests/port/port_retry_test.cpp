@@ -1,4 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <functional>
+#include <memory>
+
 #include "pty_fixture.h"
 
 namespace {
@@ -13,7 +23,7 @@ void Unplug(CMeterPort& port, PseudoTerminal& pty) {
         port.ReadBytes();
     }
     ASSERT_EQ(port.GetState(), kPortNotOpen);
-    ASSERT_TRUE(port.IsLost());
+    ASSERT_TRUE(port.IsRetrying());
 }
 
 TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
@@ -23,17 +33,19 @@ TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
     CMeterPort port(&warnings);
     port.OpenPort(2);
     ASSERT_EQ(port.GetState(), kPortReady);
+    const std::uint64_t firstConnection = port.Connection();
     Unplug(port, *before);
 
     port.SetRetryInterval(0ms);
-    port.RetryLostPort();
+    port.RetryPort();
     EXPECT_EQ(port.GetState(), kPortNotOpen) << "nothing to come back to yet";
 
     PseudoTerminal after;
     Link(2, after.SlavePath());
-    port.RetryLostPort();
+    port.RetryPort();
     ASSERT_EQ(port.GetState(), kPortReady);
-    EXPECT_FALSE(port.IsLost());
+    EXPECT_FALSE(port.IsRetrying());
+    EXPECT_NE(port.Connection(), firstConnection) << "a new connection must be told apart";
     after.Write({7, 8, 9});
     EXPECT_EQ(ReadAtLeast(port, 3), (std::vector<std::uint8_t>{7, 8, 9}));
     EXPECT_TRUE(warnings.texts.empty());
@@ -51,12 +63,12 @@ TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
     Link(1, after.SlavePath());
 
     for (int i = 0; i < 10; ++i) {
-        port.RetryLostPort();
+        port.RetryPort();
     }
     EXPECT_EQ(port.GetState(), kPortNotOpen);
 
     port.SetRetryInterval(0ms);
-    port.RetryLostPort();
+    port.RetryPort();
     EXPECT_EQ(port.GetState(), kPortReady);
 }
 
@@ -66,7 +78,7 @@ TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
     bool refuse = false;
     PortSetupSteps steps = PortSetupSteps::Defaults();
     const auto realLine = steps.applyLineSettings;
-    steps.applyLineSettings = [&](QSerialPort& s) { return realLine(s) && !refuse; };
+    steps.applyLineSettings = [&](CSerialLine& s) { return realLine(s) && !refuse; };
     WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.SetRetryInterval(0ms);
@@ -77,10 +89,11 @@ TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
     Link(1, after.SlavePath());
 
     refuse = true;
-    port.RetryLostPort();
+    port.RetryPort();
     EXPECT_EQ(port.GetState(), kPortNotOpen);
-    EXPECT_TRUE(port.IsLost());
-    EXPECT_TRUE(warnings.texts.empty());
+    EXPECT_TRUE(port.IsRetrying());
+    EXPECT_EQ(port.Fault().kind, PortFaultKind::kSettingsRefused);
+    EXPECT_TRUE(warnings.texts.empty()) << "the warnings belong to OpenPort, never to a retry";
     {
         CMeterPort other;
         other.OpenPort(1);
@@ -88,25 +101,70 @@ TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
     }
 
     refuse = false;
-    port.RetryLostPort();
+    port.RetryPort();
     EXPECT_EQ(port.GetState(), kPortReady);
 }
 
-TEST_F(PortRetryTest, OnlyAVanishedDeviceIsRetried) {
-    Link(1, "/nonexistent/ttyUSB-gone");
-    CMeterPort port;
-    port.SetRetryInterval(0ms);
-    port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortNotOpen);
-    EXPECT_FALSE(port.IsLost());
+// The port is not ready at OpenPort for a reason that may pass; once it passes, the next retry
+// has the line, silently.
+TEST_F(PortRetryTest, PortNotReadyAtOpenIsTakenOnceItCanBeHad) {
+    struct Case {
+        const char* name;
+        PortFaultKind kind;
+        // Makes port 1 unavailable for `pty`; returns what makes it available.
+        std::function<std::function<void()>(PseudoTerminal&, const QString&)> block;
+    };
+    const Case cases[] = {
+        {"link to a device that is not there yet", PortFaultKind::kLinkGone,
+         [this](PseudoTerminal& pty, const QString& dir) {
+             const std::string appears = QFile::encodeName(dir + "/ttyMeter").toStdString();
+             Link(1, appears);
+             return std::function<void()>([appears, &pty] {
+                 ASSERT_EQ(::symlink(pty.SlavePath().c_str(), appears.c_str()), 0);
+             });
+         }},
+        {"busy", PortFaultKind::kBusy,
+         [this](PseudoTerminal& pty, const QString&) {
+             Link(1, pty.SlavePath());
+             const int holder = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+             EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+             return std::function<void()>([holder] { ::close(holder); });
+         }},
+        {"not a serial line", PortFaultKind::kNotSerialLine,
+         [this](PseudoTerminal& pty, const QString&) {
+             Link(1, "/dev/null");
+             return std::function<void()>([this, &pty] { Link(1, pty.SlavePath()); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PseudoTerminal pty;
+        QTemporaryDir dir;
+        const std::function<void()> makeAvailable = c.block(pty, dir.path());
+        WarningRecorder warnings;
+        CMeterPort port(&warnings);
+        port.SetRetryInterval(0ms);
+        port.OpenPort(1);
+        ASSERT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_EQ(port.Fault().kind, c.kind);
+        EXPECT_TRUE(port.IsRetrying());
+        port.RetryPort();
+        EXPECT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_EQ(port.Fault().kind, c.kind);
+        const std::uint64_t before = port.Connection();
 
-    PseudoTerminal pty;
-    Link(1, pty.SlavePath());
-    port.RetryLostPort();
-    EXPECT_EQ(port.GetState(), kPortNotOpen) << "a port that never opened waits for OpenPort";
+        makeAvailable();
+        port.RetryPort();
+        ASSERT_EQ(port.GetState(), kPortReady);
+        EXPECT_EQ(port.Fault().kind, PortFaultKind::kNone);
+        EXPECT_NE(port.Connection(), before);
+        pty.Write({1, 2, 3});
+        EXPECT_EQ(ReadAtLeast(port, 3), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_TRUE(warnings.texts.empty());
+    }
 }
 
-TEST_F(PortRetryTest, OpeningAnotherPortEndsTheRetries) {
+TEST_F(PortRetryTest, NumbersOutsideOneToNineAreNeverTriedAgain) {
     auto before = std::make_unique<PseudoTerminal>();
     Link(1, before->SlavePath());
     CMeterPort port;
@@ -114,12 +172,101 @@ TEST_F(PortRetryTest, OpeningAnotherPortEndsTheRetries) {
     port.OpenPort(1);
     Unplug(port, *before);
 
-    port.OpenPort(0);
-    EXPECT_FALSE(port.IsLost());
-    PseudoTerminal after;
-    Link(1, after.SlavePath());
-    port.RetryLostPort();
-    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    for (int outside : {0, 10}) {
+        port.OpenPort(outside);
+        EXPECT_FALSE(port.IsRetrying()) << outside;
+        PseudoTerminal after;
+        Link(1, after.SlavePath());
+        Link(outside, after.SlavePath());
+        port.RetryPort();
+        EXPECT_EQ(port.GetState(), kPortNotOpen) << outside;
+    }
+}
+
+int PseudoTerminalNumber(const std::string& path) {
+    return std::stoi(path.substr(path.rfind('/') + 1));
+}
+
+// A simulator that ends leaves its link to /dev/pts/N behind, and the next terminal opened gets
+// that number. The link must be made anew before the port opens the number again.
+TEST_F(PortRetryTest, AGonePseudoTerminalIsOpenedAgainOnlyThroughALinkMadeAnew) {
+    auto meter = std::make_unique<PseudoTerminal>();
+    const std::string number = meter->SlavePath();
+    Link(1, number);
+    CMeterPort port;
+    port.SetRetryInterval(0ms);
+    port.OpenPort(1);
+    ASSERT_EQ(port.GetState(), kPortReady);
+    meter->CloseMaster();
+    meter.reset();  // both ends gone: the number is free
+    for (int i = 0; i < 20 && port.GetState() != kPortNotOpen; ++i) {
+        port.ReadBytes();
+    }
+    ASSERT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_EQ(port.Fault().kind, PortFaultKind::kPseudoTerminalClosed);
+
+    // Numbers are handed out lowest first; keep taking them until the old one comes round.
+    std::vector<std::unique_ptr<PseudoTerminal>> taken;
+    std::unique_ptr<PseudoTerminal> stranger;
+    while (!stranger) {
+        auto next = std::make_unique<PseudoTerminal>();
+        if (next->SlavePath() == number) {
+            stranger = std::move(next);
+        } else if (PseudoTerminalNumber(next->SlavePath()) > PseudoTerminalNumber(number)) {
+            GTEST_SKIP() << "another program took " << number << " first";
+        } else {
+            taken.push_back(std::move(next));
+        }
+    }
+    termios strangers{};
+    ASSERT_EQ(::tcgetattr(stranger->SlaveFd(), &strangers), 0);
+    for (int i = 0; i < 3; ++i) {
+        port.RetryPort();
+    }
+    EXPECT_EQ(port.GetState(), kPortNotOpen) << "a stranger's terminal was taken for the meter";
+    EXPECT_EQ(port.Fault().kind, PortFaultKind::kPseudoTerminalClosed);
+    termios now{};
+    ASSERT_EQ(::tcgetattr(stranger->SlaveFd(), &now), 0);
+    EXPECT_EQ(::cfgetispeed(&now), ::cfgetispeed(&strangers)) << "its line settings were changed";
+    EXPECT_EQ(::flock(stranger->SlaveFd(), LOCK_EX | LOCK_NB), 0) << "it was locked";
+    ::flock(stranger->SlaveFd(), LOCK_UN);
+
+    // The link made anew, even to the same number, is a new meter's.
+    LinkAnew(1, number);
+    port.RetryPort();
+    EXPECT_EQ(port.GetState(), kPortReady);
+}
+
+TEST_F(PortRetryTest, RealSerialDevicesAreTriedByPathWhilePseudoTerminalsAreNot) {
+    const struct {
+        const char* end;
+        bool pseudoTerminal;
+    } cases[] = {
+        {"/dev/ttyUSB0", false},
+        {"/dev/ttyACM3", false},
+        {"/dev/serial/by-id/usb-Maker_Adapter_A1-if00-port0", false},
+        {"/dev/ttyS0", false},
+        {"/dev/pts/12", true},
+    };
+    for (const auto& c : cases) {
+        DeviceRoute route;
+        route.end = c.end;
+        EXPECT_EQ(route.EndsAtPseudoTerminal(), c.pseudoTerminal) << c.end;
+    }
+    // A chain of links is followed to its end, even to a device that is gone.
+    PseudoTerminal pty;
+    QTemporaryDir dir;
+    const std::string middle = QFile::encodeName(dir.path() + "/meter").toStdString();
+    ASSERT_EQ(::symlink(pty.SlavePath().c_str(), middle.c_str()), 0);
+    Link(1, middle);
+    const std::string path = QFile::encodeName(LinkPath(1)).toStdString();
+    const DeviceRoute route = TraceDeviceRoute(path);
+    EXPECT_EQ(route.end, pty.SlavePath());
+    EXPECT_EQ(route.links.size(), 2u);
+    EXPECT_TRUE(route.EndsAtPseudoTerminal());
+    EXPECT_EQ(TraceDeviceRoute(path), route);
+    LinkAnew(1, middle);
+    EXPECT_NE(TraceDeviceRoute(path), route) << "a link made anew must differ from the old one";
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
         std::vector<std::string> stepsRun;
         const PortSetupSteps real = PortSetupSteps::Defaults();
         PortSetupSteps steps;
-        steps.applyLineSettings = [&](QSerialPort& s) {
+        steps.applyLineSettings = [&](CSerialLine& s) {
             stepsRun.push_back("line");
             return real.applyLineSettings(s) && c.lineSettingsOk;
         };
-        steps.applyReadMode = [&](QSerialPort& s) {
+        steps.applyReadMode = [&](CSerialLine& s) {
             stepsRun.push_back("read");
             return real.applyReadMode(s) && c.readModeOk;
         };
@@ -61,7 +61,7 @@ TEST_F(PortWarningTest, PortInStateOneIsStillHeldAndReleasedByTheNextOpen) {
     PseudoTerminal pty;
     Link(1, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
-    steps.applyLineSettings = [](QSerialPort&) { return false; };
+    steps.applyLineSettings = [](CSerialLine&) { return false; };
     WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.OpenPort(1);

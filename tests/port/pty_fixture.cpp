@@ -75,6 +75,17 @@ void PortTest::Link(int portNumber, const std::string& target) {
     ASSERT_EQ(::symlink(target.c_str(), link.constData()), 0) << "errno " << errno;
 }
 
+void PortTest::LinkAnew(int portNumber, const std::string& target) {
+    const std::string link = QFile::encodeName(LinkPath(portNumber)).toStdString();
+    const DeviceRoute old = TraceDeviceRoute(link);
+    Link(portNumber, target);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TraceDeviceRoute(link) == old && std::chrono::steady_clock::now() < end) {
+        ::usleep(1000);
+        Link(portNumber, target);
+    }
+}
+
 std::vector<std::uint8_t> Pattern(int count, int seed) {
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < count; ++i) {

@@ -52,6 +52,10 @@ class PortTest : public ::testing::Test {
 
     // Makes (or replaces) the per-user link com<n> to `target`.
     void Link(int portNumber, const std::string& target);
+    // Replaces com<n> by a new link to `target` that the port can tell from the old one: links
+    // made within one tick of the file system's clock can look alike (a reused inode, the same
+    // time), so this waits for the clock to move on.
+    void LinkAnew(int portNumber, const std::string& target);
     QString LinkPath(int portNumber) const;
 
   private:

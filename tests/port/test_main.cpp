@@ -3,7 +3,8 @@
 
 #include <QCoreApplication>
 
-// The serial port's notifiers need an application object in the thread.
+// QProcess, which runs the port in another process for the exclusive-open tests, wants an
+// application object.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -147,6 +147,17 @@ TEST_F(OptionsDialogTest, PortFieldTooltipNamesTheDeviceOfTheTypedNumber) {
         EXPECT_TRUE(Edit(Id::kPort)->toolTip().contains(QLatin1String(c.mentions)))
             << c.typed << ": " << Edit(Id::kPort)->toolTip().toStdString();
     }
+
+    // The devices present come under the one the typed number opens.
+    Edit(Id::kPort)->setText(QStringLiteral("3"));
+    dialog.SetDeviceList({QStringLiteral("/dev/ttyUSB2  port 3"), QStringLiteral("/dev/ttyACM0")});
+    const QString tip = Edit(Id::kPort)->toolTip();
+    EXPECT_LT(tip.indexOf(QLatin1String("/dev/test3")), tip.indexOf(QLatin1String("/dev/ttyUSB2")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QLatin1String("/dev/ttyUSB2  port 3\n/dev/ttyACM0")))
+        << tip.toStdString();
+    dialog.SetDeviceList({});
+    EXPECT_TRUE(Edit(Id::kPort)->toolTip().contains(QLatin1String("No serial devices found")));
 }
 
 }  // namespace

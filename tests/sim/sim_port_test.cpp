@@ -28,7 +28,7 @@ std::vector<MeterReading> ReadReadings(CMeterPort& port, std::size_t count,
         [&](const Frame& f) { readings.push_back(ComputeReading(f, CalibrationTable{})); });
     static_cast<void>(QTest::qWaitFor(
         [&] {
-            port.RetryLostPort();
+            port.RetryPort();
             const int n = port.ReadBytes();
             for (int i = 0; i < n; ++i) {
                 assembler.FeedByte(port.ByteAt(i));
@@ -150,7 +150,7 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
         },
         kWaitMs));
     ASSERT_EQ(port.GetState(), kPortNotOpen);
-    EXPECT_TRUE(port.IsLost());
+    EXPECT_TRUE(port.IsRetrying());
 
     ChildProgram second = StartSim({"--port", "2", "--frames", "3", "--voltage", "2222"});
     ASSERT_FALSE(second.FirstLine().empty()) << second.ErrorOutput();

@@ -2,6 +2,7 @@
 #include "tests/support/pty.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,4 +54,9 @@ void Pty::CloseMaster() {
         ::close(master_);
         master_ = -1;
     }
+}
+
+bool Pty::AllTaken() const {
+    pollfd p{slave_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
 }

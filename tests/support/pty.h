@@ -25,6 +25,9 @@ class Pty {
     void Write(std::string_view bytes) const;
     // The meter side goes away, as when the USB adapter is pulled.
     void CloseMaster();
+    // True once the program has read everything written so far. Polling the line first moves
+    // bytes still on their way from the meter's end into the line's queue, so none is missed.
+    bool AllTaken() const;
 
   private:
     int master_ = -1;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -123,6 +125,12 @@ class LivePseudoTerminal {
     LivePseudoTerminal& operator=(const LivePseudoTerminal&) = delete;
 
     const std::string& SlavePath() const { return slavePath_; }
+    // True once the reader has taken everything written so far. Polling the line first moves
+    // bytes still on their way from the meter's end into the line's queue, so none is missed.
+    bool AllTaken() const {
+        pollfd p{slave_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 0;
+    }
     bool Write(const std::string& bytes) const {
         return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
@@ -501,31 +509,133 @@ TEST(DecodeLivePort, WaitsForADeviceThatWentAwayAndGoesOn) {
     EXPECT_NE(notes[1].find("device back"), std::string::npos) << tool.err;
 }
 
-TEST(DecodeLivePort, PortThatCannotBeOpenedExitsOneWithTheReason) {
-    LiveScratch scratch;
-    LivePseudoTerminal line;
-    scratch.Link(2, "/nonexistent/ttyUSB7");
-    scratch.Link(4, line.SlavePath());
-    ToolProcess holder(scratch, {"--port", "4"});
-    ASSERT_TRUE(holder.WaitUntilHolding(line.SlavePath())) << holder.err;
+// Waits for `done`, or a generous deadline; false when it never held.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousWait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ::usleep(5000);
+    }
+    return true;
+}
 
+// Whether some program holds the lock on `device`.
+bool IsLocked(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+TEST(DecodeLivePort, WaitsForADeviceThatIsNotThereYetAndLogsItOnceItCanBeHad) {
+    const std::vector<std::string> chunks = FrameChunks();
+    ASSERT_GE(chunks.size(), 1u);
     const struct {
-        const char* port;
+        const char* name;
         const char* mentions;
+        bool heldByAnother;  // otherwise the link leads to a device that appears later
     } cases[] = {
-        {"2", "no device at "},
-        {"2", "/nonexistent/ttyUSB7"},
-        {"4", "busy"},
+        {"link to a device not there yet", "no device at ", false},
+        {"busy", "is busy", true},
     };
     for (const auto& c : cases) {
-        ToolProcess tool(scratch, {"--port", c.port});
-        EXPECT_EQ(tool.Finish(0), 1) << c.port;
-        EXPECT_EQ(tool.out, "");
-        EXPECT_EQ(Lines(tool.err).size(), 1u) << tool.err;
-        EXPECT_EQ(tool.err.rfind("tolvexusb-decode: cannot open port ", 0), 0u) << tool.err;
-        EXPECT_NE(tool.err.find(c.mentions), std::string::npos) << tool.err;
+        SCOPED_TRACE(c.name);
+        LiveScratch scratch;
+        LivePseudoTerminal line;
+        const fs::path appears = scratch.WorkDir() / "ttyMeter";
+        std::unique_ptr<ToolProcess> holder;
+        if (c.heldByAnother) {
+            scratch.Link(4, line.SlavePath());
+            holder =
+                std::make_unique<ToolProcess>(scratch, std::vector<std::string>{"--port", "4"});
+            // Open is not enough: the lock is taken a moment later.
+            ASSERT_TRUE(WaitFor([&] { return IsLocked(line.SlavePath()); })) << holder->err;
+            scratch.Link(2, line.SlavePath());
+        } else {
+            scratch.Link(2, appears.string());
+        }
+
+        ToolProcess tool(scratch, {"--port", "2"});
+        const std::vector<std::string> said = Lines(tool.WaitForErrorLines(1));
+        ASSERT_EQ(said.size(), 1u) << tool.err;
+        EXPECT_EQ(said[0].rfind("tolvexusb-decode: port 2 (", 0), 0u) << said[0];
+        EXPECT_NE(said[0].find(c.mentions), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("trying again every second"), std::string::npos) << said[0];
+
+        if (holder) {
+            EXPECT_EQ(holder->Finish(SIGTERM), 0) << holder->err;
+        } else {
+            fs::create_symlink(line.SlavePath(), appears);
+        }
+        ASSERT_TRUE(tool.WaitUntilHolding(line.SlavePath())) << tool.err;
+        ASSERT_TRUE(line.Write(chunks[0]));
+        ASSERT_EQ(Lines(tool.WaitForLines(1)).size(), 1u) << tool.err;
+        EXPECT_EQ(tool.Finish(SIGTERM), 0) << tool.err;
+        EXPECT_EQ(tool.out, FirstLines("sample_stream.records.txt", 1));
+        const std::vector<std::string> notes = Lines(tool.err);
+        ASSERT_EQ(notes.size(), 2u) << tool.err;
+        EXPECT_NE(notes[1].find("device ready"), std::string::npos) << tool.err;
     }
-    EXPECT_EQ(holder.Finish(SIGTERM), 0) << holder.err;
+}
+
+// Half a frame, the line hangs up, and the meter comes back in the middle of another frame with
+// more bytes than the half frame lacks: no line may be made of the two.
+TEST(DecodeLivePort, NeverPrintsAFrameMadeOfBytesFromTwoConnections) {
+    const std::vector<std::string> chunks = FrameChunks();
+    ASSERT_GE(chunks.size(), 3u);
+    // Each chunk ends with a whole frame: its sync byte and 393 bytes.
+    const auto frameOf = [](const std::string& chunk) {
+        return chunk.substr(chunk.size() - kFrameBytes);
+    };
+    const std::string half =
+        static_cast<char>(kSync) + frameOf(chunks[1]).substr(0, kFrameBytes / 2);
+    const std::string tail = frameOf(chunks[0]).substr(kFrameBytes - 200);
+    ASSERT_EQ(tail.find(static_cast<char>(kSync)), std::string::npos);
+    ASSERT_GE(half.size() - 1 + tail.size(), kFrameBytes);
+
+    LiveScratch scratch;
+    auto first = std::make_unique<LivePseudoTerminal>();
+    scratch.Link(6, first->SlavePath());
+    ToolProcess tool(scratch, {"--port", "6"});
+    ASSERT_TRUE(tool.WaitUntilHolding(first->SlavePath())) << tool.err;
+    ASSERT_TRUE(first->Write(chunks[0]));
+    ASSERT_EQ(Lines(tool.WaitForLines(1)).size(), 1u) << tool.err;
+    ASSERT_TRUE(first->Write(half));
+    ASSERT_TRUE(WaitFor([&] { return first->AllTaken(); }));
+    first->CloseMaster();
+    ASSERT_EQ(Lines(tool.WaitForErrorLines(1)).size(), 1u) << tool.err;
+
+    LivePseudoTerminal second;
+    fs::remove(scratch.ConfigHome() / "Halvorn" / "com6");
+    scratch.Link(6, second.SlavePath());
+    ASSERT_TRUE(tool.WaitUntilHolding(second.SlavePath())) << tool.err;
+    ASSERT_TRUE(second.Write(tail));
+    ASSERT_TRUE(WaitFor([&] { return second.AllTaken(); }));
+    ASSERT_TRUE(second.Write(chunks[2]));
+    tool.WaitForLines(2);
+    EXPECT_EQ(tool.Finish(SIGTERM), 0) << tool.err;
+
+    const std::vector<std::string> expected = Lines(FirstLines("sample_stream.records.txt", 3));
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(Lines(tool.out), (std::vector<std::string>{expected[0], expected[2]}))
+        << "a line was made of bytes from before and after the loss";
+}
+
+TEST(DecodeListPorts, NamesEachDeviceWithThePortNumbersThatOpenIt) {
+    LiveScratch scratch;
+    LivePseudoTerminal line;
+    scratch.Link(3, line.SlavePath());
+    scratch.Link(8, line.SlavePath());
+    ToolProcess tool(scratch, {"--list-ports"});
+    EXPECT_EQ(tool.Finish(0), 0) << tool.err;
+    const std::vector<std::string> lines = Lines(tool.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line.SlavePath() + "  ports 3, 8"), lines.end())
+        << tool.out;
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.rfind("/dev/", 0), 0u) << "each line starts with the device: " << l;
+    }
 }
 
 std::vector<std::string> DecodeFileLines(const LiveScratch& scratch, std::vector<std::string> args,

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#include "port/serial_devices.h"
+
+#include <QFile>
+#include <QSerialPortInfo>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "port/meter_port.h"
+
+namespace {
+
+constexpr char kStableNames[] = "/dev/serial/by-id";
+
+std::string Canonical(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    return error ? std::string() : real.string();
+}
+
+std::string StableNameOf(const std::string& device) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(kStableNames, error)) {
+        if (Canonical(entry.path()) == device) {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
+std::vector<SerialDevice> ListSerialDevices() {
+    std::vector<SerialDevice> devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialDevice device;
+        device.path = Canonical(QFile::encodeName(info.systemLocation()).toStdString());
+        if (device.path.empty()) {
+            continue;
+        }
+        device.stableName = StableNameOf(device.path);
+        device.description = info.description().toStdString();
+        device.manufacturer = info.manufacturer().toStdString();
+        device.serialNumber = info.serialNumber().toStdString();
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
+            device.vendorId = info.vendorIdentifier();
+            device.productId = info.productIdentifier();
+        }
+        devices.push_back(std::move(device));
+    }
+    AddPortNumbers(devices);
+    std::sort(devices.begin(), devices.end(),
+              [](const SerialDevice& a, const SerialDevice& b) { return a.path < b.path; });
+    return devices;
+}
+
+void AddPortNumbers(std::vector<SerialDevice>& devices) {
+    for (int n = 1; n <= 9; ++n) {
+        const std::string device =
+            Canonical(QFile::encodeName(CMeterPort::DevicePathFor(n)).toStdString());
+        if (device.empty()) {
+            continue;
+        }
+        auto it = std::find_if(devices.begin(), devices.end(),
+                               [&](const SerialDevice& d) { return d.path == device; });
+        if (it == devices.end()) {
+            SerialDevice only;
+            only.path = device;
+            only.stableName = StableNameOf(device);
+            devices.push_back(std::move(only));
+            it = devices.end() - 1;
+        }
+        it->ports.push_back(n);
+    }
+}
+
+std::string FormatSerialDevice(const SerialDevice& device) {
+    std::string line = device.path;
+    const auto add = [&line](const std::string& part) { line += "  " + part; };
+    if (!device.stableName.empty()) {
+        add(device.stableName);
+    }
+    if (!device.description.empty()) {
+        add(Quoted(device.description));
+    }
+    if (!device.manufacturer.empty()) {
+        add("by " + Quoted(device.manufacturer));
+    }
+    if (device.vendorId >= 0) {
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04x:%04x", static_cast<unsigned>(device.vendorId),
+                      static_cast<unsigned>(device.productId));
+        add(std::string("USB ") + ids);
+    }
+    if (!device.serialNumber.empty()) {
+        add("serial " + Quoted(device.serialNumber));
+    }
+    if (device.ports.empty()) {
+        add("no port number");
+    } else {
+        std::string ports = device.ports.size() == 1 ? "port" : "ports";
+        for (std::size_t i = 0; i < device.ports.size(); ++i) {
+            ports += (i == 0 ? " " : ", ") + std::to_string(device.ports[i]);
+        }
+        add(ports);
+    }
+    return line;
+}

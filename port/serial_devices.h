@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The serial devices present, to tell which adapter is the meter's and which port opens it.
+
+#include <string>
+#include <vector>
+
+struct SerialDevice {
+    std::string path;        // the device, e.g. /dev/ttyUSB0
+    std::string stableName;  // its /dev/serial/by-id name, which stays the same in any USB socket
+    std::string description;
+    std::string manufacturer;
+    int vendorId = -1;  // USB identifiers, -1 when not a USB device
+    int productId = -1;
+    std::string serialNumber;
+    std::vector<int> ports;  // the port numbers (1..9) that open it
+};
+
+// As the system lists them, with the port numbers that lead to each, sorted by path. A device
+// that a port number leads to but the system does not list as a serial port (a simulator's
+// pseudo-terminal) is included too.
+std::vector<SerialDevice> ListSerialDevices();
+// Fills in the port numbers and adds the devices only a port number leads to; used by the above.
+void AddPortNumbers(std::vector<SerialDevice>& devices);
+// One line: the path, then what is known of it.
+std::string FormatSerialDevice(const SerialDevice& device);
