@@ -59,17 +59,19 @@ class CStderrWarnings : public IPortWarnings {
 int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibration) {
     InstallStopHandlers();
 
-    const std::string path =
-        QFile::encodeName(CMeterPort::DevicePathFor(options.port)).toStdString();
-    const std::string where = "port " + std::to_string(options.port) + " (" + path + ")";
-    CStderrWarnings warnings(where);
+    // The port and what it maps to now: a link made while waiting changes it.
+    const auto where = [&options] {
+        return "port " + std::to_string(options.port) + " (" +
+               QFile::encodeName(CMeterPort::DevicePathFor(options.port)).toStdString() + ")";
+    };
+    CStderrWarnings warnings(where());
     CMeterPort port(&warnings);
     port.OpenPort(options.port);
     if (port.GetState() == kPortNotConfigured) {
         return 1;  // the warnings said why
     }
     if (port.GetState() == kPortNotOpen) {
-        std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where.c_str(),
+        std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where().c_str(),
                      DescribePortFault(port.Fault()).c_str());
         if (!port.IsRetrying()) {
             return 1;
@@ -97,14 +99,14 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
                 waiting = true;
                 std::fprintf(stderr,
                              "tolvexusb-decode: %s: device gone; waiting for it to return\n",
-                             where.c_str());
+                             where().c_str());
             }
             Pause(std::chrono::milliseconds(100));
             continue;
         }
         if (waiting) {
             waiting = false;
-            std::fprintf(stderr, "tolvexusb-decode: %s: device %s\n", where.c_str(),
+            std::fprintf(stderr, "tolvexusb-decode: %s: device %s\n", where().c_str(),
                          wasReady ? "back" : "ready");
             wasReady = true;
         }
