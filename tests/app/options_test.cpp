@@ -63,7 +63,9 @@ TEST_F(OptionsTest, ChangingOnlyThePeriodSavesAllFourAndLeavesThePortOpen) {
     EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
 }
 
-TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotRetried) {
+// OK with the same number leaves the port to the poll cycle's retry, which takes the device
+// silently once it is there.
+TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotReopenedByOkButByTheRetry) {
     Start();
     ASSERT_EQ(port->GetState(), kPortNotOpen);
     Pty line;
@@ -73,6 +75,9 @@ TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotRetried) {
     EXPECT_EQ(dialog->Settings().period, 2);
     EXPECT_EQ(port->GetState(), kPortNotOpen);
     EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
+
+    ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));
+    EXPECT_TRUE(warnings.texts.empty());
 }
 
 struct PortChange {
