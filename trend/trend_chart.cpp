@@ -10,17 +10,6 @@
 
 namespace {
 
-// An empty or flat trace still gets an axis that shows where it lies.
-void SetValueRange(QValueAxis* axis, const ChannelTrace& trace) {
-    double low = trace.any ? trace.low : 0.0;
-    double high = trace.any ? trace.high : 1.0;
-    const double margin = std::max((high - low) * 0.05, std::max(std::fabs(high), 1e-3) * 0.01);
-    low -= margin;
-    high += margin;
-    axis->setRange(low, high);
-    axis->applyNiceNumbers();
-}
-
 // 1, 2 or 5 times a power of ten, near an eighth of the span: a handful of round ticks.
 double TickStep(double span) {
     const double rough = span > 0 ? span / 8.0 : 1.0;
@@ -31,6 +20,34 @@ double TickStep(double span) {
         }
     }
     return 10.0 * power;
+}
+
+// Ticks every `step` from 0. Each change lays the axis out again, so the order keeps the ticks in
+// between few: a coarser step before a wider range, a narrower range before a finer step.
+void SetAxis(QValueAxis* axis, double low, double high, double step) {
+    if (axis->min() == low && axis->max() == high && axis->tickInterval() == step) {
+        return;
+    }
+    if (step > axis->tickInterval()) {
+        axis->setTickInterval(step);
+        axis->setRange(low, high);
+    } else {
+        axis->setRange(low, high);
+        axis->setTickInterval(step);
+    }
+}
+
+// Round ends at whole ticks, so the axis (and its labels, costly to lay out) changes only when
+// the values leave it, not with every reading. An empty or flat trace still gets an axis that
+// shows where it lies.
+void SetValueRange(QValueAxis* axis, const ChannelTrace& trace) {
+    double low = trace.any ? trace.low : 0.0;
+    double high = trace.any ? trace.high : 1.0;
+    const double margin = std::max((high - low) * 0.05, std::max(std::fabs(high), 1e-3) * 0.01);
+    const double step = TickStep(high - low + 2 * margin);
+    low = std::floor((low - margin) / step) * step;
+    high = std::ceil((high + margin) / step) * step;
+    SetAxis(axis, low, high, step);
 }
 
 QList<QPointF> Points(const TraceSegment& segment) {
@@ -65,6 +82,8 @@ void CTrendChart::AddChannel(Channel& channel, const QString& title, QColor colo
     channel.axis->setLabelsColor(color);
     channel.axis->setLinePenColor(color);
     channel.axis->setLabelFormat(QStringLiteral("%.4g"));
+    channel.axis->setTickType(QValueAxis::TicksDynamic);
+    channel.axis->setTickAnchor(0.0);
     // One grid is enough; the voltage axis draws it.
     channel.axis->setGridLineVisible(side == Qt::AlignLeft);
     chart_->addAxis(channel.axis, side);
@@ -72,8 +91,7 @@ void CTrendChart::AddChannel(Channel& channel, const QString& title, QColor colo
 
 void CTrendChart::Show(const TrendTraces& traces, double xBegin, double xEnd,
                        const QString& xTitle) {
-    timeAxis_->setRange(xBegin, xEnd);
-    timeAxis_->setTickInterval(TickStep(xEnd - xBegin));
+    SetAxis(timeAxis_, xBegin, xEnd, TickStep(xEnd - xBegin));
     if (timeAxis_->titleText() != xTitle) {
         timeAxis_->setTitleText(xTitle);
     }
@@ -87,7 +105,8 @@ void CTrendChart::ShowChannel(Channel& channel, const ChannelTrace& trace) {
     while (channel.series.size() < trace.segments.size()) {
         auto* series = new QLineSeries;
         QPen pen(channel.color);
-        pen.setWidthF(1.5);
+        // A thin line: a wider one costs a stroke outline per point at every redraw.
+        pen.setWidthF(1.0);
         series->setPen(pen);
         series->setColor(channel.color);
         chart_->addSeries(series);

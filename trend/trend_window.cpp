@@ -25,7 +25,8 @@
 
 namespace {
 
-// What the view can show; a longer span changes less per frame, so it is drawn less often.
+// What the view can show. A longer span moves less per second (a pixel column of the 10-minute
+// view is most of a second, of the hour five seconds), so it is drawn less often.
 struct TrendSpan {
     const char* text;
     std::int64_t spanMs;
@@ -33,9 +34,9 @@ struct TrendSpan {
 };
 
 constexpr TrendSpan kSpans[] = {
-    {"Last 1 minute", 60000, 250},
-    {"Last 10 minutes", 600000, 500},
-    {"Last 60 minutes", 3600000, 1000},
+    {"Last 1 minute", 60000, 500},
+    {"Last 10 minutes", 600000, 2000},
+    {"Last 60 minutes", 3600000, 5000},
 };
 
 constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
@@ -157,7 +158,8 @@ void CTrendWindow::TakeNewSamples() {
 void CTrendWindow::Redraw() {
     const TrendSpan& span = kSpans[spanIndex_];
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width()));
+    // Columns two pixels wide look the same and halve the points the chart has to draw.
+    const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width() / 2));
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
     // Series and axes change one after the other; the view paints once, with all of it.
     view_->setUpdatesEnabled(false);

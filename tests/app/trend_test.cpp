@@ -49,7 +49,8 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     EXPECT_TRUE(trend->isWindow());
     EXPECT_EQ(trend->windowModality(), Qt::NonModal);
 
-    // Live: frames written to the line appear in the chart.
+    // Live: frames written to the line appear in the chart (the minute view moves fastest).
+    trend->SetSpanIndex(0);
     QTimer meter;
     QObject::connect(&meter, &QTimer::timeout, [&] { line.Write(OnWire(frame)); });
     meter.start(100);

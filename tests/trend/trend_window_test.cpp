@@ -74,10 +74,11 @@ TEST_F(TrendWindowTest, ShowsTheHistoryWithAGapWhereTheMeterWasQuiet) {
         volts = Drawn(window, "voltage (V)");
         return volts.size() == 2;
     })) << volts.size();
-    // Two runs, never a line across the quiet half minute, in minutes before now.
+    // Two runs, never a line across the quiet half minute (50 s to 20 s ago; x in minutes).
     for (const QList<QPointF>& run : volts) {
         for (qsizetype i = 1; i < run.size(); ++i) {
-            EXPECT_LT(run[i].x() - run[i - 1].x(), 1.2 / 60 + 1e-9);
+            EXPECT_FALSE(run[i - 1].x() < -50.0 / 60 && run[i].x() > -20.0 / 60)
+                << run[i - 1].x() << " to " << run[i].x();
         }
     }
     EXPECT_NEAR(volts[0].front().x(), -80.0 / 60, 0.05);
