@@ -35,7 +35,7 @@ struct TrendSpan {
 
 constexpr TrendSpan kSpans[] = {
     {"Last 1 minute", 60000, 500},
-    {"Last 10 minutes", 600000, 2000},
+    {"Last 10 minutes", 600000, 3000},
     {"Last 60 minutes", 3600000, 5000},
 };
 
