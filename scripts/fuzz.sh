@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-fuzz/ (or $BUILD_DIR) and runs each for $FUZZ_SECONDS (60) from the seed corpus in
-# fuzz/corpus/. Any crash, leak, undefined behaviour, broken check or hang fails the script; the
-# input that found it is kept in build-fuzz/artifacts/.
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer (the
+# fuzz preset) into build-fuzz/ (or $BUILD_DIR) and runs each for $FUZZ_SECONDS (60) from the seed
+# corpus in fuzz/corpus/. Any crash, leak, undefined behaviour, broken check or hang fails the
+# script; the input that found it is kept in build-fuzz/artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOLVEX_BUILD_FUZZ=ON -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCH=OFF -DTOLVEX_WERROR=ON \
-  "-DCMAKE_CXX_FLAGS=$flags" >/dev/null
+cmake --preset fuzz -B "$build_dir" >/dev/null
 targets=(stream calibration)
 # The settings target needs the Qt part of the build.
 grep -q '^TOLVEX_BUILD_APP:BOOL=ON' "$build_dir/CMakeCache.txt" && targets+=(settings)

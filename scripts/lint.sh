@@ -24,7 +24,7 @@ echo "lint: clang-format on ${#present[@]} files"
 clang-format --dry-run --Werror "${present[@]}" || status=1
 
 if [[ ! -f $build_dir/CMakeCache.txt ]]; then
-  BUILD_DIR=$build_dir bash scripts/build.sh -DTOLVEX_BUILD_FUZZ=OFF
+  PRESET=lint BUILD_DIR=$build_dir bash scripts/build.sh
 else
   cmake --build "$build_dir" -j"$(nproc)" >/dev/null
 fi

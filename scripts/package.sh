@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${PKG_BUILD_DIR:-build-pkg}
 
-BUILD_DIR=$build_dir BUILD_TYPE=Release bash scripts/build.sh \
-  -DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCH=OFF -DTOLVEX_BUILD_FUZZ=OFF -DTOLVEX_SANITIZE=OFF "$@"
+PRESET=package BUILD_DIR=$build_dir bash scripts/build.sh "$@"
 rm -f "$build_dir"/tolvexusb_*.deb
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 debs=("$build_dir"/tolvexusb_*.deb)

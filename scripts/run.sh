@@ -10,9 +10,12 @@ bash scripts/install-deps.sh run
 build="$repo/${BUILD_DIR:-build}"
 # Only the window and the simulator: the tests, tools and benchmarks are for test.sh. A folder
 # configured before (by test.sh, say) keeps its options.
-configure=()
-[[ -f $build/CMakeCache.txt ]] || configure=(-DTOLVEX_BUILD_TESTS=OFF -DTOLVEX_BUILD_BENCH=OFF)
-BUILD_TARGETS="tolvexusb tolvexusb-sim" bash scripts/build.sh "${configure[@]}"
+targets=(tolvexusb tolvexusb-sim)
+if [[ -f $build/CMakeCache.txt ]]; then
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+else
+  PRESET=run BUILD_DIR=$build BUILD_TARGETS="${targets[*]}" bash scripts/build.sh
+fi
 cd "$caller_dir"
 
 config_home=${XDG_CONFIG_HOME:-$HOME/.config}

@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
-# Everything, also in a folder that run.sh configured with the window and simulator only.
-bash scripts/build.sh -DTOLVEX_WERROR=ON -DTOLVEX_BUILD_TESTS=ON -DTOLVEX_BUILD_BENCH=ON
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# Everything (the normal preset), also in a folder that run.sh configured with the window and
+# simulator only.
+bash scripts/build.sh
+ctest --preset normal --test-dir build -j"$(nproc)"
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then each
 # fuzz target for a minute (build-fuzz/).
 bash scripts/sanitize.sh
