@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "tools/sim_options.h"
 
+#include <getopt.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -70,97 +73,78 @@ bool ParseValue(const std::string& text, std::int32_t& out) {
 }
 
 struct OptionRule {
+    const char* name;  // after the "--"
     bool takesValue;
     bool describesSignal;  // meaningless with --replay
     const char* expected;  // what a bad value should have been
     std::function<bool(const std::string&, SimOptions&)> apply;
 };
 
-const std::map<std::string, OptionRule>& Rules() {
-    static const std::map<std::string, OptionRule> kRules = {
-        {"--link",
-         {true, false, "a path",
-          [](const std::string& v, SimOptions& o) {
-              o.linkPath = v;
-              return !v.empty();
-          }}},
-        {"--port",
-         {true, false, "a port number from 1 to 9",
-          [](const std::string& v, SimOptions& o) {
-              long long n = 0;
-              o.portNumber = ParseInteger(v, 1, 9, n) ? static_cast<int>(n) : 0;
-              return o.portNumber != 0;
-          }}},
-        {"--voltage-range",
-         {true, true, "a letter A to Z",
-          [](const std::string& v, SimOptions& o) {
-              return ParseLetter(v, o.target.voltage.letter);
-          }}},
-        {"--voltage",
-         {true, true, "a whole number of millivolts, 0 or more",
-          [](const std::string& v, SimOptions& o) {
-              return ParseValue(v, o.target.voltage.value);
-          }}},
-        {"--voltage-kind",
-         {true, true, "dc+, dc- or ac",
-          [](const std::string& v, SimOptions& o) { return ParseKind(v, o.target.voltage.kind); }}},
-        {"--current-range",
-         {true, true, "a letter A to Z",
-          [](const std::string& v, SimOptions& o) {
-              return ParseLetter(v, o.target.current.letter);
-          }}},
-        {"--current",
-         {true, true, "a whole number in the range's unit, 0 or more",
-          [](const std::string& v, SimOptions& o) {
-              return ParseValue(v, o.target.current.value);
-          }}},
-        {"--current-kind",
-         {true, true, "dc+, dc- or ac",
-          [](const std::string& v, SimOptions& o) { return ParseKind(v, o.target.current.kind); }}},
-        {"--input",
-         {true, true, "low or high",
-          [](const std::string& v, SimOptions& o) {
-              o.target.highCurrent = v == "high";
-              return v == "low" || v == "high";
-          }}},
-        {"--drift",
-         {true, true, "a percentage from 0 to 100",
-          [](const std::string& v, SimOptions& o) {
-              return ParseSeconds(v, 0.0, o.driftPercent) && o.driftPercent <= 100.0;
-          }}},
-        {"--quiet-after",
-         {true, false, "a number of seconds, 0 or more",
-          [](const std::string& v, SimOptions& o) {
-              return ParseSeconds(v, 0.0, o.quietAfterSeconds);
-          }}},
-        {"--quiet-for",
-         {true, false, "a number of seconds above 0",
-          [](const std::string& v, SimOptions& o) {
-              return ParseSeconds(v, 0.0, o.quietForSeconds) && o.quietForSeconds > 0.0;
-          }}},
-        {"--replay",
-         {true, false, "a file name",
-          [](const std::string& v, SimOptions& o) {
-              o.replayPath = v;
-              return !v.empty();
-          }}},
-        {"--frames",
-         {true, false, "a whole number of frames above 0",
-          [](const std::string& v, SimOptions& o) {
-              return ParseInteger(v, 1, std::numeric_limits<long long>::max(), o.frameLimit);
-          }}},
-        {"--loop",
-         {false, false, "",
-          [](const std::string&, SimOptions& o) {
-              o.loop = true;
-              return true;
-          }}},
-        {"--fast",
-         {false, false, "",
-          [](const std::string&, SimOptions& o) {
-              o.fast = true;
-              return true;
-          }}},
+const std::vector<OptionRule>& Rules() {
+    static const std::vector<OptionRule> kRules = {
+        {"link", true, false, "a path",
+         [](const std::string& v, SimOptions& o) {
+             o.linkPath = v;
+             return !v.empty();
+         }},
+        {"port", true, false, "a port number from 1 to 9",
+         [](const std::string& v, SimOptions& o) {
+             long long n = 0;
+             o.portNumber = ParseInteger(v, 1, 9, n) ? static_cast<int>(n) : 0;
+             return o.portNumber != 0;
+         }},
+        {"voltage-range", true, true, "a letter A to Z",
+         [](const std::string& v, SimOptions& o) {
+             return ParseLetter(v, o.target.voltage.letter);
+         }},
+        {"voltage", true, true, "a whole number of millivolts, 0 or more",
+         [](const std::string& v, SimOptions& o) { return ParseValue(v, o.target.voltage.value); }},
+        {"voltage-kind", true, true, "dc+, dc- or ac",
+         [](const std::string& v, SimOptions& o) { return ParseKind(v, o.target.voltage.kind); }},
+        {"current-range", true, true, "a letter A to Z",
+         [](const std::string& v, SimOptions& o) {
+             return ParseLetter(v, o.target.current.letter);
+         }},
+        {"current", true, true, "a whole number in the range's unit, 0 or more",
+         [](const std::string& v, SimOptions& o) { return ParseValue(v, o.target.current.value); }},
+        {"current-kind", true, true, "dc+, dc- or ac",
+         [](const std::string& v, SimOptions& o) { return ParseKind(v, o.target.current.kind); }},
+        {"input", true, true, "low or high",
+         [](const std::string& v, SimOptions& o) {
+             o.target.highCurrent = v == "high";
+             return v == "low" || v == "high";
+         }},
+        {"drift", true, true, "a percentage from 0 to 100",
+         [](const std::string& v, SimOptions& o) {
+             return ParseSeconds(v, 0.0, o.driftPercent) && o.driftPercent <= 100.0;
+         }},
+        {"quiet-after", true, false, "a number of seconds, 0 or more",
+         [](const std::string& v, SimOptions& o) {
+             return ParseSeconds(v, 0.0, o.quietAfterSeconds);
+         }},
+        {"quiet-for", true, false, "a number of seconds above 0",
+         [](const std::string& v, SimOptions& o) {
+             return ParseSeconds(v, 0.0, o.quietForSeconds) && o.quietForSeconds > 0.0;
+         }},
+        {"replay", true, false, "a file name",
+         [](const std::string& v, SimOptions& o) {
+             o.replayPath = v;
+             return !v.empty();
+         }},
+        {"frames", true, false, "a whole number of frames above 0",
+         [](const std::string& v, SimOptions& o) {
+             return ParseInteger(v, 1, std::numeric_limits<long long>::max(), o.frameLimit);
+         }},
+        {"loop", false, false, "",
+         [](const std::string&, SimOptions& o) {
+             o.loop = true;
+             return true;
+         }},
+        {"fast", false, false, "",
+         [](const std::string&, SimOptions& o) {
+             o.fast = true;
+             return true;
+         }},
     };
     return kRules;
 }
@@ -181,50 +165,83 @@ const char* KindName(SignalKind kind) {
 
 SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
                          std::string& error) {
+    const std::vector<OptionRule>& rules = Rules();
+    // getopt_long's value for rule i is kFirstRule + i, above every short option character.
+    constexpr int kFirstRule = 256;
+    constexpr int kVersion = kFirstRule - 1;
+    std::vector<option> table;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        table.push_back({rules[i].name, rules[i].takesValue ? required_argument : no_argument,
+                         nullptr, kFirstRule + static_cast<int>(i)});
+    }
+    table.push_back({"help", no_argument, nullptr, 'h'});
+    table.push_back({"version", no_argument, nullptr, kVersion});
+    table.push_back({});
+    const auto nameOf = [&](int value) -> std::string {
+        for (const option& o : table) {
+            if (o.name != nullptr && o.val == value) {
+                return std::string("--") + o.name;
+            }
+        }
+        return {};
+    };
+
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{const_cast<char*>("tolvexusb-sim")};
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(argv.size()) - 1;
+
     SimOptions parsed;
     std::string signalOption;
     bool quietAfterGiven = false;
     bool quietForGiven = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            inlineValue = true;
+    // 0 makes glibc start afresh, so that a second parse in the same process works too. "+":
+    // the first word that is no option ends the options; ":": no messages of getopt's own.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int got = getopt_long(argc, argv.data(), "+:h", table.data(), nullptr);
+        if (got == -1) {
+            break;
         }
-        if (name == "--help" || name == "-h") {
+        if (got == 'h') {
             return SimParse::kHelp;
         }
-        if (name == "--version") {
+        if (got == kVersion) {
             return SimParse::kVersion;
         }
-        const auto it = Rules().find(name);
-        if (it == Rules().end()) {
-            error = "unknown option " + args[i];
+        if (got == ':') {
+            const OptionRule& rule = rules[static_cast<std::size_t>(optopt - kFirstRule)];
+            error = nameOf(optopt) + " needs " + rule.expected;
             return SimParse::kError;
         }
-        const OptionRule& rule = it->second;
-        if (rule.takesValue && !inlineValue) {
-            if (i + 1 >= args.size()) {
-                error = name + " needs " + rule.expected;
-                return SimParse::kError;
-            }
-            value = args[++i];
-        } else if (!rule.takesValue && inlineValue) {
-            error = name + " takes no value";
+        if (got == '?') {
+            // A known option given a value it does not take, or no option of ours at all.
+            const std::string name = nameOf(optopt);
+            error = name.empty() ? "unknown option " + args[static_cast<std::size_t>(at - 1)]
+                                 : name + " takes no value";
             return SimParse::kError;
         }
+        const OptionRule& rule = rules[static_cast<std::size_t>(got - kFirstRule)];
+        const std::string value = optarg != nullptr ? optarg : "";
         if (!rule.apply(value, parsed)) {
-            error = name + " needs " + rule.expected + ", not '" + value + "'";
+            error = nameOf(got) + " needs " + rule.expected + ", not '" + value + "'";
             return SimParse::kError;
         }
+        const std::string_view name = rule.name;
         if (rule.describesSignal) {
-            signalOption = name;
+            signalOption = nameOf(got);
         }
-        quietAfterGiven |= name == "--quiet-after";
-        quietForGiven |= name == "--quiet-for";
+        quietAfterGiven |= name == "quiet-after";
+        quietForGiven |= name == "quiet-for";
+    }
+    if (optind < argc) {
+        error = "unknown option " + args[static_cast<std::size_t>(optind - 1)];
+        return SimParse::kError;
     }
     if (quietAfterGiven != quietForGiven) {
         error = "--quiet-after and --quiet-for go together";
