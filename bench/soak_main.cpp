@@ -26,18 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/soak_options.h"
 #include "bench/soak_process.h"
 #include "bench/soak_relay.h"
 #include "bench/soak_stream.h"
 
 namespace {
-
-struct Options {
-    double seconds = 0;
-    long long fastFrames = 0;
-    int startupRuns = 0;
-    double trendSeconds = 0;
-};
 
 struct Paths {
     std::string program, sim, floor, probe;
@@ -358,23 +352,9 @@ void PrintStartup(const char* what, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
-        if (name == "--seconds") {
-            o.seconds = std::atof(argv[i + 1]);
-        } else if (name == "--fast-frames") {
-            o.fastFrames = std::atoll(argv[i + 1]);
-        } else if (name == "--startup-runs") {
-            o.startupRuns = std::atoi(argv[i + 1]);
-        } else if (name == "--trend-seconds") {
-            o.trendSeconds = std::atof(argv[i + 1]);
-        } else {
-            std::fprintf(stderr,
-                         "usage: tolvex_soak [--seconds S] [--fast-frames N] "
-                         "[--startup-runs N] [--trend-seconds S]\n");
-            return 2;
-        }
+    SoakOptions o;
+    if (!ParseSoakOptions(argc, argv, o)) {
+        return 2;
     }
     const std::string bench = Here();
     const std::string top = bench.substr(0, bench.rfind('/'));

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "bench/soak_options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool Usage() {
+    std::fprintf(stderr,
+                 "usage: tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] "
+                 "[--trend-seconds S]\n");
+    return false;
+}
+
+}  // namespace
+
+bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
+    enum : int { kSeconds = 256, kFastFrames, kStartupRuns, kTrendSeconds };
+    static const option kTable[] = {
+        {"seconds", required_argument, nullptr, kSeconds},
+        {"fast-frames", required_argument, nullptr, kFastFrames},
+        {"startup-runs", required_argument, nullptr, kStartupRuns},
+        {"trend-seconds", required_argument, nullptr, kTrendSeconds},
+        {nullptr, 0, nullptr, 0},
+    };
+    // "+": the first word that is no option ends the options; ":" and opterr: no messages of
+    // getopt's own, the usage says it all.
+    opterr = 0;
+    int got = 0;
+    while ((got = getopt_long(argc, argv, "+:", kTable, nullptr)) != -1) {
+        switch (got) {
+            case kSeconds:
+                options.seconds = std::atof(optarg);
+                break;
+            case kFastFrames:
+                options.fastFrames = std::atoll(optarg);
+                break;
+            case kStartupRuns:
+                options.startupRuns = std::atoi(optarg);
+                break;
+            case kTrendSeconds:
+                options.trendSeconds = std::atof(optarg);
+                break;
+            default:
+                return Usage();
+        }
+    }
+    return optind == argc || Usage();
+}

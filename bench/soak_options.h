@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Command line of the soak harness: which runs to make, and how long.
+
+struct SoakOptions {
+    double seconds = 0;        // --seconds: at the meter's pace
+    long long fastFrames = 0;  // --fast-frames: as fast as the program reads
+    int startupRuns = 0;       // --startup-runs
+    double trendSeconds = 0;   // --trend-seconds: trend window closed, then open
+};
+
+// False on bad use, after printing the usage to standard error.
+bool ParseSoakOptions(int argc, char** argv, SoakOptions& options);
