@@ -11,6 +11,8 @@
 #include <map>
 #include <string_view>
 
+#include "tools/getopt_words.h"
+
 namespace {
 
 bool ParseInteger(const std::string& text, long long lo, long long hi, long long& out) {
@@ -186,13 +188,8 @@ SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& optio
         return {};
     };
 
-    std::vector<std::string> words = args;
-    std::vector<char*> argv{const_cast<char*>("tolvexusb-sim")};
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    const int argc = static_cast<int>(argv.size()) - 1;
+    GetoptWords words("tolvexusb-sim", args);
+    const int argc = words.Count();
 
     SimOptions parsed;
     std::string signalOption;
@@ -204,7 +201,7 @@ SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& optio
     opterr = 0;
     for (;;) {
         const int at = optind == 0 ? 1 : optind;
-        const int got = getopt_long(argc, argv.data(), "+:h", table.data(), nullptr);
+        const int got = getopt_long(argc, words.Vector(), "+:h", table.data(), nullptr);
         if (got == -1) {
             break;
         }
