@@ -90,7 +90,6 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
         summary->addWidget(new QLabel(QString::fromLatin1(kSummaryRows[row])), row + 1, 0);
         for (int column = 0; column < 4; ++column) {
             summary_[row][column] = new QLabel;
-            summary_[row][column]->setTextInteractionFlags(Qt::TextSelectableByMouse);
             summary->addWidget(summary_[row][column], row + 1, column + 1, Qt::AlignRight);
         }
     }
