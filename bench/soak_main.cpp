@@ -3,9 +3,10 @@
 // sent and shown, the time from a frame's last byte on the line to its text on the display, the
 // program's CPU time and peak memory beside a bare Qt dialog with the same timers, and start-up
 // time. With --trend-seconds it runs the meter's pace twice more, the trend window closed and then
-// open, and compares the two. See docs/performance.md.
+// open (on its default span, or on --trend-span's), and compares the two. See docs/performance.md.
 //
 //   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--trend-seconds S]
+//               [--trend-span "Last 1 minute"]
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
@@ -141,9 +142,10 @@ int MostInOneSecond(const std::vector<long long>& ns) {
 }
 
 // One run: the program and the floor side by side, the simulator sending `frames` frames.
-// With `openTrend` the probe opens the program's trend window before the stream starts.
+// With `openTrend` the probe opens the program's trend window before the stream starts, on
+// `trendSpan` unless that is empty.
 bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, bool fast,
-               bool openTrend, StreamResult& r) {
+               bool openTrend, StreamResult& r, const std::string& trendSpan = std::string()) {
     int master = -1, slave = -1;
     char name[256];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
@@ -167,6 +169,9 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     program.env["LD_PRELOAD"] = paths.probe;
     if (openTrend) {
         program.env["TOLVEX_PROBE_OPEN_TREND"] = "1";
+        if (!trendSpan.empty()) {
+            program.env["TOLVEX_PROBE_TREND_SPAN"] = trendSpan;
+        }
     }
     ChildLaunch floor = Gui(paths.floor, box, floorLog);
     floor.env["LD_PRELOAD"] = paths.probe;
@@ -384,11 +389,14 @@ int main(int argc, char** argv) {
         const auto frames = static_cast<long long>(o.trendSeconds * 1920.0 / 394.0);
         StreamResult closed, open;
         if (!RunStream(paths, stream, frames, false, false, closed) ||
-            !RunStream(paths, stream, frames, false, true, open)) {
+            !RunStream(paths, stream, frames, false, true, open, o.trendSpan)) {
             return 1;
         }
         PrintStream("meter pace, trend window closed", closed);
-        PrintStream("meter pace, trend window open (last 10 minutes)", open);
+        const std::string openTitle =
+            "meter pace, trend window open (" +
+            (o.trendSpan.empty() ? std::string("Last 10 minutes") : o.trendSpan) + ")";
+        PrintStream(openTitle.c_str(), open);
         std::printf(
             "trend window open vs closed: CPU %.2f x, peak RSS %+.1f MB\n",
             CpuPerSecond(open) / CpuPerSecond(closed),

@@ -11,19 +11,20 @@ namespace {
 bool Usage() {
     std::fprintf(stderr,
                  "usage: tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] "
-                 "[--trend-seconds S]\n");
+                 "[--trend-seconds S] [--trend-span TEXT]\n");
     return false;
 }
 
 }  // namespace
 
 bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
-    enum : int { kSeconds = 256, kFastFrames, kStartupRuns, kTrendSeconds };
+    enum : int { kSeconds = 256, kFastFrames, kStartupRuns, kTrendSeconds, kTrendSpan };
     static const option kTable[] = {
         {"seconds", required_argument, nullptr, kSeconds},
         {"fast-frames", required_argument, nullptr, kFastFrames},
         {"startup-runs", required_argument, nullptr, kStartupRuns},
         {"trend-seconds", required_argument, nullptr, kTrendSeconds},
+        {"trend-span", required_argument, nullptr, kTrendSpan},
         {nullptr, 0, nullptr, 0},
     };
     // "+": the first word that is no option ends the options; ":" and opterr: no messages of
@@ -43,6 +44,9 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
                 break;
             case kTrendSeconds:
                 options.trendSeconds = std::atof(optarg);
+                break;
+            case kTrendSpan:
+                options.trendSpan = optarg;
                 break;
             default:
                 return Usage();

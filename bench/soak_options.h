@@ -2,11 +2,14 @@
 #pragma once
 // Command line of the soak harness: which runs to make, and how long.
 
+#include <string>
+
 struct SoakOptions {
     double seconds = 0;        // --seconds: at the meter's pace
     long long fastFrames = 0;  // --fast-frames: as fast as the program reads
     int startupRuns = 0;       // --startup-runs
     double trendSeconds = 0;   // --trend-seconds: trend window closed, then open
+    std::string trendSpan;     // --trend-span: its choice ("Last 1 minute"); empty: the default
 };
 
 // False on bad use, after printing the usage to standard error.

@@ -6,7 +6,8 @@
 // shown and painted (CLOCK_MONOTONIC nanoseconds). Once shown, it clicks the button whose text is
 // $TOLVEX_CLICK, as a user would; with $TOLVEX_PROBE_EXIT_ON_SHOWN set the process ends there.
 // With $TOLVEX_PROBE_OPEN_TREND set it opens the trend window as a user does (Shift+F10, then T),
-// and notes "W <ns>" when that window is first shown and "P <ns>" for every repaint of its chart.
+// and notes "W <ns>" when that window is first shown and "P <ns>" for every repaint of its chart;
+// with $TOLVEX_PROBE_TREND_SPAN set it then picks that span ("Last 1 minute") in the window.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -80,6 +82,17 @@ void OpenTrendWindow() {
     wait->start(20);
 }
 
+void PickTrendSpan() {
+    const QString span = QString::fromLocal8Bit(qgetenv("TOLVEX_PROBE_TREND_SPAN"));
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowTitle() == kTrendTitle) {
+            for (auto* choice : top->findChildren<QComboBox*>()) {
+                choice->setCurrentText(span);
+            }
+        }
+    }
+}
+
 bool InTrendWindow(QObject* watched) {
     auto* widget = qobject_cast<QWidget*>(watched);
     return widget != nullptr && widget->window()->windowTitle() == kTrendTitle;
@@ -110,6 +123,9 @@ class MainWindowShown : public QObject {
             auto* window = qobject_cast<QWindow*>(watched);
             if (window != nullptr && window->isExposed() && window->title() == kTrendTitle) {
                 trendShown_ = true;
+                if (qEnvironmentVariableIsSet("TOLVEX_PROBE_TREND_SPAN")) {
+                    QTimer::singleShot(0, &PickTrendSpan);
+                }
                 Log("W " + std::to_string(NowNs()) + "\n");
             }
         }
