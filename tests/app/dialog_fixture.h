@@ -17,7 +17,6 @@
 #include "meter/reading_text.h"
 #include "port/meter_port.h"
 #include "resources/control_ids.h"
-#include "tests/app/isolated_profile.h"  // the old names, for the tests not moved yet
 #include "tests/meter/test_frames.h"
 #include "tests/support/pty.h"
 #include "tests/support/test_profile.h"

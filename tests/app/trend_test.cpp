@@ -36,14 +36,15 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     // Frames from before the window opened are in it too.
     const Frame frame = SampleFrame();
     line.Write(OnWire(frame));
-    ASSERT_TRUE(SpinUntil([&] { return dialog->History().Size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->History().Size() == 1; }, kWaitMs));
 
     QTest::keyClick(dialog->Control(Id::kExit), Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = dialog->SystemMenu();
-    ASSERT_TRUE(SpinUntil([&] { return menu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kWaitMs));
     QTest::keyClick(menu, Qt::Key_T);
-    ASSERT_TRUE(SpinUntil(
-        [&] { return dialog->TrendWindow() != nullptr && dialog->TrendWindow()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->TrendWindow() != nullptr && dialog->TrendWindow()->isVisible(); },
+        kWaitMs));
     CTrendWindow* trend = dialog->TrendWindow();
     EXPECT_EQ(trend->windowTitle(), "TolvexUSB - Trend");
     EXPECT_TRUE(trend->isWindow());
@@ -64,7 +65,7 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
         }
         return points;
     };
-    EXPECT_TRUE(SpinUntil([&] { return drawnPoints() >= 5; })) << drawnPoints();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawnPoints() >= 5; }, kWaitMs)) << drawnPoints();
     meter.stop();
 
     // The entry again raises the same window.
@@ -72,7 +73,7 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     EXPECT_EQ(dialog->TrendWindow(), trend);
 
     QTest::keyClick(trend, Qt::Key_Escape);
-    EXPECT_TRUE(SpinUntil([&] { return dialog->TrendWindow() == nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->TrendWindow() == nullptr; }, kWaitMs));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->TimersRunning());
 }
@@ -134,7 +135,8 @@ TEST_F(MeterDialogTest, TheDialogShowsAndRecordsTheSameWithTheTrendWindowOpenOrC
     EXPECT_EQ(open.recordBody, closed.recordBody);
     EXPECT_GE(closed.recordBody.count('\n'), 4) << closed.recordBody.toStdString();
     // and the trend window saw every frame.
-    EXPECT_TRUE(SpinUntil([&] { return dialog->TrendWindow()->VoltageStats().Count() == 4; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->TrendWindow()->VoltageStats().Count() == 4; },
+                                kWaitMs));
 }
 
 // Real timers and a real line: with the trend window open the cycles keep their pace.
@@ -149,7 +151,7 @@ TEST_F(MeterDialogTest, TimersAndRecordingGoOnWithTheTrendWindowOpen) {
     QTimer meter;
     QObject::connect(&meter, &QTimer::timeout, [&] { line.Write(OnWire(frame)); });
     meter.start(100);
-    EXPECT_TRUE(SpinUntil([&] { return Text(Id::kRecordCount).toInt() >= 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(Id::kRecordCount).toInt() >= 2; }, kWaitMs));
     meter.stop();
     EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromLatin1(Expected(frame).voltageDisplay));
     EXPECT_EQ(Text(Id::kMeterStatus), "ON");
@@ -157,7 +159,8 @@ TEST_F(MeterDialogTest, TimersAndRecordingGoOnWithTheTrendWindowOpen) {
     QFile record(profile.WorkFile("VArecord.txt"));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     EXPECT_TRUE(record.readAll().contains(QByteArray::fromStdString(Expected(frame).recordLine)));
-    EXPECT_TRUE(SpinUntil([&] { return dialog->TrendWindow()->VoltageStats().Count() > 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->TrendWindow()->VoltageStats().Count() > 0; },
+                                kWaitMs));
 }
 
 }  // namespace

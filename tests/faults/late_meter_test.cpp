@@ -73,7 +73,8 @@ TEST_F(MeterDialogTest, APortNotReadyAtStartIsTakenOnceItCanBeHadAndReadingsFoll
         EXPECT_EQ(reason.contains("trying again every second"), c.saysTryingAgain)
             << reason.toStdString();
         // The first status tick comes after the first retry: still not ready, the same reason.
-        ASSERT_TRUE(SpinUntil([&] { return Text(Id::kCurrentRange) == "Not available!"; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Text(Id::kCurrentRange) == "Not available!"; }, kWaitMs));
         EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
         EXPECT_EQ(label->toolTip(), reason);
 
@@ -81,10 +82,12 @@ TEST_F(MeterDialogTest, APortNotReadyAtStartIsTakenOnceItCanBeHadAndReadingsFoll
         makeAvailable();
         const Frame frame = SampleFrame(false, 5);
         line.Write(OnWire(frame));
-        ASSERT_TRUE(SpinUntil([&] {
-            return Text(Id::kVoltageDisplay) ==
-                   QString::fromStdString(Expected(frame).voltageDisplay);
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Text(Id::kVoltageDisplay) ==
+                       QString::fromStdString(Expected(frame).voltageDisplay);
+            },
+            kWaitMs));
         // Reported, not asserted: the time belongs to the performance notes.
         std::cout << c.name << ": reading shown "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -27,7 +27,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
 
     const Frame before = SampleFrame(false, 0);
     line->Write(OnWire(before));
-    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "ON"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromStdString(Expected(before).voltageDisplay));
     ASSERT_EQ(dialog->RecordLine(), Expected(before).recordLine);
 
@@ -37,17 +37,17 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     const auto halfFrame = Bytes(cut, 0, kFrameSize / 2);
     half.insert(half.end(), halfFrame.begin(), halfFrame.end());
     line->Write(half);
-    ASSERT_TRUE(SpinUntil([&] { return line->AllTaken(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->AllTaken(); }, kWaitMs));
     line->CloseMaster();
 
-    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "OFF"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "OFF"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kVoltageDisplay), "---");
     EXPECT_EQ(Text(Id::kCurrentDisplay), "---");
     EXPECT_EQ(Text(Id::kCurrentRange), "Not available!");
     // Responsive while the meter is away: queued work still runs and the status cycle goes on.
     bool queuedRan = false;
     QTimer::singleShot(0, dialog.get(), [&] { queuedRan = true; });
-    ASSERT_TRUE(SpinUntil([&] { return queuedRan; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedRan; }, kWaitMs));
     EXPECT_TRUE(dialog->TimersRunning());
 
     // Back on the same port name, joining the stream in the middle of another frame: its last 200
@@ -55,13 +55,13 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     // complete it.
     line = std::make_unique<Pty>();
     profile.LinkPort(1, line->SlavePath());
-    ASSERT_TRUE(SpinUntil([&] { return port->GetState() == kPortReady; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->GetState() == kPortReady; }, kWaitMs));
     const std::vector<std::uint8_t> tail =
         Bytes(SampleFrame(false, 2), kFrameSize - 200, kFrameSize);
     ASSERT_EQ(std::count(tail.begin(), tail.end(), kSyncByte), 0);
     ASSERT_GE(half.size() - 1 + tail.size(), static_cast<std::size_t>(kFrameSize));
     line->Write(tail);
-    ASSERT_TRUE(SpinUntil([&] { return line->AllTaken(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->AllTaken(); }, kWaitMs));
     EXPECT_EQ(dialog->RecordLine(), Expected(before).recordLine)
         << "a frame was made from bytes of two connections";
     EXPECT_EQ(Text(Id::kVoltageDisplay), "---");
@@ -69,12 +69,14 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     const Frame after = SampleFrame(true, 3);
     line->Write(OnWire(after));
     const ReadingTexts expected = Expected(after);
-    ASSERT_TRUE(SpinUntil([&] {
-        return Text(Id::kVoltageDisplay) == QString::fromStdString(expected.voltageDisplay);
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Text(Id::kVoltageDisplay) == QString::fromStdString(expected.voltageDisplay);
+        },
+        kWaitMs));
     EXPECT_EQ(Text(Id::kCurrentDisplay), QString::fromStdString(expected.currentDisplay));
     EXPECT_EQ(dialog->RecordLine(), expected.recordLine);
-    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "ON"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kCurrentRange), "Max. 2 A, peak 6 A!");
     EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
 }
@@ -112,13 +114,13 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
         << "the reason names the device, not only the link: " << reason.toStdString();
     EXPECT_TRUE(dialog->TimersRunning());
     line.Write(OnWire(SampleFrame()));
-    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kVoltageDisplay) == "---"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kVoltageDisplay) == "---"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kMeterStatus), "OFF");
 
     // Recording still works without a meter: the counter rises, no line is written.
     Click(dialog->Control(Id::kStartRecord));
     EXPECT_TRUE(dialog->Recording());
-    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kRecordCount) == "2"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kRecordCount) == "2"; }, kWaitMs));
 
     const char go = 'x';
     ASSERT_EQ(::write(release[1], &go, 1), 1);
@@ -128,13 +130,16 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
         ::close(fd);
     }
 
-    ASSERT_TRUE(SpinUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kPortStatus) == "Ready..."; }, kWaitMs));
     EXPECT_TRUE(dialog->Control(Id::kPortStatus)->toolTip().isEmpty());
     const Frame frame = SampleFrame(true, 4);
     line.Write(OnWire(frame));
-    ASSERT_TRUE(SpinUntil([&] {
-        return Text(Id::kVoltageDisplay) == QString::fromStdString(Expected(frame).voltageDisplay);
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Text(Id::kVoltageDisplay) ==
+                   QString::fromStdString(Expected(frame).voltageDisplay);
+        },
+        kWaitMs));
     EXPECT_TRUE(warnings.texts.empty());
 }
 

@@ -20,8 +20,8 @@ bool Mentions(const QString& reason, const std::vector<std::string>& words) {
 // The reason must name what the user can act on, and the device a link leads to rather than
 // only the link; the wording around it may change.
 TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCauseAndTheDevice) {
-    PseudoTerminal pty;
-    PseudoTerminal held;
+    Pty pty;
+    Pty held;
     Link(2, "/nonexistent/ttyUSB7");
     Link(3, held.SlavePath());
     Link(5, "/dev/null");
@@ -57,7 +57,7 @@ TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCauseAndTheDevice) {
 }
 
 TEST_F(PortDiagnosisTest, RefusedLineSettingsAndALostPseudoTerminal) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(4, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
     steps.applyLineSettings = [](CSerialLine&) { return false; };

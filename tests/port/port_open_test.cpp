@@ -45,7 +45,7 @@ int StateInAnotherProcess(int portNumber) {
 }
 
 TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     WarningRecorder warnings;
     CMeterPort port(&warnings);
@@ -74,7 +74,7 @@ TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
 }
 
 TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     Link(2, pty.SlavePath());
     CMeterPort first;
@@ -100,7 +100,7 @@ TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -115,7 +115,7 @@ TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
 // Exclusive mode on a line does not stop root, so the device itself carries a lock that any
 // program can test.
 TEST_F(PortOpenTest, HeldLineIsLockedForEveryOtherProgramToo) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     const int outsider = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(outsider, 0);
@@ -136,7 +136,7 @@ TEST_F(PortOpenTest, HeldLineIsLockedForEveryOtherProgramToo) {
 TEST_F(PortOpenTest, NumbersOutsideOneToNineCloseTheOpenPortAndOpenNothing) {
     for (int outside : {0, 10, -1}) {
         SCOPED_TRACE(outside);
-        PseudoTerminal pty;
+        Pty pty;
         Link(1, pty.SlavePath());
         // Even a link under that number is never followed.
         Link(outside, pty.SlavePath());
@@ -157,8 +157,8 @@ TEST_F(PortOpenTest, NumbersOutsideOneToNineCloseTheOpenPortAndOpenNothing) {
 }
 
 TEST_F(PortOpenTest, ReopenClosesTheOldPortFirstEvenWhenTheNewOneFails) {
-    PseudoTerminal first;
-    PseudoTerminal second;
+    Pty first;
+    Pty second;
     Link(1, first.SlavePath());
     Link(2, second.SlavePath());
     Link(3, "/nonexistent/ttyUSB-gone");

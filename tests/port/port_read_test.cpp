@@ -8,7 +8,7 @@ namespace {
 using PortReadTest = PortTest;
 
 TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -32,7 +32,7 @@ TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
 }
 
 TEST_F(PortReadTest, ReadWithNothingPendingReturnsZeroWithoutBlocking) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -46,7 +46,7 @@ TEST_F(PortReadTest, ReadWithNothingPendingReturnsZeroWithoutBlocking) {
 }
 
 TEST_F(PortReadTest, ByteAtGivesTheReadBytesAndZeroPastTheBuffer) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
@@ -64,7 +64,7 @@ TEST_F(PortReadTest, ByteAtGivesTheReadBytesAndZeroPastTheBuffer) {
 }
 
 TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
     steps.applyReadMode = [](CSerialLine&) { return false; };
@@ -79,7 +79,7 @@ TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
 }
 
 TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
-    auto pty = std::make_unique<PseudoTerminal>();
+    auto pty = std::make_unique<Pty>();
     Link(1, pty->SlavePath());
     WarningRecorder warnings;
     CMeterPort port(&warnings);
@@ -102,7 +102,7 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
 TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
     for (const bool readModeRefused : {false, true}) {
         SCOPED_TRACE(readModeRefused);
-        auto pty = std::make_unique<PseudoTerminal>();
+        auto pty = std::make_unique<Pty>();
         Link(1, pty->SlavePath());
         PortSetupSteps steps = PortSetupSteps::Defaults();
         const auto realReadMode = steps.applyReadMode;
@@ -133,7 +133,7 @@ TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
 // Between polls the line is left to the driver: bytes that arrive while the event loop runs are
 // all there at the next read, in order.
 TEST_F(PortReadTest, BytesArrivingBetweenPollsWaitForTheNextRead) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);

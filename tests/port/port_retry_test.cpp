@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using PortRetryTest = PortTest;
 
 // Pulls the plug on `pty` and lets the port notice.
-void Unplug(CMeterPort& port, PseudoTerminal& pty) {
+void Unplug(CMeterPort& port, Pty& pty) {
     pty.CloseMaster();
     for (int i = 0; i < 20 && port.GetState() != kPortNotOpen; ++i) {
         port.ReadBytes();
@@ -27,7 +27,7 @@ void Unplug(CMeterPort& port, PseudoTerminal& pty) {
 }
 
 TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
-    auto before = std::make_unique<PseudoTerminal>();
+    auto before = std::make_unique<Pty>();
     Link(2, before->SlavePath());
     WarningRecorder warnings;
     CMeterPort port(&warnings);
@@ -40,7 +40,7 @@ TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
     port.RetryPort();
     EXPECT_EQ(port.GetState(), kPortNotOpen) << "nothing to come back to yet";
 
-    PseudoTerminal after;
+    Pty after;
     Link(2, after.SlavePath());
     port.RetryPort();
     ASSERT_EQ(port.GetState(), kPortReady);
@@ -52,14 +52,14 @@ TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
 }
 
 TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
-    auto before = std::make_unique<PseudoTerminal>();
+    auto before = std::make_unique<Pty>();
     Link(1, before->SlavePath());
     CMeterPort port;
     port.SetRetryInterval(1h);
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortReady);
     Unplug(port, *before);
-    PseudoTerminal after;
+    Pty after;
     Link(1, after.SlavePath());
 
     for (int i = 0; i < 10; ++i) {
@@ -73,7 +73,7 @@ TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
 }
 
 TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
-    auto before = std::make_unique<PseudoTerminal>();
+    auto before = std::make_unique<Pty>();
     Link(1, before->SlavePath());
     bool refuse = false;
     PortSetupSteps steps = PortSetupSteps::Defaults();
@@ -85,7 +85,7 @@ TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), kPortReady);
     Unplug(port, *before);
-    PseudoTerminal after;
+    Pty after;
     Link(1, after.SlavePath());
 
     refuse = true;
@@ -112,11 +112,11 @@ TEST_F(PortRetryTest, PortNotReadyAtOpenIsTakenOnceItCanBeHad) {
         const char* name;
         PortFaultKind kind;
         // Makes port 1 unavailable for `pty`; returns what makes it available.
-        std::function<std::function<void()>(PseudoTerminal&, const QString&)> block;
+        std::function<std::function<void()>(Pty&, const QString&)> block;
     };
     const Case cases[] = {
         {"link to a device that is not there yet", PortFaultKind::kLinkGone,
-         [this](PseudoTerminal& pty, const QString& dir) {
+         [this](Pty& pty, const QString& dir) {
              const std::string appears = QFile::encodeName(dir + "/ttyMeter").toStdString();
              Link(1, appears);
              return std::function<void()>([appears, &pty] {
@@ -124,21 +124,21 @@ TEST_F(PortRetryTest, PortNotReadyAtOpenIsTakenOnceItCanBeHad) {
              });
          }},
         {"busy", PortFaultKind::kBusy,
-         [this](PseudoTerminal& pty, const QString&) {
+         [this](Pty& pty, const QString&) {
              Link(1, pty.SlavePath());
              const int holder = ::open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
              EXPECT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
              return std::function<void()>([holder] { ::close(holder); });
          }},
         {"not a serial line", PortFaultKind::kNotSerialLine,
-         [this](PseudoTerminal& pty, const QString&) {
+         [this](Pty& pty, const QString&) {
              Link(1, "/dev/null");
              return std::function<void()>([this, &pty] { Link(1, pty.SlavePath()); });
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PseudoTerminal pty;
+        Pty pty;
         QTemporaryDir dir;
         const std::function<void()> makeAvailable = c.block(pty, dir.path());
         WarningRecorder warnings;
@@ -165,7 +165,7 @@ TEST_F(PortRetryTest, PortNotReadyAtOpenIsTakenOnceItCanBeHad) {
 }
 
 TEST_F(PortRetryTest, NumbersOutsideOneToNineAreNeverTriedAgain) {
-    auto before = std::make_unique<PseudoTerminal>();
+    auto before = std::make_unique<Pty>();
     Link(1, before->SlavePath());
     CMeterPort port;
     port.SetRetryInterval(0ms);
@@ -175,7 +175,7 @@ TEST_F(PortRetryTest, NumbersOutsideOneToNineAreNeverTriedAgain) {
     for (int outside : {0, 10}) {
         port.OpenPort(outside);
         EXPECT_FALSE(port.IsRetrying()) << outside;
-        PseudoTerminal after;
+        Pty after;
         Link(1, after.SlavePath());
         Link(outside, after.SlavePath());
         port.RetryPort();
@@ -190,7 +190,7 @@ int PseudoTerminalNumber(const std::string& path) {
 // A simulator that ends leaves its link to /dev/pts/N behind, and the next terminal opened gets
 // that number. The link must be made anew before the port opens the number again.
 TEST_F(PortRetryTest, AGonePseudoTerminalIsOpenedAgainOnlyThroughALinkMadeAnew) {
-    auto meter = std::make_unique<PseudoTerminal>();
+    auto meter = std::make_unique<Pty>();
     const std::string number = meter->SlavePath();
     Link(1, number);
     CMeterPort port;
@@ -206,10 +206,10 @@ TEST_F(PortRetryTest, AGonePseudoTerminalIsOpenedAgainOnlyThroughALinkMadeAnew) 
     EXPECT_EQ(port.Fault().kind, PortFaultKind::kPseudoTerminalClosed);
 
     // Numbers are handed out lowest first; keep taking them until the old one comes round.
-    std::vector<std::unique_ptr<PseudoTerminal>> taken;
-    std::unique_ptr<PseudoTerminal> stranger;
+    std::vector<std::unique_ptr<Pty>> taken;
+    std::unique_ptr<Pty> stranger;
     while (!stranger) {
-        auto next = std::make_unique<PseudoTerminal>();
+        auto next = std::make_unique<Pty>();
         if (next->SlavePath() == number) {
             stranger = std::move(next);
         } else if (PseudoTerminalNumber(next->SlavePath()) > PseudoTerminalNumber(number)) {
@@ -254,7 +254,7 @@ TEST_F(PortRetryTest, RealSerialDevicesAreTriedByPathWhilePseudoTerminalsAreNot)
         EXPECT_EQ(route.EndsAtPseudoTerminal(), c.pseudoTerminal) << c.end;
     }
     // A chain of links is followed to its end, even to a device that is gone.
-    PseudoTerminal pty;
+    Pty pty;
     QTemporaryDir dir;
     const std::string middle = QFile::encodeName(dir.path() + "/meter").toStdString();
     ASSERT_EQ(::symlink(pty.SlavePath().c_str(), middle.c_str()), 0);

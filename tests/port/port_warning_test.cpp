@@ -26,7 +26,7 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lineSettingsOk << c.readModeOk);
-        PseudoTerminal pty;
+        Pty pty;
         Link(4, pty.SlavePath());
         std::vector<std::string> stepsRun;
         const PortSetupSteps real = PortSetupSteps::Defaults();
@@ -58,7 +58,7 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
 }
 
 TEST_F(PortWarningTest, PortInStateOneIsStillHeldAndReleasedByTheNextOpen) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(1, pty.SlavePath());
     PortSetupSteps steps = PortSetupSteps::Defaults();
     steps.applyLineSettings = [](CSerialLine&) { return false; };

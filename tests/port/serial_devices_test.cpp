@@ -29,7 +29,7 @@ TEST_F(SerialDevicesTest, AnAdapterLineNamesWhatTellsItApartAndThePortsThatOpenI
 // Port links are followed to the device, so two numbers for one device make one line, and a
 // device that only a link leads to (a simulator's pseudo-terminal) is listed too.
 TEST_F(SerialDevicesTest, PortNumbersAreFoundThroughTheirLinks) {
-    PseudoTerminal pty;
+    Pty pty;
     Link(3, pty.SlavePath());
     Link(5, pty.SlavePath());
     Link(6, "/nonexistent/ttyUSB9");

@@ -6,19 +6,24 @@
 namespace {
 
 // Whole lines only: a line still being written does not count.
-bool HasLines(const QByteArray& text, int count) {
-    return text.count('\n') >= count && (text.isEmpty() || text.endsWith('\n'));
+bool HasLines(const QByteArray& text, std::size_t count) {
+    return static_cast<std::size_t>(text.count('\n')) >= count &&
+           (text.isEmpty() || text.endsWith('\n'));
 }
 
 }  // namespace
 
 ChildProgram::ChildProgram(const QString& program, const QStringList& args,
-                           const QProcessEnvironment& extraEnv, const QString& workDir) {
+                           const QProcessEnvironment& extraEnv, const QString& workDir,
+                           const std::function<void()>& inChild) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(extraEnv);
     process_.setProcessEnvironment(env);
     if (!workDir.isEmpty()) {
         process_.setWorkingDirectory(workDir);
+    }
+    if (inChild) {
+        process_.setChildProcessModifier(inChild);
     }
     process_.start(program, args);
     started_ = process_.waitForStarted(kWaitMs);
@@ -58,12 +63,12 @@ std::string ChildProgram::FirstLine(int timeoutMs) {
     return nl < 0 ? std::string() : out_.left(nl).toStdString();
 }
 
-std::string ChildProgram::WaitForLines(int count, int timeoutMs) {
+std::string ChildProgram::WaitForLines(std::size_t count, int timeoutMs) {
     CollectUntil([&] { return HasLines(out_, count); }, timeoutMs);
     return out_.toStdString();
 }
 
-std::string ChildProgram::WaitForErrorLines(int count, int timeoutMs) {
+std::string ChildProgram::WaitForErrorLines(std::size_t count, int timeoutMs) {
     CollectUntil([&] { return HasLines(err_, count); }, timeoutMs);
     return err_.toStdString();
 }

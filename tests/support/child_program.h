@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "tests/support/wait.h"
@@ -15,9 +17,11 @@
 class ChildProgram {
   public:
     // Starts `program`; `extraEnv` is set on top of this process's environment and an empty
-    // `workDir` keeps this process's working folder.
+    // `workDir` keeps this process's working folder. `inChild` runs in the child just before the
+    // program replaces it (async-signal-safe calls only), to give it another standard output.
     ChildProgram(const QString& program, const QStringList& args,
-                 const QProcessEnvironment& extraEnv = {}, const QString& workDir = {});
+                 const QProcessEnvironment& extraEnv = {}, const QString& workDir = {},
+                 const std::function<void()>& inChild = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -27,9 +31,9 @@ class ChildProgram {
     // The first line of standard output, without its newline; empty if none came in time.
     std::string FirstLine(int timeoutMs = kWaitMs);
     // Standard output so far, once it holds `count` whole lines or the deadline has passed.
-    std::string WaitForLines(int count, int timeoutMs = kWaitMs);
+    std::string WaitForLines(std::size_t count, int timeoutMs = kWaitMs);
     // Standard error so far, once it holds `count` whole lines or the deadline has passed.
-    std::string WaitForErrorLines(int count, int timeoutMs = kWaitMs);
+    std::string WaitForErrorLines(std::size_t count, int timeoutMs = kWaitMs);
     static constexpr int kRunning = -1;
     static constexpr int kKilled = -2;
     // The exit status, kRunning when it is still running after `timeoutMs`, kKilled when a

@@ -30,7 +30,7 @@ Pty::~Pty() {
     ::close(slave_);
 }
 
-void Pty::Write(std::span<const std::uint8_t> bytes) const {
+void Pty::Write(std::string_view bytes) const {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
@@ -45,8 +45,12 @@ void Pty::Write(std::span<const std::uint8_t> bytes) const {
     }
 }
 
-void Pty::Write(std::string_view bytes) const {
-    Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+void Pty::Write(std::span<const std::uint8_t> bytes) const {
+    Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void Pty::Write(std::initializer_list<std::uint8_t> bytes) const {
+    Write(std::span(bytes.begin(), bytes.size()));
 }
 
 void Pty::CloseMaster() {

@@ -4,6 +4,7 @@
 // bytes into the master, the program opens the slave (usually through a per-user port link).
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ class Pty {
 
     // Writes all of `bytes` as the meter would send them; throws std::runtime_error on failure.
     void Write(std::span<const std::uint8_t> bytes) const;
+    void Write(std::initializer_list<std::uint8_t> bytes) const;
     void Write(std::string_view bytes) const;
     // The meter side goes away, as when the USB adapter is pulled.
     void CloseMaster();
