@@ -10,10 +10,7 @@
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +28,8 @@
 #include "bench/soak_process.h"
 #include "bench/soak_relay.h"
 #include "bench/soak_stream.h"
+#include "tests/support/pty.h"
+#include "tests/support/test_profile.h"
 
 namespace {
 
@@ -45,34 +44,15 @@ std::string Here() {
     return self.substr(0, self.rfind('/'));
 }
 
-// A private profile folder and working folder; port 1 leads to `device`.
-struct Sandbox {
-    std::string root, config, work;
-    explicit Sandbox(const std::string& device) {
-        char pattern[] = "/tmp/tolvex-soak-XXXXXX";
-        root = mkdtemp(pattern);
-        config = root + "/config";
-        work = root + "/work";
-        mkdir(config.c_str(), 0700);
-        mkdir((config + "/Halvorn").c_str(), 0700);
-        mkdir(work.c_str(), 0700);
-        [[maybe_unused]] const int linked =
-            symlink(device.c_str(), (config + "/Halvorn/com1").c_str());
-    }
-    ~Sandbox() {
-        const std::string command = "rm -rf '" + root + "'";
-        [[maybe_unused]] const int status = std::system(command.c_str());
-    }
-};
-
-ChildLaunch Gui(const std::string& binary, const Sandbox& box, const std::string& log) {
+// A program with a window, on the private profile and working folder of `box`.
+ChildLaunch Gui(const std::string& binary, const TestProfile& box, const std::string& log) {
     ChildLaunch launch;
     launch.argv = {binary};
     launch.env = {{"QT_QPA_PLATFORM", "offscreen"},
-                  {"XDG_CONFIG_HOME", box.config},
+                  {"XDG_CONFIG_HOME", box.ConfigHome().toStdString()},
                   {"LD_PRELOAD", ""},
                   {"TOLVEX_PROBE_LOG", log}};
-    launch.workDir = box.work;
+    launch.workDir = box.WorkDir().toStdString();
     return launch;
 }
 
@@ -146,24 +126,17 @@ int MostInOneSecond(const std::vector<long long>& ns) {
 // `trendSpan` unless that is empty.
 bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, bool fast,
                bool openTrend, StreamResult& r, const std::string& trendSpan = std::string()) {
-    int master = -1, slave = -1;
-    char name[256];
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
-        return false;
-    }
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    Sandbox box(name);
-    const std::string replay = box.root + "/stream.bin";
+    Pty line;
+    TestProfile box;
+    box.LinkPort(1, line.SlavePath());
+    const std::string root = box.WorkDir().toStdString();
+    const std::string replay = root + "/stream.bin";
     std::ofstream(replay, std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.bytes.data()),
                static_cast<std::streamsize>(stream.bytes.size()));
-    const std::string programLog = box.root + "/program.log";
-    const std::string floorLog = box.root + "/floor.log";
-    const std::string relayLog = box.root + "/relay.log";
+    const std::string programLog = root + "/program.log";
+    const std::string floorLog = root + "/floor.log";
+    const std::string relayLog = root + "/relay.log";
 
     ChildLaunch program = Gui(paths.program, box, programLog);
     program.env["LD_PRELOAD"] = paths.probe;
@@ -214,14 +187,14 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     close(pipeFds[0]);
     const pid_t relayPid = fork();
     if (relayPid == 0) {
-        _exit(RunRelay(device, master, relayLog));
+        _exit(RunRelay(device, line.MasterFd(), relayLog));
     }
     const int simStatus = WaitChild(simPid);
     const int relayStatus = WaitChild(relayPid);
     // Until the program has read everything, then a little more: the last frame is shown within
     // a poll period of being read.
     for (int waited = 0, unread = 1; unread > 0 && waited < 600; ++waited) {
-        if (ioctl(slave, FIONREAD, &unread) != 0) {
+        if (ioctl(line.SlaveFd(), FIONREAD, &unread) != 0) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -232,8 +205,6 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     r.wallSeconds = static_cast<double>(NowNs() - start) / 1e9;
     StopChild(programPid);
     StopChild(floorPid);
-    close(master);
-    close(slave);
     if (simStatus != 0 || relayStatus != 0) {
         std::fprintf(stderr, "soak: simulator status %d, relay status %d\n", simStatus,
                      relayStatus);
@@ -329,9 +300,11 @@ double CpuPerSecond(const StreamResult& r) {
 // Exec to the window shown (after its first paint), offscreen; milliseconds, one per run.
 std::vector<double> StartupTimes(const Paths& paths, const std::string& binary, int runs) {
     std::vector<double> ms;
-    Sandbox box("/nonexistent-meter-line");
+    TestProfile box;
+    box.LinkPort(1, "/nonexistent-meter-line");
+    const std::string root = box.WorkDir().toStdString();
     for (int i = 0; i < runs; ++i) {
-        const std::string log = box.root + "/startup" + std::to_string(i) + ".log";
+        const std::string log = root + "/startup" + std::to_string(i) + ".log";
         ChildLaunch launch = Gui(binary, box, log);
         launch.env["LD_PRELOAD"] = paths.probe;
         launch.env["TOLVEX_PROBE_EXIT_ON_SHOWN"] = "1";
