@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_program.h"
+#include "tests/support/test_profile.h"
 #include "tools/frame_encoder.h"
 
 namespace fs = std::filesystem;
@@ -40,17 +41,12 @@ struct ToolRun {
 // redirection of standard output in place of the one the run collects.
 ToolRun Decode(const std::string& arguments, const std::string& input = "/dev/null",
                const std::string& output = "") {
-    const fs::path dir =
-        fs::temp_directory_path() / ("tolvex-decode-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path out = dir / "out", err = dir / "err";
-    const std::string command = std::string(DECODE_TOOL) + " " + arguments + " <" + input + " " +
-                                (output.empty() ? ">" + out.string() : output) + " 2>" +
-                                err.string();
-    const int raw = std::system(command.c_str());
-    ToolRun r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out), ReadFile(err)};
-    fs::remove_all(dir);
-    return r;
+    const std::string command =
+        std::string(DECODE_TOOL) + " " + arguments + " <" + input + " " + output;
+    ChildProgram shell(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"), QString::fromStdString(command)});
+    const int status = shell.Wait();
+    return {status, shell.Output(), shell.ErrorOutput()};
 }
 
 TEST(DecodeTool, OutputFormsMatchTheRecordedStream) {
@@ -221,13 +217,11 @@ bool SiTruncatesToText(const std::string& si, const std::string& display) {
 }
 
 TEST(DecodeTool, SiColumnsAndStatsAgreeWithTheTextsOnEveryRange) {
-    const fs::path dir = fs::temp_directory_path() / ("tolvex-ranges-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    const std::string stream = WriteEveryRangeStream(dir);
+    const TestProfile profile;
+    const std::string stream = WriteEveryRangeStream(profile.WorkDir().toStdString());
     const ToolRun display = Decode("--display " + stream);
     const ToolRun csv = Decode("--csv " + stream);
     const ToolRun stats = Decode("--stats " + stream);
-    fs::remove_all(dir);
     const std::vector<std::string> displayRows = Split(display.out, '\n');
     std::vector<std::string> csvRows = Split(csv.out, '\n');
     ASSERT_EQ(csvRows.size(), displayRows.size() + 1);
@@ -346,32 +340,18 @@ TEST(DecodeTool, AReaderThatLeftEndsTheRunQuietly) {
     for (const char* arguments : {"", "--display", "--help"}) {
         SCOPED_TRACE(arguments);
         int pipeEnds[2];
-        int errEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        ASSERT_EQ(::pipe(errEnds), 0);
+        ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
         ::close(pipeEnds[0]);
         const std::string command = std::string(DECODE_TOOL) + " " + arguments + " " + kStream;
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::dup2(pipeEnds[1], STDOUT_FILENO);
-            ::dup2(errEnds[1], STDERR_FILENO);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        const int writeEnd = pipeEnds[1];
+        ChildProgram shell(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QString::fromStdString(command)}, {}, {},
+                           [writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
         ::close(pipeEnds[1]);
-        ::close(errEnds[1]);
-        std::string err;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(errEnds[0], buffer, sizeof buffer)) > 0;) {
-            err.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(errEnds[0]);
-        int raw = 0;
-        ASSERT_EQ(::waitpid(child, &raw, 0), child);
-        ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << WTERMSIG(raw);
-        EXPECT_EQ(WEXITSTATUS(raw), 1);
-        EXPECT_EQ(err, "");
+        const int status = shell.Wait();
+        ASSERT_NE(status, ChildProgram::kKilled) << "ended by a signal";
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(shell.ErrorOutput(), "");
     }
 }
 
