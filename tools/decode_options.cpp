@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode_options.h"
 
+#include <getopt.h>
+
+#include <map>
+
+#include "tools/getopt_words.h"
+
 namespace {
 
 constexpr const char* kSynopsis =
@@ -46,27 +52,6 @@ constexpr const char* kHelp =
     "file. Exit status: 0 on success, 1 when the port refuses its line settings, the plot cannot\n"
     "be written or the output fails, 2 on bad use or an unreadable input file.\n";
 
-struct ActionOption {
-    const char* name;
-    DecodeAction action;
-};
-
-// Options that do something other than decoding; each ends the parse.
-constexpr ActionOption kActionOptions[] = {
-    {"--help", DecodeAction::kHelp},
-    {"--version", DecodeAction::kVersion},
-    {"--list-ports", DecodeAction::kListPorts},
-};
-
-const DecodeAction* ActionNamed(const std::string& arg) {
-    for (const ActionOption& option : kActionOptions) {
-        if (arg == option.name) {
-            return &option.action;
-        }
-    }
-    return nullptr;
-}
-
 // Only a plain decimal number counts: "3", not "+3", "3x" or "03.0".
 bool ParsePortNumber(const std::string& text, int& port) {
     if (text.empty() || text.size() > 2) {
@@ -86,27 +71,6 @@ bool ParsePortNumber(const std::string& text, int& port) {
     return true;
 }
 
-struct OutputOption {
-    const char* name;
-    DecodeOutput output;
-};
-
-constexpr OutputOption kOutputOptions[] = {
-    {"--display", DecodeOutput::kDisplay},
-    {"--csv", DecodeOutput::kCsv},
-    {"--stats", DecodeOutput::kStats},
-    {"--plot", DecodeOutput::kPlot},
-};
-
-const DecodeOutput* FindOutputOption(const std::string& arg) {
-    for (const OutputOption& option : kOutputOptions) {
-        if (arg == option.name) {
-            return &option.output;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 const char* DecodeSynopsis() {
@@ -119,59 +83,137 @@ const char* DecodeHelp() {
 
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
                         std::string& error) {
-    bool haveFile = false;
-    bool haveMode = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (const DecodeAction* action = ActionNamed(arg)) {
-            options.action = *action;
-            return true;
+    // getopt_long's values for our options, above every short option character; 1 is what it
+    // returns for a word that is no option ("-" in the option string keeps them in order).
+    enum : int {
+        kFile = 1,
+        kSeparator = 256,
+        kCalibration,
+        kPort,
+        kDisplay,
+        kCsv,
+        kStats,
+        kPlot,
+        kListPorts,
+        kHelp,
+        kVersion,
+    };
+    static const option kTable[] = {
+        {"separator", required_argument, nullptr, kSeparator},
+        {"calibration", required_argument, nullptr, kCalibration},
+        {"port", required_argument, nullptr, kPort},
+        {"display", no_argument, nullptr, kDisplay},
+        {"csv", no_argument, nullptr, kCsv},
+        {"stats", no_argument, nullptr, kStats},
+        {"plot", required_argument, nullptr, kPlot},
+        {"list-ports", no_argument, nullptr, kListPorts},
+        {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    // Options that do something other than decoding; each ends the parse where it stands.
+    static const std::map<int, DecodeAction> kActions = {
+        {kListPorts, DecodeAction::kListPorts},
+        {kHelp, DecodeAction::kHelp},
+        {kVersion, DecodeAction::kVersion},
+    };
+    static const std::map<int, DecodeOutput> kOutputs = {
+        {kDisplay, DecodeOutput::kDisplay},
+        {kCsv, DecodeOutput::kCsv},
+        {kStats, DecodeOutput::kStats},
+        {kPlot, DecodeOutput::kPlot},
+    };
+    const auto nameOf = [](int value) {
+        for (const option& o : kTable) {
+            if (o.name != nullptr && o.val == value) {
+                return std::string("--") + o.name;
+            }
         }
-        const bool takesValue =
-            arg == "--separator" || arg == "--calibration" || arg == "--port" || arg == "--plot";
-        if (takesValue && i + 1 >= args.size()) {
-            error = "option " + arg + " needs a value";
+        return std::string();
+    };
+
+    GetoptWords words("tolvexusb-decode", args);
+    const int argc = words.Count();
+
+    bool haveMode = false;
+    bool haveFile = false;
+    const auto takeFile = [&](const std::string& path) {
+        if (haveFile) {
+            error = "only one input file may be given";
             return false;
         }
-        if (arg == "--separator") {
-            const std::string& value = args[++i];
-            if (value.size() != 1) {
-                error = "separator must be exactly one character, got '" + value + "'";
-                return false;
-            }
-            options.separator = value[0];
-        } else if (arg == "--calibration") {
-            options.calibrationPath = args[++i];
-        } else if (arg == "--port") {
-            const std::string& value = args[++i];
-            if (!ParsePortNumber(value, options.port)) {
-                error = "port must be a number from 1 to 9, got '" + value + "'";
-                return false;
-            }
-        } else if (const DecodeOutput* output = FindOutputOption(arg)) {
+        haveFile = true;
+        options.inputPath = path;
+        return true;
+    };
+    // 0 makes glibc start afresh; ":": no messages of getopt's own.
+    optind = 0;
+    opterr = 0;
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int got = getopt_long(argc, words.Vector(), "-:", kTable, nullptr);
+        if (got == -1) {
+            break;
+        }
+        const std::string value = optarg != nullptr ? optarg : "";
+        if (const auto action = kActions.find(got); action != kActions.end()) {
+            options.action = action->second;
+            return true;
+        }
+        if (const auto output = kOutputs.find(got); output != kOutputs.end()) {
             if (haveMode) {
                 error = "--display, --csv, --stats and --plot exclude each other";
                 return false;
             }
             haveMode = true;
-            options.output = *output;
-            if (*output == DecodeOutput::kPlot) {
-                options.plotPath = args[++i];
-                if (options.plotPath.empty()) {
+            options.output = output->second;
+        }
+        switch (got) {
+            case kFile:
+                if (!takeFile(value)) {
+                    return false;
+                }
+                break;
+            case kSeparator:
+                if (value.size() != 1) {
+                    error = "separator must be exactly one character, got '" + value + "'";
+                    return false;
+                }
+                options.separator = value[0];
+                break;
+            case kCalibration:
+                options.calibrationPath = value;
+                break;
+            case kPort:
+                if (!ParsePortNumber(value, options.port)) {
+                    error = "port must be a number from 1 to 9, got '" + value + "'";
+                    return false;
+                }
+                break;
+            case kPlot:
+                options.plotPath = value;
+                if (value.empty()) {
                     error = "--plot needs a file name";
                     return false;
                 }
-            }
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option " + arg;
-            return false;
-        } else {
-            if (haveFile) {
-                error = "only one input file may be given";
+                break;
+            case ':':
+                error = "option " + nameOf(optopt) + " needs a value";
                 return false;
-            }
-            haveFile = true;
-            options.inputPath = arg;
+            case '?':
+                // A known option given a value it does not take, or no option of ours at all.
+                error = nameOf(optopt).empty()
+                            ? "unknown option " + args[static_cast<std::size_t>(at - 1)]
+                            : "option " + nameOf(optopt) + " takes no value";
+                return false;
+            default:
+                break;
+        }
+    }
+    // The words after "--" are files, whatever they look like.
+    for (int i = optind; i < argc; ++i) {
+        if (!takeFile(args[static_cast<std::size_t>(i - 1)])) {
+            return false;
         }
     }
     if (haveFile && options.port != 0) {
