@@ -35,13 +35,21 @@ TEST_P(BrokenPipeTest, TheProgramGoesOnRecordingAndCountingAfterTheReaderLeft) {
     ASSERT_GE(reader, 0);
 
     const QString log = profile.WorkFile("texts.log");
-    QProcess program;
+    std::function<void()> outputIntoPipe;
     if (GetParam().standardOutputIntoPipe) {
-        program.setStandardOutputFile(QFile::decodeName(fifo));
+        // In the child, between fork and exec: plain system calls only.
+        outputIntoPipe = [fifo] {
+            const int fd = ::open(fifo.constData(), O_WRONLY);
+            if (fd >= 0) {
+                ::dup2(fd, STDOUT_FILENO);
+                ::close(fd);
+            }
+        };
     }
-    ASSERT_TRUE(StartRecordingProgram(
-        program, profile,
-        QByteArray("[TolvexUSB]\nPeriod=1\nFileName=") + GetParam().fileName + "\n", log));
+    const auto program = StartRecordingProgram(
+        profile, QByteArray("[TolvexUSB]\nPeriod=1\nFileName=") + GetParam().fileName + "\n", log,
+        outputIntoPipe);
+    ASSERT_TRUE(program && program->Started());
 
     std::string arrived;
     const auto readPipe = [&] {
@@ -54,11 +62,11 @@ TEST_P(BrokenPipeTest, TheProgramGoesOnRecordingAndCountingAfterTheReaderLeft) {
     // Frames at the meter's pace until `done` holds or the program has ended.
     const auto feedUntil = [&](const std::function<bool()>& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && program.state() == QProcess::Running &&
-               std::chrono::steady_clock::now() < end) {
+        bool running = true;
+        while (!done() && running && std::chrono::steady_clock::now() < end) {
             line.Write(OnWire(SampleFrame(false, variant++ % 4)));
-            // Also notices at once when the program has ended.
-            program.waitForFinished(200);
+            // The meter's pace; also notices at once when the program has ended.
+            running = program->Wait(200) == ChildProgram::kRunning;
         }
         return done();
     };
@@ -73,13 +81,11 @@ TEST_P(BrokenPipeTest, TheProgramGoesOnRecordingAndCountingAfterTheReaderLeft) {
     const int countAtClose = LastCount(log);
     EXPECT_TRUE(feedUntil([&] { return LastCount(log) >= countAtClose + 3; }))
         << "the count stopped at " << LastCount(log) << " after " << countAtClose;
-    EXPECT_EQ(program.state(), QProcess::Running)
+    const int status = program->Wait(0);
+    EXPECT_EQ(status, ChildProgram::kRunning)
         << "the program ended "
-        << (program.exitStatus() == QProcess::CrashExit ? "by signal " : "with status ")
-        << program.exitCode();
-
-    program.kill();
-    program.waitForFinished(10000);
+        << (status == ChildProgram::kKilled ? std::string("by a signal")
+                                            : "with status " + std::to_string(status));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipes, BrokenPipeTest,

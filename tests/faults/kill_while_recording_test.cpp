@@ -15,9 +15,9 @@ TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
     Pty line;
     profile.LinkPort(1, line.SlavePath());
     const QString log = profile.WorkFile("texts.log");
-    QProcess program;
-    ASSERT_TRUE(StartRecordingProgram(program, profile,
-                                      "[TolvexUSB]\nPeriod=1\nFileName=VArecord.txt\n", log));
+    const auto program =
+        StartRecordingProgram(profile, "[TolvexUSB]\nPeriod=1\nFileName=VArecord.txt\n", log);
+    ASSERT_TRUE(program && program->Started());
 
     // The meter's pace, about five frames a second, with values that change.
     std::vector<std::string> expectedLines;
@@ -40,9 +40,8 @@ TEST(KillWhileRecordingTest, EveryLineWrittenBeforeTheKillIsInTheFile) {
         3 * kWaitMs));
     ASSERT_GE(LastCount(log), 4) << "the recording did not run; texts shown: "
                                  << ShownTexts(log).join(QLatin1Char('|')).toStdString();
-    ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+    program->Signal(SIGKILL);
+    EXPECT_EQ(program->Wait(kWaitMs), ChildProgram::kKilled);
 
     // The count is shown just before its line is written, so the file has that many lines, or
     // one fewer when the kill came between the two.

@@ -4,9 +4,11 @@
 // preloaded: it clicks "Start record" once the window is shown and logs every label text.
 
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
+#include "tests/support/child_program.h"
 #include "tests/support/test_profile.h"
 
 inline QStringList ReadLines(const QString& path) {
@@ -43,21 +45,21 @@ inline int LastCount(const QString& log) {
 }
 
 // Writes the program's own profile (not the test's) and starts the program in the working folder,
-// logging its label texts to `log`; true once it runs.
-inline bool StartRecordingProgram(QProcess& program, const TestProfile& profile,
-                                  const QByteArray& profileText, const QString& log) {
+// logging its label texts to `log`; null when the profile cannot be written. `inChild` may give
+// the program another standard output (see ChildProgram).
+inline std::unique_ptr<ChildProgram> StartRecordingProgram(
+    const TestProfile& profile, const QByteArray& profileText, const QString& log,
+    const std::function<void()>& inChild = {}) {
     QFile conf(profile.HalvornDir() + QStringLiteral("/tolvexusb.conf"));
     if (!conf.open(QIODevice::WriteOnly) || conf.write(profileText) != profileText.size()) {
-        return false;
+        return nullptr;
     }
     conf.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVEX_UI_PROBE));
     env.insert(QStringLiteral("TOLVEX_CLICK"), QStringLiteral("Start record"));
     env.insert(QStringLiteral("TOLVEX_PROBE_LOG"), log);
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(profile.WorkDir());
-    program.start(QStringLiteral(TOLVEX_APP_PATH), {});
-    return program.waitForStarted(10000);
+    return std::make_unique<ChildProgram>(QStringLiteral(TOLVEX_APP_PATH), QStringList{}, env,
+                                          profile.WorkDir(), inChild);
 }
