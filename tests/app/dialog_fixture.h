@@ -85,6 +85,12 @@ class MeterDialogTest : public ::testing::Test {
                                  dialog->Settings().separator);
     }
 
+    // Whether the voltage display shows what `frame` reads.
+    bool Shows(const Frame& frame) const {
+        return Text(ControlId::kVoltageDisplay) ==
+               QString::fromStdString(Expected(frame).voltageDisplay);
+    }
+
     // Runs the poll cycle by hand until `done` holds or a generous deadline passes.
     bool PollUntil(const std::function<bool()>& done) {
         return QTest::qWaitFor(

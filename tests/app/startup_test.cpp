@@ -62,9 +62,7 @@ TEST_F(MeterDialogTest, FramesFillTheDisplaysAndTheStatusFollows) {
     const std::vector<std::uint8_t> second = OnWire(low);
     bytes.insert(bytes.end(), second.begin(), second.end());
     line.Write(bytes);
-    ASSERT_TRUE(PollUntil([&] {
-        return Text(Id::kVoltageDisplay) == QString::fromLatin1(Expected(low).voltageDisplay);
-    }));
+    ASSERT_TRUE(PollUntil([&] { return Shows(low); }));
     EXPECT_EQ(Text(Id::kCurrentDisplay), QString::fromLatin1(Expected(low).currentDisplay));
     EXPECT_EQ(Text(Id::kRanges), "C B");
     EXPECT_EQ(dialog->RecordLine(), Expected(low).recordLine);

@@ -46,10 +46,7 @@ TEST_F(CalibrationFaultTest, AFileChangedOrRemovedAfterStartUpChangesNothingUnti
         // Another frame first, so the one after it is surely shown anew.
         const Frame other = SampleFrame(false, 1);
         line.Write(OnWire(other));
-        ASSERT_TRUE(PollUntil([&] {
-            return Text(Id::kVoltageDisplay) ==
-                   QString::fromStdString(Expected(other).voltageDisplay);
-        }));
+        ASSERT_TRUE(PollUntil([&] { return Shows(other); }));
         line.Write(OnWire(frame));
         ASSERT_TRUE(PollUntil([&] { return Text(Id::kVoltageDisplay) == calibrated; }));
         dialog->OnStatusTick();

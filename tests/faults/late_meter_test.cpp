@@ -82,12 +82,7 @@ TEST_F(MeterDialogTest, APortNotReadyAtStartIsTakenOnceItCanBeHadAndReadingsFoll
         makeAvailable();
         const Frame frame = SampleFrame(false, 5);
         line.Write(OnWire(frame));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return Text(Id::kVoltageDisplay) ==
-                       QString::fromStdString(Expected(frame).voltageDisplay);
-            },
-            kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Shows(frame); }, kWaitMs));
         // Reported, not asserted: the time belongs to the performance notes.
         std::cout << c.name << ": reading shown "
                   << std::chrono::duration_cast<std::chrono::milliseconds>(

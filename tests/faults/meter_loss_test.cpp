@@ -134,12 +134,7 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
     EXPECT_TRUE(dialog->Control(Id::kPortStatus)->toolTip().isEmpty());
     const Frame frame = SampleFrame(true, 4);
     line.Write(OnWire(frame));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return Text(Id::kVoltageDisplay) ==
-                   QString::fromStdString(Expected(frame).voltageDisplay);
-        },
-        kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shows(frame); }, kWaitMs));
     EXPECT_TRUE(warnings.texts.empty());
 }
 
