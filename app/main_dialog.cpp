@@ -215,10 +215,10 @@ void CMeterDialog::ShowPortState() {
     }
     shownPortState_ = state;
     shownPortFault_ = port_.Fault();
-    SetControlText(ControlId::kPortStatus, state > kPortNotConfigured
+    SetControlText(ControlId::kPortStatus, state == PortState::kReady
                                                ? QStringLiteral("Ready...")
                                                : QStringLiteral("Not ready!"));
     if (QWidget* label = Control(ControlId::kPortStatus)) {
-        label->setToolTip(port_.NotReadyReason());
+        label->setToolTip(QString::fromLocal8Bit(port_.NotReadyReason()));
     }
 }

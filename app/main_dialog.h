@@ -8,11 +8,12 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
-#include "port/port_fault.h"
+#include "port/meter_port.h"
 #include "recording/record_file.h"
 #include "recording/record_schedule.h"
 #include "resources/template_builder.h"
@@ -20,7 +21,6 @@
 #include "trend/trend_history.h"
 #include "trend/trend_window.h"
 
-class CMeterPort;
 class QMenu;
 
 inline constexpr int kPollPeriodMs = 100;
@@ -97,7 +97,7 @@ class CMeterDialog : public QDialog {
     CRecordFile file;
     std::unique_ptr<QFont> displayFont;
     // What the label and its tooltip were last set for.
-    int shownPortState_ = -1;
+    std::optional<PortState> shownPortState_;
     PortFault shownPortFault_;
     std::uint64_t assembledConnection_ = 0;  // the port connection the assembler's bytes came from
     int pollTimer = 0;

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The Options button and the About entry: one dialog, applied only from Options.
 
+#include <QFile>
+
 #include "app/main_dialog.h"
 #include "port/meter_port.h"
-#include "port/serial_devices.h"
 #include "resources/control_ids.h"
 #include "settings/options_dialog.h"
+#include "settings/serial_device_list.h"
 #include "settings/settings_store.h"
 
 namespace {
+
+QString DescribePort(int portNumber) {
+    return QFile::decodeName(CMeterPort::DevicePathFor(portNumber).c_str());
+}
 
 QStringList PresentSerialDevices() {
     QStringList lines;
@@ -22,7 +28,7 @@ QStringList PresentSerialDevices() {
 
 void CMeterDialog::OnOptions() {
     COptionsDialog options(this);
-    options.SetPortDescriber(&CMeterPort::DevicePathFor);
+    options.SetPortDescriber(&DescribePort);
     options.SetDeviceList(PresentSerialDevices());
     options.fileName = QString::fromStdString(settings.fileName);
     options.port = settings.port;
@@ -47,7 +53,7 @@ void CMeterDialog::OnOptions() {
 
 void CMeterDialog::OnAbout() {
     COptionsDialog about(this);
-    about.SetPortDescriber(&CMeterPort::DevicePathFor);
+    about.SetPortDescriber(&DescribePort);
     about.SetDeviceList(PresentSerialDevices());
     about.exec();
 }

@@ -11,7 +11,7 @@
 void CMeterDialog::OnPollTick() {
     // A port that is not ready yet, or no longer, is tried again; the label follows.
     port_.RetryPort();
-    if (port_.GetState() == kPortReady && port_.ReadBytes() > 0) {
+    if (port_.GetState() == PortState::kReady && port_.ReadBytes() > 0) {
         // Bytes from before a reconnection never complete a frame with bytes after it.
         if (port_.Connection() != assembledConnection_) {
             assembledConnection_ = port_.Connection();

@@ -3,7 +3,8 @@
 
 #include <QMessageBox>
 
-void CMessageBoxWarnings::ShowWarning(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Warning!"), text, QMessageBox::Ok);
+void CMessageBoxWarnings::ShowWarning(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Warning!"), QString::fromStdString(text),
+                    QMessageBox::Ok);
     box.exec();
 }

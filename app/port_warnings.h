@@ -6,5 +6,5 @@
 
 class CMessageBoxWarnings : public IPortWarnings {
   public:
-    void ShowWarning(const QString& text) override;
+    void ShowWarning(const std::string& text) override;
 };

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "port/meter_port.h"
 
-#include <QFile>
-#include <cerrno>
-#include <cstdlib>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "port/port_diagnosis.h"
@@ -17,14 +17,10 @@ constexpr char kReadModeRefused[] = "Not able to set Timeouts";
 // The device itself, so that a link and the device it leads to are one port. Empty, with the
 // reason in `error`, when there is none.
 std::string CanonicalDevice(const std::string& path, int& error) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-        error = errno;
-        return {};
-    }
-    std::string device(real);
-    std::free(real);
-    return device;
+    std::error_code failure;
+    const std::filesystem::path device = std::filesystem::canonical(path, failure);
+    error = failure.value();
+    return failure ? std::string() : device.string();
 }
 
 }  // namespace
@@ -41,7 +37,7 @@ CMeterPort::CMeterPort(IPortWarnings* warnings, PortSetupSteps steps)
     : warnings_(warnings), steps_(std::move(steps)) {}
 
 void CMeterPort::OpenPort(int portNumber) {
-    state_ = kPortNotOpen;
+    state_ = PortState::kNotOpen;
     received_ = 0;
     fault_ = PortFault{};
     closedPseudoTerminal_.reset();
@@ -50,11 +46,11 @@ void CMeterPort::OpenPort(int portNumber) {
     const PortState state = Attach(Attempt::kWithWarnings);
     lastAttempt_ = std::chrono::steady_clock::now();
     // Assigned only now: while a warning box is up the poll cycle must neither read nor retry.
-    if (state == kPortReady) {
+    if (state == PortState::kReady) {
         BecomeReady();
         return;
     }
-    fault_.retrying = state == kPortNotOpen && FaultMayPass(fault_.kind);
+    fault_.retrying = state == PortState::kNotOpen && FaultMayPass(fault_.kind);
     state_ = state;
 }
 
@@ -64,10 +60,10 @@ PortState CMeterPort::GetState() const {
 
 int CMeterPort::ReadBytes() {
     received_ = 0;
-    if (state_ != kPortReady) {
+    if (state_ != PortState::kReady) {
         return 0;
     }
-    const int count = line_.Read(std::span(buffer_).first(kMaxReadSize), kFirstByteWait);
+    const int count = line_.Read(buffer_, kFirstByteWait);
     if (count == kLineEnded) {
         LoseDevice();
         return 0;
@@ -76,26 +72,19 @@ int CMeterPort::ReadBytes() {
     return count;
 }
 
-std::uint8_t CMeterPort::ByteAt(int position) const {
-    if (position < 0 || position >= kReceiveBufferSize) {
-        return 0;
-    }
-    return buffer_[static_cast<std::size_t>(position)];
-}
-
 std::span<const std::uint8_t> CMeterPort::Received() const {
     return std::span(buffer_).first(static_cast<std::size_t>(received_));
 }
 
 void CMeterPort::RetryPort() {
-    if (state_ == kPortReady) {
+    if (state_ == PortState::kReady) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
     if (now - lastAttempt_ < retryInterval_) {
         return;
     }
-    if (state_ == kPortNotConfigured) {
+    if (state_ == PortState::kNotConfigured) {
         // Never read, so a hang-up shows only when asked for.
         lastAttempt_ = now;
         if (line_.HungUp()) {
@@ -107,7 +96,7 @@ void CMeterPort::RetryPort() {
         return;
     }
     lastAttempt_ = now;
-    if (Attach(Attempt::kSilent) == kPortReady) {
+    if (Attach(Attempt::kSilent) == PortState::kReady) {
         BecomeReady();
         return;
     }
@@ -117,17 +106,16 @@ void CMeterPort::RetryPort() {
 PortState CMeterPort::Attach(Attempt attempt) {
     fault_ = PortFault{};
     fault_.portNumber = portNumber_;
-    const QString mapped = DevicePathFor(portNumber_);
-    if (mapped.isEmpty()) {
+    fault_.path = DevicePathFor(portNumber_);
+    if (fault_.path.empty()) {
         fault_.kind = PortFaultKind::kNoPortNumber;
-        return kPortNotOpen;
+        return PortState::kNotOpen;
     }
-    fault_.path = QFile::encodeName(mapped).toStdString();
     const DeviceRoute route = TraceDeviceRoute(fault_.path);
     fault_.device = route.end;
     if (attempt == Attempt::kSilent && closedPseudoTerminal_ == route) {
         fault_.kind = PortFaultKind::kPseudoTerminalClosed;
-        return kPortNotOpen;
+        return PortState::kNotOpen;
     }
 
     int error = 0;
@@ -141,7 +129,7 @@ PortState CMeterPort::Attach(Attempt attempt) {
                           : route.links.empty()          ? PortFaultKind::kNoDevice
                                                          : PortFaultKind::kLinkGone;
         }
-        return kPortNotOpen;
+        return PortState::kNotOpen;
     }
     fault_.device = device;
     heldRoute_ = route;
@@ -156,20 +144,20 @@ PortState CMeterPort::Attach(Attempt attempt) {
     }
     // The driver's receive queue is its own affair on this platform; there is nothing to request.
     if (lineOk && readOk) {
-        return kPortReady;
+        return PortState::kReady;
     }
     fault_.kind = PortFaultKind::kSettingsRefused;
     fault_.error = line_.Error();
     if (attempt == Attempt::kSilent) {
         // A device that is back but refuses its settings is not back yet.
         line_.Close();
-        return kPortNotOpen;
+        return PortState::kNotOpen;
     }
-    return kPortNotConfigured;
+    return PortState::kNotConfigured;
 }
 
 void CMeterPort::BecomeReady() {
-    state_ = kPortReady;
+    state_ = PortState::kReady;
     ++connection_;
     fault_.kind = PortFaultKind::kNone;
     fault_.error = 0;
@@ -179,7 +167,7 @@ void CMeterPort::BecomeReady() {
 
 void CMeterPort::LoseDevice() {
     line_.Close();
-    state_ = kPortNotOpen;
+    state_ = PortState::kNotOpen;
     received_ = 0;
     fault_.kind = PortFaultKind::kLost;
     fault_.error = 0;
@@ -198,20 +186,20 @@ void CMeterPort::ForgetIfPseudoTerminal(const DeviceRoute& route) {
     }
 }
 
-QString CMeterPort::NotReadyReason() const {
-    if (state_ == kPortReady) {
+std::string CMeterPort::NotReadyReason() const {
+    if (state_ == PortState::kReady) {
         return {};
     }
-    QString reason = QString::fromLocal8Bit(DescribePortFault(fault_));
-    if (reason.isEmpty()) {
+    std::string reason = DescribePortFault(fault_);
+    if (reason.empty()) {
         return reason;
     }
-    reason[0] = reason[0].toUpper();
-    return reason + QLatin1Char('.');
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    return reason + '.';
 }
 
 void CMeterPort::Warn(const char* text) {
     if (warnings_ != nullptr) {
-        warnings_->ShowWarning(QString::fromLatin1(text));
+        warnings_->ShowWarning(text);
     }
 }

@@ -2,25 +2,25 @@
 #pragma once
 // The program's only link to the meter: a serial line opened exclusively and read without blocking.
 
-#include <QString>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "port/device_route.h"
 #include "port/port_fault.h"
 #include "port/serial_line.h"
 
-// 0 not open, 1 open but line settings or read mode refused, 2 ready (only 2 is read from).
-using PortState = int;
-constexpr PortState kPortNotOpen = 0;
-constexpr PortState kPortNotConfigured = 1;
-constexpr PortState kPortReady = 2;
+// Only a ready port is read from.
+enum class PortState {
+    kNotOpen = 0,
+    kNotConfigured = 1,  // open, but the line settings or the read mode were refused
+    kReady = 2,
+};
 
-constexpr int kReceiveBufferSize = 1000;
 constexpr int kMaxReadSize = 950;
 
 // Where the port tells the user about refused settings; the app shows modal boxes, tests record.
@@ -28,7 +28,7 @@ class IPortWarnings {
   public:
     virtual ~IPortWarnings() = default;
     // Caption "Warning!", one OK button.
-    virtual void ShowWarning(const QString& text) = 0;
+    virtual void ShowWarning(const std::string& text) = 0;
 };
 
 // The two configuration steps of an open. The defaults set up a real line; tests replace them to
@@ -49,8 +49,8 @@ class CMeterPort {
 
     void OpenPort(int portNumber);
     PortState GetState() const;
+    // Reads what has arrived, up to kMaxReadSize bytes; returns the count.
     int ReadBytes();
-    std::uint8_t ByteAt(int position) const;
     // The bytes of the last ReadBytes, in order.
     std::span<const std::uint8_t> Received() const;
 
@@ -69,13 +69,11 @@ class CMeterPort {
     // Why the port is not ready, as the last attempt found it; kNone when it is ready.
     const PortFault& Fault() const { return fault_; }
     // The same as one sentence for the user; empty when the port is ready.
-    QString NotReadyReason() const;
+    std::string NotReadyReason() const;
 
     // The device that port `n` (1..9) maps to: the per-user link com<n> in the configuration folder
     // when it exists, otherwise /dev/ttyUSB<n-1>. Empty for numbers outside 1..9.
-    static QString DevicePathFor(int portNumber);
-    // $XDG_CONFIG_HOME/Halvorn (default ~/.config/Halvorn).
-    static QString ConfigDirectory();
+    static std::string DevicePathFor(int portNumber);
 
   private:
     enum class Attempt { kWithWarnings, kSilent };
@@ -92,9 +90,9 @@ class CMeterPort {
     IPortWarnings* warnings_;
     PortSetupSteps steps_;
     CSerialLine line_;
-    PortState state_ = kPortNotOpen;
+    PortState state_ = PortState::kNotOpen;
     int portNumber_ = 0;
-    std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
+    std::array<std::uint8_t, kMaxReadSize> buffer_{};
     int received_ = 0;
     std::uint64_t connection_ = 0;
 

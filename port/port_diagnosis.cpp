@@ -4,8 +4,8 @@
 #include <grp.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <functional>
+#include <system_error>
 
 namespace {
 
@@ -54,7 +54,9 @@ const FaultWords kFaultWords[] = {
     {PortFaultKind::kNotSerialLine,
      [](const PortFault& f) { return Where(f) + " is not a serial line"; }, true},
     {PortFaultKind::kOpenFailed,
-     [](const PortFault& f) { return "cannot open " + Where(f) + ": " + std::strerror(f.error); },
+     [](const PortFault& f) {
+         return "cannot open " + Where(f) + ": " + std::system_category().message(f.error);
+     },
      true},
     {PortFaultKind::kSettingsRefused,
      [](const PortFault& f) {

@@ -20,7 +20,7 @@ enum class PortFaultKind {
 
 struct PortFault {
     PortFaultKind kind = PortFaultKind::kNone;
-    int error = 0;       // errno of the step that failed
+    int error = 0;       // the system's error code of the step that failed
     std::string path;    // what the port number maps to: the per-user link or /dev/ttyUSB<n-1>
     std::string device;  // where that leads, also when it is gone
     int portNumber = 0;
@@ -29,7 +29,5 @@ struct PortFault {
     bool operator==(const PortFault&) const = default;
 };
 
-// How an open that failed with `error` is told to the user.
-PortFaultKind FaultOfOpenError(int error);
 // Whether a port left with this fault is tried again from the poll cycle.
 bool FaultMayPass(PortFaultKind kind);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "port/serial_devices.h"
 
-#include <QFile>
-#include <QSerialPortInfo>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -36,22 +34,14 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-std::vector<SerialDevice> ListSerialDevices() {
+std::vector<SerialDevice> CompleteSerialDevices(std::vector<SerialDevice> listed) {
     std::vector<SerialDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        SerialDevice device;
-        device.path = Canonical(QFile::encodeName(info.systemLocation()).toStdString());
+    for (SerialDevice& device : listed) {
+        device.path = Canonical(device.path);
         if (device.path.empty()) {
             continue;
         }
         device.stableName = StableNameOf(device.path);
-        device.description = info.description().toStdString();
-        device.manufacturer = info.manufacturer().toStdString();
-        device.serialNumber = info.serialNumber().toStdString();
-        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
-            device.vendorId = info.vendorIdentifier();
-            device.productId = info.productIdentifier();
-        }
         devices.push_back(std::move(device));
     }
     AddPortNumbers(devices);
@@ -62,8 +52,7 @@ std::vector<SerialDevice> ListSerialDevices() {
 
 void AddPortNumbers(std::vector<SerialDevice>& devices) {
     for (int n = 1; n <= 9; ++n) {
-        const std::string device =
-            Canonical(QFile::encodeName(CMeterPort::DevicePathFor(n)).toStdString());
+        const std::string device = Canonical(CMeterPort::DevicePathFor(n));
         if (device.empty()) {
             continue;
         }

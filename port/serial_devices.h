@@ -16,10 +16,11 @@ struct SerialDevice {
     std::vector<int> ports;  // the port numbers (1..9) that open it
 };
 
-// As the system lists them, with the port numbers that lead to each, sorted by path. A device
-// that a port number leads to but the system does not list as a serial port (a simulator's
-// pseudo-terminal) is included too.
-std::vector<SerialDevice> ListSerialDevices();
+// The serial ports the system lists (path as listed, and what the system tells of each), with
+// each path made the device itself, the stable names and the port numbers that lead to each,
+// sorted by path. A listed path that leads nowhere is left out; a device that a port number leads
+// to but the system does not list as a serial port (a simulator's pseudo-terminal) is included.
+std::vector<SerialDevice> CompleteSerialDevices(std::vector<SerialDevice> listed);
 // Fills in the port numbers and adds the devices only a port number leads to; used by the above.
 void AddPortNumbers(std::vector<SerialDevice>& devices);
 // One line: the path, then what is known of it.

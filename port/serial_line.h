@@ -1,24 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// One serial device, opened for exclusive use and read without blocking, on plain POSIX calls.
+// One serial device, opened for exclusive use and read without blocking. One face for every
+// system; each system's calls are in a backend of its own (serial_line_<system>.cpp).
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "port/port_fault.h"
 
 // What a read brought: bytes (count > 0), nothing yet (0), or the line has ended (kLineEnded).
 constexpr int kLineEnded = -1;
 
 class CSerialLine {
   public:
-    CSerialLine() = default;
+    CSerialLine();
     ~CSerialLine();
     CSerialLine(const CSerialLine&) = delete;
     CSerialLine& operator=(const CSerialLine&) = delete;
 
-    // Opens `device` read-write without becoming its controlling terminal, checks that it is a
-    // terminal and takes the device's lock. False when any step fails; Error() tells why.
+    // Opens `device` read-write for this program alone, without becoming its controlling
+    // terminal, and checks that it is a terminal. False when any step fails; Error() tells why.
     bool Open(const std::string& device);
     // Raw 19200 baud, 8 data bits, no parity, 1 stop bit, receiver on, modem lines ignored, no
     // flow control; DTR and RTS down where the device has them.
@@ -34,14 +38,15 @@ class CSerialLine {
     // Throws away what is pending in both directions and lets go of the device.
     void Close();
 
-    bool IsOpen() const { return fd_ >= 0; }
-    // The errno of the step that failed last.
+    bool IsOpen() const;
+    // The system's error code of the step that failed last.
     int Error() const { return error_; }
 
   private:
-    bool Fail();
-
-    int fd_ = -1;
-    bool exclusive_ = false;
+    struct Device;  // the system's handle, and what the backend keeps beside it
+    std::unique_ptr<Device> device_;
     int error_ = 0;
 };
+
+// How an open that failed with the system's error code `error` is told to the user.
+PortFaultKind FaultOfOpenError(int error);

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QStringList>
 #include <limits>
 
@@ -53,9 +52,8 @@ QString ProfileApplicationName() {
 }
 
 QString ProfilePath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + QString::fromLatin1(kProfileCompany) + QLatin1Char('/') +
-           ProfileApplicationName() + QStringLiteral(".conf");
+    return QFile::decodeName(ConfigFolder().c_str()) + QLatin1Char('/') + ProfileApplicationName() +
+           QStringLiteral(".conf");
 }
 
 std::uint32_t ProfileUnsigned(const QString& text, std::uint32_t fallback) {

@@ -4,18 +4,18 @@
 
 #include <QString>
 
+#include "port/config_folder.h"
 #include "settings/app_settings.h"
 
 class QSettings;
 
-inline constexpr const char* kProfileCompany = "Halvorn";
 inline constexpr const char* kProfileSection = "TolvexUSB";
 
 // The profile of organisation "Halvorn" and the running program's application name.
 QString ProfileApplicationName();
 
-// The profile file: Halvorn/<application name>.conf in the user's configuration folder
-// ($XDG_CONFIG_HOME, by default ~/.config).
+// The profile file: <application name>.conf in the configuration folder (ConfigFolder), beside the
+// port links.
 QString ProfilePath();
 
 // A profile file larger than this is not read and not replaced.

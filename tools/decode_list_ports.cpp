@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "port/serial_devices.h"
+#include "settings/serial_device_list.h"
 #include "tools/decode_output.h"
 
 int ListPorts() {

@@ -3,7 +3,6 @@
 
 #include <time.h>
 
-#include <QFile>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -45,9 +44,8 @@ void Pause(std::chrono::milliseconds length) {
 class CStderrWarnings : public IPortWarnings {
   public:
     explicit CStderrWarnings(std::string where) : where_(std::move(where)) {}
-    void ShowWarning(const QString& text) override {
-        std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where_.c_str(),
-                     text.toLocal8Bit().constData());
+    void ShowWarning(const std::string& text) override {
+        std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where_.c_str(), text.c_str());
     }
 
   private:
@@ -62,15 +60,15 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     // The port and what it maps to now: a link made while waiting changes it.
     const auto where = [&options] {
         return "port " + std::to_string(options.port) + " (" +
-               QFile::encodeName(CMeterPort::DevicePathFor(options.port)).toStdString() + ")";
+               CMeterPort::DevicePathFor(options.port) + ")";
     };
     CStderrWarnings warnings(where());
     CMeterPort port(&warnings);
     port.OpenPort(options.port);
-    if (port.GetState() == kPortNotConfigured) {
+    if (port.GetState() == PortState::kNotConfigured) {
         return 1;  // the warnings said why
     }
-    if (port.GetState() == kPortNotOpen) {
+    if (port.GetState() == PortState::kNotOpen) {
         std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where().c_str(),
                      DescribePortFault(port.Fault()).c_str());
         if (!port.IsRetrying()) {
@@ -89,12 +87,12 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
         }
     });
 
-    bool waiting = port.GetState() != kPortReady;
+    bool waiting = port.GetState() != PortState::kReady;
     bool wasReady = !waiting;
     std::uint64_t connection = 0;
     while (stopRequested == 0 && output.Intact()) {
         port.RetryPort();
-        if (port.GetState() != kPortReady) {
+        if (port.GetState() != PortState::kReady) {
             if (!waiting) {
                 waiting = true;
                 std::fprintf(stderr,

@@ -18,6 +18,6 @@ if(TOLVEX_BUILD_APP)
     # --plot draws with the trend window's chart.
     decode_plot.h decode_plot.cpp
   )
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_port tolvex_trend)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_port tolvex_settings tolvex_trend)
   target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT TOLVEX_DECODE_PLOT)
 endif()

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -138,18 +137,6 @@ bool CSimLink::Create(const std::string& path, const std::string& target, std::s
     path_ = path;
     target_ = target;
     return true;
-}
-
-std::string PerUserLinkPath(int portNumber) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr) {
-        base = std::string(home) + "/.config";
-    } else {
-        base = ".config";
-    }
-    return base + "/Halvorn/com" + std::to_string(portNumber);
 }
 
 bool MakeParentFolders(const std::string& path, std::string& error) {

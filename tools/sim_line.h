@@ -49,7 +49,5 @@ class CSimLink {
     std::string target_;
 };
 
-// $XDG_CONFIG_HOME/Halvorn/com<n>, or ~/.config/Halvorn/com<n>.
-std::string PerUserLinkPath(int portNumber);
 // Makes the folders of `path` that are missing.
 bool MakeParentFolders(const std::string& path, std::string& error);

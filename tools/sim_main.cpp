@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "port/config_folder.h"
 #include "tools/sim_line.h"
 #include "tools/sim_options.h"
 #include "tools/sim_sender.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     }
     CSimLink portLink;
     if (options.portNumber != 0) {
-        const std::string path = PerUserLinkPath(options.portNumber);
+        const std::string path = PortLinkPath(options.portNumber);
         if (!MakeParentFolders(path, error) || !portLink.Create(path, line.DevicePath(), error)) {
             return Fail(kCannotRun, error);
         }

@@ -8,7 +8,8 @@ add_library(tolvex_sim STATIC
   sim_sender.h sim_sender.cpp
 )
 target_include_directories(tolvex_sim PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(tolvex_sim PUBLIC tolvex_meter util)
+# The port links sit in the program's configuration folder.
+target_link_libraries(tolvex_sim PUBLIC tolvex_meter tolvex_port util)
 
 add_executable(tolvexusb-sim sim_main.cpp)
 target_link_libraries(tolvexusb-sim PRIVATE tolvex_sim)

@@ -21,11 +21,7 @@
 #include "tests/support/pty.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/wait.h"
-
-struct WarningLog : IPortWarnings {
-    void ShowWarning(const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
+#include "tests/support/warning_recorder.h"
 
 // Runs `act` on the active modal window once it accepts it (returns true); a window that is never
 // accepted within the deadline is rejected so the test fails instead of hanging.
@@ -105,7 +101,7 @@ class MeterDialogTest : public ::testing::Test {
     }
 
     TestProfile profile;
-    WarningLog warnings;
+    WarningRecorder warnings;
     std::unique_ptr<CMeterPort> port;
     std::unique_ptr<CMeterDialog> dialog;
     bool initResult = false;

@@ -67,13 +67,13 @@ TEST_F(OptionsTest, ChangingOnlyThePeriodSavesAllFourAndLeavesThePortOpen) {
 // silently once it is there.
 TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotReopenedByOkButByTheRetry) {
     Start();
-    ASSERT_EQ(port->GetState(), kPortNotOpen);
+    ASSERT_EQ(port->GetState(), PortState::kNotOpen);
     Pty line;
     profile.LinkPort(1, line.SlavePath());  // the device is there now
     WhenOptionsShow([](COptionsDialog& d) { SetEdit(d.Control(Id::kPeriod), "2"); });
     dialog->OnOptions();
     EXPECT_EQ(dialog->Settings().period, 2);
-    EXPECT_EQ(port->GetState(), kPortNotOpen);
+    EXPECT_EQ(port->GetState(), PortState::kNotOpen);
     EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
 
     ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));
@@ -117,7 +117,7 @@ TEST_P(PortChangeTest, ReopensAndUpdatesTheLabel) {
     // Port 1 was closed even when the new one failed: someone else can take it now.
     CMeterPort elsewhere;
     elsewhere.OpenPort(1);
-    EXPECT_EQ(elsewhere.GetState(), kPortReady);
+    EXPECT_EQ(elsewhere.GetState(), PortState::kReady);
 
     if (GetParam().present) {
         other.Write(OnWire(SampleFrame()));

@@ -43,7 +43,7 @@ TEST_F(MeterDialogTest, StartUpLoadsTheProfileAndOpensTheStoredPort) {
     EXPECT_EQ(dialog->Settings().period, 3);
     EXPECT_EQ(dialog->Settings().separator, ',');
     EXPECT_EQ(dialog->Settings().fileName, "x.txt");
-    EXPECT_EQ(port->GetState(), kPortReady);
+    EXPECT_EQ(port->GetState(), PortState::kReady);
     // Start-up only reads the profile.
     EXPECT_EQ(profile.ReadProfile(),
               "[TolvexUSB]\nPort=4\nPeriod=3\nSeparator=44\nFileName=x.txt\n");
@@ -119,7 +119,7 @@ TEST_F(MeterDialogTest, AValidCalibrationFileShowsOnCal) {
 
 TEST_F(MeterDialogTest, APortThatIsNotReadyIsNeverRead) {
     Start();
-    ASSERT_EQ(port->GetState(), kPortNotOpen);
+    ASSERT_EQ(port->GetState(), PortState::kNotOpen);
     dialog->ProcessFrame(SampleFrame());
     const QString shown = Text(Id::kVoltageDisplay);
     for (int i = 0; i < 5; ++i) {

@@ -65,7 +65,7 @@ TEST_F(MeterDialogTest, APortNotReadyAtStartIsTakenOnceItCanBeHadAndReadingsFoll
         Start();
         QWidget* label = dialog->Control(Id::kPortStatus);
         EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
-        ASSERT_EQ(port->GetState(), kPortNotOpen);
+        ASSERT_EQ(port->GetState(), PortState::kNotOpen);
         const QString reason = label->toolTip();
         for (const char* word : c.reasonMentions) {
             EXPECT_TRUE(reason.contains(QLatin1String(word))) << reason.toStdString();

@@ -55,7 +55,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     // complete it.
     line = std::make_unique<Pty>();
     profile.LinkPort(1, line->SlavePath());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port->GetState() == kPortReady; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->GetState() == PortState::kReady; }, kWaitMs));
     const std::vector<std::uint8_t> tail =
         Bytes(SampleFrame(false, 2), kFrameSize - 200, kFrameSize);
     ASSERT_EQ(std::count(tail.begin(), tail.end(), kSyncByte), 0);
@@ -106,7 +106,7 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
     profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
     Start();
     EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
-    EXPECT_EQ(port->GetState(), kPortNotOpen);
+    EXPECT_EQ(port->GetState(), PortState::kNotOpen);
     EXPECT_TRUE(warnings.texts.empty()) << "a port in use is reported by the label only";
     const QString reason = dialog->Control(Id::kPortStatus)->toolTip();
     EXPECT_TRUE(reason.contains(QString::fromStdString(line.SlavePath())) &&

@@ -8,9 +8,9 @@ namespace {
 using namespace std::chrono_literals;
 using PortDiagnosisTest = PortTest;
 
-bool Mentions(const QString& reason, const std::vector<std::string>& words) {
+bool Mentions(const std::string& reason, const std::vector<std::string>& words) {
     for (const std::string& word : words) {
-        if (!reason.contains(QString::fromStdString(word))) {
+        if (reason.find(word) == std::string::npos) {
             return false;
         }
     }
@@ -28,8 +28,8 @@ TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCauseAndTheDevice) {
     CMeterPort holder;
     Link(1, held.SlavePath());
     holder.OpenPort(1);
-    ASSERT_EQ(holder.GetState(), kPortReady);
-    const std::string link = QFile::encodeName(LinkPath(2)).toStdString();
+    ASSERT_EQ(holder.GetState(), PortState::kReady);
+    const std::string link = LinkPath(2);
 
     const struct {
         int portNumber;
@@ -44,16 +44,16 @@ TEST_F(PortDiagnosisTest, NotReadyReasonNamesTheCauseAndTheDevice) {
     CMeterPort port;
     for (const auto& c : cases) {
         port.OpenPort(c.portNumber);
-        ASSERT_EQ(port.GetState(), kPortNotOpen) << c.portNumber;
+        ASSERT_EQ(port.GetState(), PortState::kNotOpen) << c.portNumber;
         EXPECT_TRUE(Mentions(port.NotReadyReason(), c.mentions))
-            << c.portNumber << ": " << port.NotReadyReason().toStdString();
+            << c.portNumber << ": " << port.NotReadyReason();
     }
-    EXPECT_FALSE(port.NotReadyReason().endsWith("..")) << port.NotReadyReason().toStdString();
+    EXPECT_FALSE(port.NotReadyReason().ends_with("..")) << port.NotReadyReason();
 
     Link(4, pty.SlavePath());
     port.OpenPort(4);
-    ASSERT_EQ(port.GetState(), kPortReady);
-    EXPECT_TRUE(port.NotReadyReason().isEmpty());
+    ASSERT_EQ(port.GetState(), PortState::kReady);
+    EXPECT_TRUE(port.NotReadyReason().empty());
 }
 
 TEST_F(PortDiagnosisTest, RefusedLineSettingsAndALostPseudoTerminal) {
@@ -63,21 +63,21 @@ TEST_F(PortDiagnosisTest, RefusedLineSettingsAndALostPseudoTerminal) {
     steps.applyLineSettings = [](CSerialLine&) { return false; };
     CMeterPort refusing(nullptr, steps);
     refusing.OpenPort(4);
-    ASSERT_EQ(refusing.GetState(), kPortNotConfigured);
+    ASSERT_EQ(refusing.GetState(), PortState::kNotConfigured);
     EXPECT_TRUE(Mentions(refusing.NotReadyReason(), {pty.SlavePath(), "refused the line settings"}))
-        << refusing.NotReadyReason().toStdString();
-    EXPECT_FALSE(refusing.NotReadyReason().contains("trying again"))
+        << refusing.NotReadyReason();
+    EXPECT_FALSE(Mentions(refusing.NotReadyReason(), {"trying again"}))
         << "a port in state 1 is held, not retried";
     refusing.OpenPort(0);  // lets go of the line
 
     CMeterPort port;
     port.OpenPort(4);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     pty.CloseMaster();
     ReadAtLeast(port, 1, 2s);
     ASSERT_TRUE(port.IsRetrying());
     EXPECT_TRUE(Mentions(port.NotReadyReason(), {pty.SlavePath(), "linked anew"}))
-        << port.NotReadyReason().toStdString();
+        << port.NotReadyReason();
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {
     Link(1, pty.SlavePath());
     WarningRecorder warnings;
     CMeterPort port(&warnings);
-    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen);
 
     port.OpenPort(1);
 
     // A pseudo-terminal has no modem lines; that must not count as refused settings.
-    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_EQ(port.GetState(), PortState::kReady);
     EXPECT_TRUE(warnings.texts.empty());
     termios tio{};
     ASSERT_EQ(::tcgetattr(pty.SlaveFd(), &tio), 0);
@@ -79,15 +79,15 @@ TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
     Link(2, pty.SlavePath());
     CMeterPort first;
     first.OpenPort(1);
-    ASSERT_EQ(first.GetState(), kPortReady);
+    ASSERT_EQ(first.GetState(), PortState::kReady);
 
     WarningRecorder warnings;
     CMeterPort second(&warnings);
     second.OpenPort(1);
-    EXPECT_EQ(second.GetState(), kPortNotOpen);
+    EXPECT_EQ(second.GetState(), PortState::kNotOpen);
     // Another name for the same device is no way around it.
     second.OpenPort(2);
-    EXPECT_EQ(second.GetState(), kPortNotOpen);
+    EXPECT_EQ(second.GetState(), PortState::kNotOpen);
     EXPECT_TRUE(warnings.texts.empty());
 
     // The first still owns the line.
@@ -96,7 +96,7 @@ TEST_F(PortOpenTest, SecondOpenerInThisProcessIsRefusedUntilTheFirstLetsGo) {
 
     first.OpenPort(0);
     second.OpenPort(1);
-    EXPECT_EQ(second.GetState(), kPortReady);
+    EXPECT_EQ(second.GetState(), PortState::kReady);
 }
 
 TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
@@ -104,12 +104,12 @@ TEST_F(PortOpenTest, SecondOpenerInAnotherProcessIsRefused) {
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
 
-    EXPECT_EQ(StateInAnotherProcess(1), kPortNotOpen);
+    EXPECT_EQ(StateInAnotherProcess(1), static_cast<int>(PortState::kNotOpen));
 
     port.OpenPort(0);
-    EXPECT_EQ(StateInAnotherProcess(1), kPortReady);
+    EXPECT_EQ(StateInAnotherProcess(1), static_cast<int>(PortState::kReady));
 }
 
 // Exclusive mode on a line does not stop root, so the device itself carries a lock that any
@@ -123,13 +123,13 @@ TEST_F(PortOpenTest, HeldLineIsLockedForEveryOtherProgramToo) {
     {
         CMeterPort port;
         port.OpenPort(1);
-        ASSERT_EQ(port.GetState(), kPortReady);
+        ASSERT_EQ(port.GetState(), PortState::kReady);
         EXPECT_NE(::flock(outsider, LOCK_EX | LOCK_NB), 0);
     }
     ASSERT_EQ(::flock(outsider, LOCK_EX | LOCK_NB), 0);
     CMeterPort port;
     port.OpenPort(1);
-    EXPECT_EQ(port.GetState(), kPortNotOpen) << "a line locked by another program is in use";
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen) << "a line locked by another program is in use";
     ::close(outsider);
 }
 
@@ -143,16 +143,16 @@ TEST_F(PortOpenTest, NumbersOutsideOneToNineCloseTheOpenPortAndOpenNothing) {
         WarningRecorder warnings;
         CMeterPort port(&warnings);
         port.OpenPort(1);
-        ASSERT_EQ(port.GetState(), kPortReady);
+        ASSERT_EQ(port.GetState(), PortState::kReady);
 
         port.OpenPort(outside);
 
-        EXPECT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_EQ(port.GetState(), PortState::kNotOpen);
         EXPECT_EQ(port.ReadBytes(), 0);
         EXPECT_TRUE(warnings.texts.empty());
         CMeterPort other;
         other.OpenPort(1);
-        EXPECT_EQ(other.GetState(), kPortReady) << "the old port was not released";
+        EXPECT_EQ(other.GetState(), PortState::kReady) << "the old port was not released";
     }
 }
 
@@ -165,24 +165,24 @@ TEST_F(PortOpenTest, ReopenClosesTheOldPortFirstEvenWhenTheNewOneFails) {
     WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     first.Write({9, 9, 9});
 
     port.OpenPort(2);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     second.Write({4, 5, 6});
     // Nothing of the old line is left over: the first bytes are the new line's.
     EXPECT_EQ(ReadAtLeast(port, 3), (std::vector<std::uint8_t>{4, 5, 6}));
     CMeterPort probe;
     probe.OpenPort(1);
-    EXPECT_EQ(probe.GetState(), kPortReady);
+    EXPECT_EQ(probe.GetState(), PortState::kReady);
     probe.OpenPort(0);
 
     port.OpenPort(3);
-    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen);
     EXPECT_TRUE(warnings.texts.empty());
     probe.OpenPort(2);
-    EXPECT_EQ(probe.GetState(), kPortReady);
+    EXPECT_EQ(probe.GetState(), PortState::kReady);
 }
 
 TEST_F(PortOpenTest, MissingOrNonSerialDeviceLeavesStateZeroSilently) {
@@ -192,7 +192,7 @@ TEST_F(PortOpenTest, MissingOrNonSerialDeviceLeavesStateZeroSilently) {
     CMeterPort port(&warnings);
     for (int n : {1, 2}) {
         port.OpenPort(n);
-        EXPECT_EQ(port.GetState(), kPortNotOpen) << n;
+        EXPECT_EQ(port.GetState(), PortState::kNotOpen) << n;
     }
     EXPECT_TRUE(warnings.texts.empty());
 }

@@ -11,6 +11,6 @@ int main(int argc, char** argv) {
     }
     CMeterPort port;
     port.OpenPort(std::atoi(argv[1]));
-    std::printf("%d\n", port.GetState());
+    std::printf("%d\n", static_cast<int>(port.GetState()));
     return 0;
 }

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
+#include <span>
+
+#include "tests/support/wait.h"
 
 #include "pty_fixture.h"
 
@@ -12,7 +15,7 @@ TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     const std::vector<std::uint8_t> sent = Pattern(3000);
     pty.Write(sent);
 
@@ -22,9 +25,9 @@ TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
     while (got.size() < sent.size() && std::chrono::steady_clock::now() < end) {
         const int n = port.ReadBytes();
         largest = std::max(largest, n);
-        for (int i = 0; i < n; ++i) {
-            got.push_back(port.ByteAt(i));
-        }
+        const std::span<const std::uint8_t> bytes = port.Received();
+        EXPECT_EQ(bytes.size(), static_cast<std::size_t>(n));
+        got.insert(got.end(), bytes.begin(), bytes.end());
     }
     EXPECT_EQ(got, sent);
     EXPECT_LE(largest, kMaxReadSize);
@@ -36,31 +39,33 @@ TEST_F(PortReadTest, ReadWithNothingPendingReturnsZeroWithoutBlocking) {
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(port.ReadBytes(), 0);
     // Generous: the wait is for one first byte only, never for a whole read.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_EQ(port.GetState(), PortState::kReady);
 }
 
-TEST_F(PortReadTest, ByteAtGivesTheReadBytesAndZeroPastTheBuffer) {
+// What the poll cycle feeds on: exactly the bytes of the last read, none left from an earlier one.
+TEST_F(PortReadTest, ReceivedHoldsTheBytesOfTheLastReadOnly) {
     Pty pty;
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     const std::vector<std::uint8_t> sent = {0x8A, 0x41, 0xFF, 0x00, 0x7E};
     pty.Write(sent);
     ASSERT_EQ(ReadAtLeast(port, sent.size()), sent);
+    ASSERT_EQ(port.ReadBytes(), 0);
+    EXPECT_TRUE(port.Received().empty());
 
-    EXPECT_EQ(port.ByteAt(2), 0xFF);
-    // 950 to 999 belong to the buffer but are never filled by a read.
-    EXPECT_EQ(port.ByteAt(999), 0);
-    EXPECT_EQ(port.ByteAt(1000), 0);
-    EXPECT_EQ(port.ByteAt(-1), 0);
-    EXPECT_EQ(port.ByteAt(1 << 30), 0);
+    const std::vector<std::uint8_t> next = {0x01, 0x02};
+    pty.Write(next);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port.ReadBytes() > 0; }, 5000));
+    const std::span<const std::uint8_t> bytes = port.Received();
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), next);
 }
 
 TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
@@ -71,7 +76,7 @@ TEST_F(PortReadTest, PortThatIsNotReadyReadsNothing) {
     WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortNotConfigured);
+    ASSERT_EQ(port.GetState(), PortState::kNotConfigured);
     pty.Write(Pattern(100));
 
     EXPECT_EQ(port.ReadBytes(), 0);
@@ -84,7 +89,7 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
     WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
 
     pty->CloseMaster();
     const auto start = std::chrono::steady_clock::now();
@@ -92,7 +97,7 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
         EXPECT_EQ(port.ReadBytes(), 0);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen);
     EXPECT_TRUE(port.IsRetrying());
     EXPECT_TRUE(warnings.texts.empty());
 }
@@ -111,18 +116,18 @@ TEST_F(PortReadTest, VanishedPeerIsNoticedWithOrWithoutReads) {
         CMeterPort port(&warnings, steps);
         port.SetRetryInterval(std::chrono::milliseconds(0));
         port.OpenPort(1);
-        ASSERT_EQ(port.GetState(), readModeRefused ? kPortNotConfigured : kPortReady);
+        ASSERT_EQ(port.GetState(), readModeRefused ? PortState::kNotConfigured : PortState::kReady);
         port.RetryPort();
-        ASSERT_EQ(port.GetState(), readModeRefused ? kPortNotConfigured : kPortReady)
+        ASSERT_EQ(port.GetState(), readModeRefused ? PortState::kNotConfigured : PortState::kReady)
             << "a line that is still there is kept";
 
         pty->CloseMaster();
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (port.GetState() != kPortNotOpen && std::chrono::steady_clock::now() < end) {
+        while (port.GetState() != PortState::kNotOpen && std::chrono::steady_clock::now() < end) {
             port.RetryPort();
             EXPECT_EQ(port.ReadBytes(), 0);
         }
-        EXPECT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_EQ(port.GetState(), PortState::kNotOpen);
         EXPECT_TRUE(port.IsRetrying());
         CMeterPort other;
         other.OpenPort(1);
@@ -137,7 +142,7 @@ TEST_F(PortReadTest, BytesArrivingBetweenPollsWaitForTheNextRead) {
     Link(1, pty.SlavePath());
     CMeterPort port;
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     const std::vector<std::uint8_t> sent = Pattern(600, 3);
     pty.Write(sent);
     for (int i = 0; i < 20; ++i) {

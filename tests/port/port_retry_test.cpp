@@ -19,10 +19,10 @@ using PortRetryTest = PortTest;
 // Pulls the plug on `pty` and lets the port notice.
 void Unplug(CMeterPort& port, Pty& pty) {
     pty.CloseMaster();
-    for (int i = 0; i < 20 && port.GetState() != kPortNotOpen; ++i) {
+    for (int i = 0; i < 20 && port.GetState() != PortState::kNotOpen; ++i) {
         port.ReadBytes();
     }
-    ASSERT_EQ(port.GetState(), kPortNotOpen);
+    ASSERT_EQ(port.GetState(), PortState::kNotOpen);
     ASSERT_TRUE(port.IsRetrying());
 }
 
@@ -32,18 +32,18 @@ TEST_F(PortRetryTest, LostPortComesBackSilentlyWhenItsLinkLeadsToANewLine) {
     WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.OpenPort(2);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     const std::uint64_t firstConnection = port.Connection();
     Unplug(port, *before);
 
     port.SetRetryInterval(0ms);
     port.RetryPort();
-    EXPECT_EQ(port.GetState(), kPortNotOpen) << "nothing to come back to yet";
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen) << "nothing to come back to yet";
 
     Pty after;
     Link(2, after.SlavePath());
     port.RetryPort();
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     EXPECT_FALSE(port.IsRetrying());
     EXPECT_NE(port.Connection(), firstConnection) << "a new connection must be told apart";
     after.Write({7, 8, 9});
@@ -57,7 +57,7 @@ TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
     CMeterPort port;
     port.SetRetryInterval(1h);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     Unplug(port, *before);
     Pty after;
     Link(1, after.SlavePath());
@@ -65,11 +65,11 @@ TEST_F(PortRetryTest, RetriesAreSpacedByTheInterval) {
     for (int i = 0; i < 10; ++i) {
         port.RetryPort();
     }
-    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen);
 
     port.SetRetryInterval(0ms);
     port.RetryPort();
-    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_EQ(port.GetState(), PortState::kReady);
 }
 
 TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
@@ -83,26 +83,27 @@ TEST_F(PortRetryTest, DeviceThatRefusesItsSettingsIsNotBackYetAndIsNotHeld) {
     CMeterPort port(&warnings, steps);
     port.SetRetryInterval(0ms);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     Unplug(port, *before);
     Pty after;
     Link(1, after.SlavePath());
 
     refuse = true;
     port.RetryPort();
-    EXPECT_EQ(port.GetState(), kPortNotOpen);
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen);
     EXPECT_TRUE(port.IsRetrying());
     EXPECT_EQ(port.Fault().kind, PortFaultKind::kSettingsRefused);
     EXPECT_TRUE(warnings.texts.empty()) << "the warnings belong to OpenPort, never to a retry";
     {
         CMeterPort other;
         other.OpenPort(1);
-        EXPECT_EQ(other.GetState(), kPortReady) << "a refused attempt must not keep the line";
+        EXPECT_EQ(other.GetState(), PortState::kReady)
+            << "a refused attempt must not keep the line";
     }
 
     refuse = false;
     port.RetryPort();
-    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_EQ(port.GetState(), PortState::kReady);
 }
 
 // The port is not ready at OpenPort for a reason that may pass; once it passes, the next retry
@@ -145,17 +146,17 @@ TEST_F(PortRetryTest, PortNotReadyAtOpenIsTakenOnceItCanBeHad) {
         CMeterPort port(&warnings);
         port.SetRetryInterval(0ms);
         port.OpenPort(1);
-        ASSERT_EQ(port.GetState(), kPortNotOpen);
+        ASSERT_EQ(port.GetState(), PortState::kNotOpen);
         EXPECT_EQ(port.Fault().kind, c.kind);
         EXPECT_TRUE(port.IsRetrying());
         port.RetryPort();
-        EXPECT_EQ(port.GetState(), kPortNotOpen);
+        EXPECT_EQ(port.GetState(), PortState::kNotOpen);
         EXPECT_EQ(port.Fault().kind, c.kind);
         const std::uint64_t before = port.Connection();
 
         makeAvailable();
         port.RetryPort();
-        ASSERT_EQ(port.GetState(), kPortReady);
+        ASSERT_EQ(port.GetState(), PortState::kReady);
         EXPECT_EQ(port.Fault().kind, PortFaultKind::kNone);
         EXPECT_NE(port.Connection(), before);
         pty.Write({1, 2, 3});
@@ -179,7 +180,7 @@ TEST_F(PortRetryTest, NumbersOutsideOneToNineAreNeverTriedAgain) {
         Link(1, after.SlavePath());
         Link(outside, after.SlavePath());
         port.RetryPort();
-        EXPECT_EQ(port.GetState(), kPortNotOpen) << outside;
+        EXPECT_EQ(port.GetState(), PortState::kNotOpen) << outside;
     }
 }
 
@@ -196,13 +197,13 @@ TEST_F(PortRetryTest, AGonePseudoTerminalIsOpenedAgainOnlyThroughALinkMadeAnew) 
     CMeterPort port;
     port.SetRetryInterval(0ms);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortReady);
+    ASSERT_EQ(port.GetState(), PortState::kReady);
     meter->CloseMaster();
     meter.reset();  // both ends gone: the number is free
-    for (int i = 0; i < 20 && port.GetState() != kPortNotOpen; ++i) {
+    for (int i = 0; i < 20 && port.GetState() != PortState::kNotOpen; ++i) {
         port.ReadBytes();
     }
-    ASSERT_EQ(port.GetState(), kPortNotOpen);
+    ASSERT_EQ(port.GetState(), PortState::kNotOpen);
     EXPECT_EQ(port.Fault().kind, PortFaultKind::kPseudoTerminalClosed);
 
     // Numbers are handed out lowest first; keep taking them until the old one comes round.
@@ -223,7 +224,8 @@ TEST_F(PortRetryTest, AGonePseudoTerminalIsOpenedAgainOnlyThroughALinkMadeAnew) 
     for (int i = 0; i < 3; ++i) {
         port.RetryPort();
     }
-    EXPECT_EQ(port.GetState(), kPortNotOpen) << "a stranger's terminal was taken for the meter";
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen)
+        << "a stranger's terminal was taken for the meter";
     EXPECT_EQ(port.Fault().kind, PortFaultKind::kPseudoTerminalClosed);
     termios now{};
     ASSERT_EQ(::tcgetattr(stranger->SlaveFd(), &now), 0);
@@ -234,7 +236,7 @@ TEST_F(PortRetryTest, AGonePseudoTerminalIsOpenedAgainOnlyThroughALinkMadeAnew) 
     // The link made anew, even to the same number, is a new meter's.
     LinkAnew(1, number);
     port.RetryPort();
-    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_EQ(port.GetState(), PortState::kReady);
 }
 
 TEST_F(PortRetryTest, RealSerialDevicesAreTriedByPathWhilePseudoTerminalsAreNot) {
@@ -259,7 +261,7 @@ TEST_F(PortRetryTest, RealSerialDevicesAreTriedByPathWhilePseudoTerminalsAreNot)
     const std::string middle = QFile::encodeName(dir.path() + "/meter").toStdString();
     ASSERT_EQ(::symlink(pty.SlavePath().c_str(), middle.c_str()), 0);
     Link(1, middle);
-    const std::string path = QFile::encodeName(LinkPath(1)).toStdString();
+    const std::string path = LinkPath(1);
     const DeviceRoute route = TraceDeviceRoute(path);
     EXPECT_EQ(route.end, pty.SlavePath());
     EXPECT_EQ(route.links.size(), 2u);

@@ -16,13 +16,13 @@ struct RefusalCase {
 // run on the real device first.
 TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
     const RefusalCase cases[] = {
-        {true, true, {}, kPortReady},
-        {false, true, {"Not able to set COM parameters"}, kPortNotConfigured},
-        {true, false, {"Not able to set Timeouts"}, kPortNotConfigured},
+        {true, true, {}, PortState::kReady},
+        {false, true, {"Not able to set COM parameters"}, PortState::kNotConfigured},
+        {true, false, {"Not able to set Timeouts"}, PortState::kNotConfigured},
         {false,
          false,
          {"Not able to set COM parameters", "Not able to set Timeouts"},
-         kPortNotConfigured},
+         PortState::kNotConfigured},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lineSettingsOk << c.readModeOk);
@@ -49,9 +49,9 @@ TEST_F(PortWarningTest, RefusedStepsWarnInOrderBothAreTriedAndStateIsOne) {
         EXPECT_EQ(stepsRun, (std::vector<std::string>{"line", "read"}));
         ASSERT_EQ(warnings.texts.size(), c.warnings.size());
         for (std::size_t i = 0; i < c.warnings.size(); ++i) {
-            EXPECT_EQ(warnings.texts[i], QString::fromLatin1(c.warnings[i]));
+            EXPECT_EQ(warnings.texts[i], c.warnings[i]);
             // The poll cycle keeps running behind the box and must not read yet.
-            EXPECT_EQ(stateDuringWarning[i], kPortNotOpen);
+            EXPECT_EQ(stateDuringWarning[i], PortState::kNotOpen);
         }
         EXPECT_EQ(port.GetState(), c.state);
     }
@@ -65,14 +65,14 @@ TEST_F(PortWarningTest, PortInStateOneIsStillHeldAndReleasedByTheNextOpen) {
     WarningRecorder warnings;
     CMeterPort port(&warnings, steps);
     port.OpenPort(1);
-    ASSERT_EQ(port.GetState(), kPortNotConfigured);
+    ASSERT_EQ(port.GetState(), PortState::kNotConfigured);
 
     CMeterPort other;
     other.OpenPort(1);
-    EXPECT_EQ(other.GetState(), kPortNotOpen);
+    EXPECT_EQ(other.GetState(), PortState::kNotOpen);
     port.OpenPort(0);
     other.OpenPort(1);
-    EXPECT_EQ(other.GetState(), kPortReady);
+    EXPECT_EQ(other.GetState(), PortState::kReady);
 }
 
 }  // namespace

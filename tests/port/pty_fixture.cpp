@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "pty_fixture.h"
 
-#include <QFile>
-
 #include "tests/support/wait.h"
 
 void PortTest::LinkAnew(int portNumber, const std::string& target) const {
-    const std::string link = QFile::encodeName(LinkPath(portNumber)).toStdString();
+    const std::string link = LinkPath(portNumber);
     const DeviceRoute old = TraceDeviceRoute(link);
     // Made again until it differs; the tests that need it say so when it never does.
     static_cast<void>(QTest::qWaitFor(
@@ -30,10 +28,9 @@ std::vector<std::uint8_t> ReadAtLeast(CMeterPort& port, std::size_t count,
     std::vector<std::uint8_t> got;
     static_cast<void>(QTest::qWaitFor(
         [&] {
-            const int n = port.ReadBytes();
-            for (int i = 0; i < n; ++i) {
-                got.push_back(port.ByteAt(i));
-            }
+            port.ReadBytes();
+            const std::span<const std::uint8_t> bytes = port.Received();
+            got.insert(got.end(), bytes.begin(), bytes.end());
             return got.size() >= count;
         },
         static_cast<int>(deadline.count())));

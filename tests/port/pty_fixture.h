@@ -4,27 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QString>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "port/meter_port.h"
 #include "tests/support/pty.h"
 #include "tests/support/test_profile.h"
-
-struct WarningRecorder : IPortWarnings {
-    void ShowWarning(const QString& text) override {
-        texts.push_back(text);
-        if (onWarning) {
-            onWarning();
-        }
-    }
-    std::vector<QString> texts;
-    std::function<void()> onWarning;
-};
+#include "tests/support/warning_recorder.h"
 
 // Each test gets its own XDG_CONFIG_HOME with an empty Halvorn folder.
 class PortTest : public ::testing::Test {
@@ -37,7 +25,9 @@ class PortTest : public ::testing::Test {
     // made within one tick of the file system's clock can look alike (a reused inode, the same
     // time), so this waits for the clock to move on.
     void LinkAnew(int portNumber, const std::string& target) const;
-    QString LinkPath(int portNumber) const { return profile_.LinkPath(portNumber); }
+    std::string LinkPath(int portNumber) const {
+        return profile_.LinkPath(portNumber).toStdString();
+    }
 
   private:
     TestProfile profile_;

@@ -3,21 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
 #include "port/meter_port.h"
 #include "sim_process.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/wait.h"
+#include "tests/support/warning_recorder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-struct SimPortWarnings : IPortWarnings {
-    void ShowWarning(const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
 
 // Polls the port as the program does, decoding every frame, until `count` frames or a deadline;
 // the caller's assertions on what came tell what was missing.
@@ -29,10 +27,9 @@ std::vector<MeterReading> ReadReadings(CMeterPort& port, std::size_t count,
     static_cast<void>(QTest::qWaitFor(
         [&] {
             port.RetryPort();
-            const int n = port.ReadBytes();
-            for (int i = 0; i < n; ++i) {
-                assembler.FeedByte(port.ByteAt(i));
-            }
+            port.ReadBytes();
+            const std::span<const std::uint8_t> bytes = port.Received();
+            assembler.FeedBytes(bytes.data(), bytes.size());
             return readings.size() >= count;
         },
         deadlineMs));
@@ -81,10 +78,10 @@ TEST_F(SimPortTest, ProgramReadsBackWhatTheSimulatorWasToldToSend) {
         options.insert(options.end(), {"--port", std::to_string(portNumber), "--frames", "3"});
         ChildProgram sim = StartSim(options);
         ASSERT_FALSE(sim.FirstLine().empty()) << sim.ErrorOutput();
-        SimPortWarnings warnings;
+        WarningRecorder warnings;
         CMeterPort port(&warnings);
         port.OpenPort(portNumber);
-        ASSERT_EQ(port.GetState(), kPortReady);
+        ASSERT_EQ(port.GetState(), PortState::kReady);
 
         const std::vector<MeterReading> readings = ReadReadings(port, 3);
         ASSERT_EQ(readings.size(), 3u);
@@ -127,14 +124,14 @@ TEST_F(SimPortTest, DriftingValuesChangeAndStayNearTheTarget) {
 
 // A meter unplugged during a recording and plugged back in: the port finds it again by itself.
 TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
-    SimPortWarnings warnings;
+    WarningRecorder warnings;
     CMeterPort port(&warnings);
     port.SetRetryInterval(100ms);
     {
         ChildProgram first = StartSim({"--port", "2", "--frames", "2", "--voltage", "1111"});
         ASSERT_FALSE(first.FirstLine().empty());
         port.OpenPort(2);
-        ASSERT_EQ(port.GetState(), kPortReady);
+        ASSERT_EQ(port.GetState(), PortState::kReady);
         const std::vector<MeterReading> before = ReadReadings(port, 2);
         ASSERT_EQ(before.size(), 2u);
         EXPECT_EQ(before[1].voltage, 1111);
@@ -143,20 +140,20 @@ TEST_F(SimPortTest, PortFindsTheMeterAgainAfterItWasGone) {
     // The first simulator is gone with its line.
     static_cast<void>(QTest::qWaitFor(
         [&] {
-            if (port.GetState() != kPortNotOpen) {
+            if (port.GetState() != PortState::kNotOpen) {
                 port.ReadBytes();
             }
-            return port.GetState() == kPortNotOpen;
+            return port.GetState() == PortState::kNotOpen;
         },
         kWaitMs));
-    ASSERT_EQ(port.GetState(), kPortNotOpen);
+    ASSERT_EQ(port.GetState(), PortState::kNotOpen);
     EXPECT_TRUE(port.IsRetrying());
 
     ChildProgram second = StartSim({"--port", "2", "--frames", "3", "--voltage", "2222"});
     ASSERT_FALSE(second.FirstLine().empty()) << second.ErrorOutput();
     const std::vector<MeterReading> after = ReadReadings(port, 2);
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(port.GetState(), kPortReady);
+    EXPECT_EQ(port.GetState(), PortState::kReady);
     EXPECT_EQ(after[1].voltage, 2222);
     EXPECT_TRUE(warnings.texts.empty());
 }
