@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "calibration/calibration_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-
 namespace {
 
 constexpr int kFieldWidth = 4;
@@ -34,28 +30,4 @@ void ParseCalibration(CalibrationTable& table, const unsigned char* data, std::s
         }
     }
     table.valid = true;
-}
-
-void LoadCalibration(CalibrationTable& table, const std::string& path) {
-    table = CalibrationTable{};
-    // Non-blocking, so a named pipe without a writer cannot hold up start-up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return;
-    }
-    unsigned char data[kCalibrationFileBytes];
-    std::size_t got = 0;
-    // A regular file delivers the 59 bytes in one read; a short read before end of file is retried.
-    while (got < sizeof data) {
-        const ssize_t n = ::read(fd, data + got, sizeof data - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    ParseCalibration(table, data, got);
 }

@@ -1,25 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The record file: created anew at Start, held (when a regular file) with an exclusive advisory
-// lock while open, and written straight to the operating system so that a crash loses no line
-// already written.
-
-#include <sys/types.h>
+// The record file: created anew at Start, held for exclusive use while open (an advisory lock on
+// a regular file on POSIX, no sharing at all on Windows), and written straight to the operating
+// system so that a crash loses no line already written.
 
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/types.h>
+#endif
+
 class CRecordFile {
   public:
-    CRecordFile() = default;
+    CRecordFile();
     ~CRecordFile();
     CRecordFile(const CRecordFile&) = delete;
     CRecordFile& operator=(const CRecordFile&) = delete;
 
-    // Creates or truncates `path`. Fails, touching nothing, when it cannot be opened for writing,
-    // another writer holds its lock, or the name holds U+FFFD: the mark a name gets where its bytes
-    // could not be decoded, so recording under it would write to a file of another name.
+    // Creates or truncates `path` (UTF-8). Fails, touching nothing, when it cannot be opened for
+    // writing, another writer holds it, or the name is not recordable (record_name.h).
     bool Create(const std::string& path);
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const;
 
     // Hands all of `text` to the operating system; errors (full disk, vanished file, a pipe whose
     // reader left) are ignored. In a regular file the text lands whole or not at all: a write cut
@@ -29,8 +30,13 @@ class CRecordFile {
     void Close();
 
   private:
+#if defined(_WIN32)
+    void* handle_;  // the file's HANDLE, INVALID_HANDLE_VALUE when none is open
+    bool disk_ = false;
+#else
     void TakeBack(off_t start);
 
     int fd_ = -1;
     bool regular_ = false;
+#endif
 };

@@ -15,6 +15,10 @@ std::string FormatRecordHeader(const std::tm& start, int period) {
 std::string RecordHeaderNow(int period) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
     localtime_r(&now, &local);
+#endif
     return FormatRecordHeader(local, period);
 }

@@ -7,14 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string_view>
 
-namespace {
+#include "recording/record_name.h"
 
-// U+FFFD in UTF-8.
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-}  // namespace
+CRecordFile::CRecordFile() = default;
 
 CRecordFile::~CRecordFile() {
     Close();
@@ -22,7 +18,7 @@ CRecordFile::~CRecordFile() {
 
 bool CRecordFile::Create(const std::string& path) {
     Close();
-    if (path.empty() || path.find(kReplacementCharacter) != std::string::npos) {
+    if (!IsRecordableName(path)) {
         return false;
     }
     // Not truncated on open: a file that another writer holds must stay as it is. Non-blocking, so
@@ -44,6 +40,10 @@ bool CRecordFile::Create(const std::string& path) {
     fd_ = fd;
     regular_ = regular;
     return true;
+}
+
+bool CRecordFile::IsOpen() const {
+    return fd_ >= 0;
 }
 
 void CRecordFile::Write(const std::string& text) {

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#include <windows.h>
+
+#include "recording/record_file.h"
+#include "recording/record_name.h"
+#include "winapi/wide_text.h"
+
+CRecordFile::CRecordFile() : handle_(INVALID_HANDLE_VALUE) {}
+
+CRecordFile::~CRecordFile() {
+    Close();
+}
+
+bool CRecordFile::Create(const std::string& path) {
+    Close();
+    if (!IsRecordableName(path)) {
+        return false;
+    }
+    // No sharing: while the file is open no other program can open it, not even to read. A file
+    // another program holds open fails here before it is truncated.
+    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    handle_ = file;
+    // Only a file on disk can take back a line cut short; a device (NUL) is written as it is.
+    disk_ = ::GetFileType(file) == FILE_TYPE_DISK;
+    return true;
+}
+
+bool CRecordFile::IsOpen() const {
+    return handle_ != INVALID_HANDLE_VALUE;
+}
+
+void CRecordFile::Write(const std::string& text) {
+    if (!IsOpen()) {
+        return;
+    }
+    LARGE_INTEGER start{};
+    const bool knowStart =
+        disk_ && ::SetFilePointerEx(handle_, LARGE_INTEGER{}, &start, FILE_CURRENT) != 0;
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const DWORD chunk = left > MAXDWORD ? MAXDWORD : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (::WriteFile(handle_, data, chunk, &written, nullptr) == 0 || written == 0) {
+            // Back to where the text began, so the next text does not continue a broken line.
+            if (left < text.size() && knowStart &&
+                ::SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) != 0) {
+                ::SetEndOfFile(handle_);
+            }
+            return;
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+void CRecordFile::Close() {
+    if (IsOpen()) {
+        ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+}
