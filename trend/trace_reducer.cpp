@@ -23,9 +23,9 @@ void CTraceReducer::Add(double x, double y) {
         any_ = true;
     } else if (x < view_.xBegin) {
         // Only the last sample before the view matters: it carries the line to the left edge.
-        open_.clear();
+        open_ = {};
         column_ = -1;
-        open_.push_back({x, y});
+        open_.points.push_back({x, y});
         haveLast_ = true;
         last_ = {x, y};
         return;
@@ -35,11 +35,17 @@ void CTraceReducer::Add(double x, double y) {
         FlushColumn();
         column_ = column;
         min_ = max_ = {x, y};
+        firstX_ = x;
+        sum_ = 0;
+        count_ = 0;
     } else if (y < min_.y) {
         min_ = {x, y};
     } else if (y > max_.y) {
         max_ = {x, y};
     }
+    lastX_ = x;
+    sum_ += y;
+    ++count_;
     haveLast_ = true;
     last_ = {x, y};
 }
@@ -49,21 +55,24 @@ void CTraceReducer::FlushColumn() {
         return;
     }
     const bool minFirst = min_.x <= max_.x;
-    open_.push_back(minFirst ? min_ : max_);
+    open_.points.push_back(minFirst ? min_ : max_);
     if (min_.x != max_.x || min_.y != max_.y) {
-        open_.push_back(minFirst ? max_ : min_);
+        open_.points.push_back(minFirst ? max_ : min_);
     }
+    open_.columns.push_back(
+        {(firstX_ + lastX_) / 2, min_.y, max_.y, sum_ / static_cast<double>(count_)});
     column_ = -1;
 }
 
 void CTraceReducer::Break() {
     FlushColumn();
     // A lone sample from before the view joined nothing inside it.
-    const bool beforeView = open_.size() == 1 && open_.front().x < view_.xBegin;
-    if (!open_.empty() && !beforeView) {
+    const bool beforeView = open_.columns.empty();
+    if (!beforeView) {
         segments_.push_back(std::move(open_));
-        open_.clear();
     }
+    // Whatever stays open would be joined to the next sample, across the break.
+    open_ = {};
     haveLast_ = false;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Cuts a time series down to what a chart of a given width can show: in each pixel column the
-// smallest and the largest value, in the order they came, and a break wherever samples are too far
-// apart, so that no line is drawn across a gap.
+// smallest and the largest value, in the order they came, and the column's mean for a band, and a
+// break wherever samples are too far apart, so that no line is drawn across a gap.
 
 #include <vector>
 
@@ -11,7 +11,18 @@ struct TracePoint {
     double y;
 };
 
-using TraceSegment = std::vector<TracePoint>;
+// One pixel column's samples of a segment: where they lie, their extremes and their mean.
+struct TraceColumn {
+    double x;  // halfway between the first and the last sample
+    double low;
+    double high;
+    double mean;
+};
+
+struct TraceSegment {
+    std::vector<TracePoint> points;    // each column's extremes in the order they came
+    std::vector<TraceColumn> columns;  // one per column the segment crosses
+};
 
 struct TraceView {
     double xBegin = 0;
@@ -43,10 +54,14 @@ class CTraceReducer {
     double columnWidth_;
     std::vector<TraceSegment> segments_;
     TraceSegment open_;
-    // The column being gathered (-1: none) and its extremes with their places.
+    // The column being gathered (-1: none): its extremes with their places, its span and sum.
     long column_ = -1;
     TracePoint min_{};
     TracePoint max_{};
+    double firstX_ = 0;
+    double lastX_ = 0;
+    double sum_ = 0;
+    long count_ = 0;
     bool haveLast_ = false;
     TracePoint last_{};
     bool any_ = false;

@@ -52,8 +52,8 @@ void SetValueRange(QValueAxis* axis, const ChannelTrace& trace) {
 
 QList<QPointF> Points(const TraceSegment& segment) {
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(segment.size()));
-    for (const TracePoint& p : segment) {
+    points.reserve(static_cast<qsizetype>(segment.points.size()));
+    for (const TracePoint& p : segment.points) {
         points.append(QPointF(p.x, p.y));
     }
     return points;
@@ -119,7 +119,7 @@ void CTrendChart::ShowChannel(Channel& channel, const ChannelTrace& trace) {
         if (i < trace.segments.size()) {
             series->replace(Points(trace.segments[i]));
             // A lone reading between two gaps shows as a dot.
-            const bool lone = trace.segments[i].size() == 1;
+            const bool lone = trace.segments[i].points.size() == 1;
             if (series->pointsVisible() != lone) {
                 series->setPointsVisible(lone);
             }

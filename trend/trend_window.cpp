@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
 #include "trend/trend_history.h"
+#include "trend/trend_placement.h"
 #include "trend/trend_traces.h"
 
 namespace {
@@ -79,7 +81,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     bar->addWidget(exportCsv);
 
     chart_ = std::make_unique<CTrendChart>(view_->chart());
-    view_->setMinimumSize(640, 320);
+    // Small enough to fit beside the main window on a small screen.
+    view_->setMinimumSize(480, 280);
 
     auto* summary = new QGridLayout;
     for (int column = 0; column < 4; ++column) {
@@ -102,6 +105,18 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
 
     connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
     SetSpanIndex(spanIndex_);
+    if (parent != nullptr) {
+        PlaceBeside(*parent->window());
+    }
+}
+
+void CTrendWindow::PlaceBeside(const QWidget& main) {
+    // Not shown yet, this window has no frame of its own; the main window's is the best guess.
+    const QSize frame = main.frameGeometry().size() - main.size();
+    const QRect placed = TrendWindowFrame(main.frameGeometry(), main.screen()->availableGeometry(),
+                                          size() + frame, minimumSizeHint() + frame);
+    resize(placed.size() - frame);
+    move(placed.topLeft());
 }
 
 CTrendWindow::~CTrendWindow() = default;

@@ -26,6 +26,9 @@ class CTrendWindow : public QWidget {
     CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr);
     ~CTrendWindow() override;
 
+    // Beside `main`, inside its screen, where it leaves the readings in sight; a parent window
+    // places it so on construction.
+    void PlaceBeside(const QWidget& main);
     // Takes in what the history gained and, unless paused, draws it.
     void Refresh();
     bool SaveImage(const QString& path);

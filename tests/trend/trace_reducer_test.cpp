@@ -19,7 +19,7 @@ TEST(TraceReducer, KeepsEachColumnsExtremesInTheirOrder) {
     }
     const std::vector<TraceSegment> segments = reducer.Take();
     ASSERT_EQ(segments.size(), 1u);
-    const TraceSegment& s = segments.front();
+    const std::vector<TracePoint>& s = segments.front().points;
     EXPECT_LE(s.size(), 200u);
     // Every column kept its lowest (-1, first) and highest (near 1, mid-column) value, in order.
     for (std::size_t column = 0; column < 100; ++column) {
@@ -51,7 +51,8 @@ TEST(TraceReducer, NeverJoinsAcrossAGapAMissingValueOrAClockSetBack) {
             reducer.Add(p.x, p.y);
         }
         std::vector<std::size_t> sizes;
-        for (const TraceSegment& s : reducer.Take()) {
+        for (const TraceSegment& segment : reducer.Take()) {
+            const std::vector<TracePoint>& s = segment.points;
             sizes.push_back(s.size());
             for (std::size_t i = 1; i < s.size(); ++i) {
                 EXPECT_LE(s[i].x - s[i - 1].x, 2.0) << c.name;
@@ -70,13 +71,46 @@ TEST(TraceReducer, TheSampleBeforeTheViewCarriesTheLineToItsEdge) {
     reducer.Add(10.5, 3.0);
     const std::vector<TraceSegment> segments = reducer.Take();
     ASSERT_EQ(segments.size(), 1u);
-    ASSERT_EQ(segments[0].size(), 2u);
-    EXPECT_DOUBLE_EQ(segments[0][0].x, 9.5);
-    EXPECT_DOUBLE_EQ(segments[0][1].x, 10.5);
+    ASSERT_EQ(segments[0].points.size(), 2u);
+    EXPECT_DOUBLE_EQ(segments[0].points[0].x, 9.5);
+    EXPECT_DOUBLE_EQ(segments[0].points[1].x, 10.5);
     // Only what is in view sets the value range.
     EXPECT_TRUE(reducer.Any());
     EXPECT_DOUBLE_EQ(reducer.Low(), 3.0);
     EXPECT_DOUBLE_EQ(reducer.High(), 3.0);
+}
+
+// A gap whose start has scrolled past the left edge: the sample before the view is cut off by it,
+// not joined to the first one inside.
+TEST(TraceReducer, AGapAtTheLeftEdgeStaysOpen) {
+    CTraceReducer reducer({10.0, 20.0, 10, 2.0});
+    reducer.Add(4.0, 5.0);  // before the view, then quiet until 12
+    reducer.Add(12.0, 1.0);
+    reducer.Add(12.5, 1.0);
+    const std::vector<TraceSegment> segments = reducer.Take();
+    ASSERT_EQ(segments.size(), 1u);
+    for (const TracePoint& p : segments[0].points) {
+        EXPECT_GE(p.x, 12.0);
+    }
+}
+
+TEST(TraceReducer, EachColumnKeepsItsRangeAndMeanForABand) {
+    CTraceReducer reducer({0.0, 4.0, 2, 1.0});
+    for (const TracePoint& p :
+         {TracePoint{0.5, 1.0}, {1.0, 3.0}, {1.5, 2.0}, {2.5, 10.0}, TracePoint{3.0, 20.0}}) {
+        reducer.Add(p.x, p.y);
+    }
+    const std::vector<TraceSegment> segments = reducer.Take();
+    ASSERT_EQ(segments.size(), 1u);
+    ASSERT_EQ(segments[0].columns.size(), 2u);
+    const TraceColumn& first = segments[0].columns[0];
+    EXPECT_DOUBLE_EQ(first.x, 1.0);
+    EXPECT_DOUBLE_EQ(first.low, 1.0);
+    EXPECT_DOUBLE_EQ(first.high, 3.0);
+    EXPECT_DOUBLE_EQ(first.mean, 2.0);
+    const TraceColumn& second = segments[0].columns[1];
+    EXPECT_DOUBLE_EQ(second.x, 2.75);
+    EXPECT_DOUBLE_EQ(second.mean, 15.0);
 }
 
 TEST(TrendHistory, KeepsTheNewestAndCountsEveryOne) {
