@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Release builds, the package's among them, carry Debian's hardening flags as a Debian package
-# build would: stack protector, fortified functions, read-only relocations, immediate binding.
-if(CMAKE_BUILD_TYPE STREQUAL "Release")
+# Linux Release builds, the package's among them, carry Debian's hardening flags as a Debian
+# package build would: stack protector, fortified functions, read-only relocations, immediate
+# binding.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT WIN32)
   find_program(TOLVEX_DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
     execute_process(

@@ -6,7 +6,8 @@
 # (or the preloaded module) the test starts: MACRO holds the path to the target's file, and the
 # target is built first. DEFINES are further compile definitions. OFFSCREEN is for Qt widget
 # tests: their cases are listed when CTest runs rather than at build time, and run on the
-# offscreen platform.
+# offscreen platform. Cross-built test programs are listed when CTest runs too, under the
+# emulator (Wine), which the build itself does not need.
 function(tolvex_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN" "" "LINK;RUNS;DEFINES")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
@@ -23,6 +24,9 @@ function(tolvex_add_test name)
   if(arg_OFFSCREEN)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  elseif(CMAKE_CROSSCOMPILING)
+    # A fresh Wine prefix takes a while to start.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   else()
     gtest_discover_tests(${name})
   endif()

@@ -3,6 +3,8 @@
 # Installs the Debian 12 packages the scripts need.
 #   install-deps.sh run    what building and running the program and the simulator needs
 #   install-deps.sh test   all that, and what the tests, checks and package build need (default)
+#   install-deps.sh windows  what cross-building the Windows programs and the installer needs, and
+#                            running their tests under Wine
 set -euo pipefail
 set_name=${1:-test}
 
@@ -23,11 +25,20 @@ test_packages=(
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file man-db bsdextrautils lintian devscripts
 )
+windows_packages=(
+  build-essential cmake ninja-build
+  # The MinGW-w64 compiler, and GoogleTest's sources to build with it.
+  g++-mingw-w64-x86-64 googletest
+  nsis zip unzip
+  # The Windows programs run under Wine, the window in Xvfb driven by xdotool.
+  wine wine64 xvfb xauth xdotool
+)
 
 case $set_name in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+  windows) packages=("${windows_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test|windows]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "calibration/calibration_file.h"
 #include "meter/frame_assembler.h"
 #include "tools/decode_options.h"
@@ -96,8 +101,15 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The same bytes as on Linux: no "\r" before each "\n" written, and a Ctrl+Z byte (0x1A) in
+    // a capture on standard input is data, not its end.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+#else
     // A reader that has gone away makes a failed write, handled like any other.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     if (CStandardOutput output; !output.Open()) {
         return output.FailureStatus();
     }

@@ -131,6 +131,14 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         }
         return std::string();
     };
+    const auto takesValue = [](int value) {
+        for (const option& o : kTable) {
+            if (o.name != nullptr && o.val == value) {
+                return o.has_arg == required_argument;
+            }
+        }
+        return false;
+    };
 
     GetoptWords words("tolvexusb-decode", args);
     const int argc = words.Count();
@@ -198,7 +206,9 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 }
                 break;
             case ':':
-                error = "option " + nameOf(optopt) + " needs a value";
+                // Also MinGW-w64's answer to a value given to an option that takes none.
+                error = "option " + nameOf(optopt) +
+                        (takesValue(optopt) ? " needs a value" : " takes no value");
                 return false;
             case '?':
                 // A known option given a value it does not take, or no option of ours at all.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode_output.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <cstring>
 
 bool CStandardOutput::Open() {
-    if (error_ == 0 && ::fcntl(STDOUT_FILENO, F_GETFD) < 0) {
+    if (struct stat info{}; error_ == 0 && ::fstat(STDOUT_FILENO, &info) != 0) {
         error_ = errno;
     }
     return error_ == 0;

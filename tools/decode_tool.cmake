@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# tolvexusb-decode: files, and with the Qt libraries also the live port and --plot.
+# tolvexusb-decode: files, and with the Qt libraries (Linux) also the live port and --plot.
 add_executable(tolvexusb-decode
   decode_main.cpp
   decode_options.h decode_options.cpp
@@ -10,7 +10,7 @@ target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter)
 target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")
 
-if(TOLVEX_BUILD_APP)
+if(TOLVEX_BUILD_APP AND NOT WIN32)
   target_sources(tolvexusb-decode PRIVATE
     decode_live.h decode_live.cpp
     decode_list_ports.h decode_list_ports.cpp

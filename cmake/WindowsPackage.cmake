@@ -1,0 +1,3 @@
+# SPDX-License-Identifier: MIT
+# What the Windows build hands out: the programs.
+install(TARGETS tolvexusb-decode RUNTIME DESTINATION .)

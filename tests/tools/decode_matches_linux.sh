@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# decode_matches_linux.sh LINUX_DECODER SIMULATOR FIXTURES WINDOWS_DECODER_COMMAND...
+# The Windows decoder (run by the command, under Wine) writes the same bytes to standard output,
+# the same text to standard error (its line ends aside) and ends with the same status as the
+# Linux decoder: on the recorded capture and on streams captured from the simulator, in every
+# output form both builds have, from a file and from standard input, and on bad use.
+set -uo pipefail
+linux=$1
+sim=$2
+fixtures=$3
+windows=("${@:4}")
+
+work=$(mktemp -d)
+sim_pid=
+cleanup() {
+  [[ -z $sim_pid ]] || kill "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Captures what the simulator sends with options "$2..." for $1 frames into the file $work/$name.
+capture() {
+  local name=$1 frames=$2
+  shift 2
+  "$sim" "$@" --fast --frames "$frames" >"$work/sim.out" 2>"$work/sim.err" &
+  sim_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/sim.out ]] && break
+    kill -0 "$sim_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  local device
+  device=$(head -n 1 "$work/sim.out")
+  # The line hangs up when the simulator has sent its frames and ends.
+  [[ -z $device ]] || timeout 60 cat "$device" >"$work/$name" 2>/dev/null
+  wait "$sim_pid"
+  local status=$?
+  sim_pid=
+  local got
+  got=$("$linux" "$work/$name" 2>/dev/null | wc -l)
+  if [[ $status -ne 0 || $got -ne $frames ]]; then
+    echo "capture $name: simulator status $status, $got of $frames frames" >&2
+    cat "$work/sim.err" >&2
+    exit 1
+  fi
+}
+
+capture steady.bin 20
+capture drifting.bin 60 --drift 5
+capture high-input.bin 20 --voltage-range A --voltage 26 --voltage-kind dc- \
+  --current-range C --input high --current 1000 --current-kind dc+
+capture alternating.bin 20 --voltage-range H --voltage 2750 --voltage-kind ac \
+  --current-range D --input high --current-kind dc-
+# A line may deliver any bytes between frames: CR LF and Ctrl+Z are data, not line or file ends.
+{
+  printf 'noise\r\n\x1a\r\n'
+  cat "$work/steady.bin"
+} >"$work/text-bytes.bin"
+captures=("$fixtures/sample_stream.bin" "$work"/*.bin)
+
+passed=0
+failed=0
+# Runs both decoders with the arguments "$2..." and standard input from $1, and compares.
+compare() {
+  local input=$1
+  shift
+  "$linux" "$@" <"$input" >"$work/linux.out" 2>"$work/linux.err"
+  local linux_status=$?
+  "${windows[@]}" "$@" <"$input" >"$work/windows.out" 2>"$work/windows.err"
+  local windows_status=$?
+  # Messages to the console end in CR LF on Windows.
+  sed -i 's/\r$//' "$work/windows.err"
+  if [[ $linux_status -eq $windows_status ]] && cmp -s "$work/linux.out" "$work/windows.out" &&
+    cmp -s "$work/linux.err" "$work/windows.err"; then
+    passed=$((passed + 1))
+    return
+  fi
+  failed=$((failed + 1))
+  echo "DIFFERENT: decode $* <$input (status: Linux $linux_status, Windows $windows_status)"
+  diff <(od -c "$work/linux.out") <(od -c "$work/windows.out") | head -n 10
+  diff "$work/linux.err" "$work/windows.err" | head -n 10
+}
+
+forms=("" --display --csv --stats "--separator ," "--calibration $fixtures/calibrated.cal --csv")
+for stream in "${captures[@]}"; do
+  for form in "${forms[@]}"; do
+    read -r -a arguments <<<"$form"
+    compare /dev/null ${arguments[@]+"${arguments[@]}"} "$stream"
+    compare "$stream" ${arguments[@]+"${arguments[@]}"}
+    compare "$stream" ${arguments[@]+"${arguments[@]}"} -
+  done
+done
+
+# Bad use, help and version; messages and status alike.
+stream=$fixtures/sample_stream.bin
+for bad in --bogus --csv=x --port "--port 10" "--separator ab" "--display --csv" "$stream $stream" \
+  "$work/missing.bin" "--calibration $work/missing.cal" --help --version "--dis $stream"; do
+  read -r -a arguments <<<"$bad"
+  compare "$stream" "${arguments[@]}"
+done
+
+echo "decoder comparison: $passed equal, $failed different"
+[[ $failed -eq 0 && $passed -gt 0 ]]
