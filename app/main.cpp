@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
-#include <csignal>
 #include <cstdio>
 
 #include "app/command_line.h"
 #include "app/meter_app.h"
+#include "files/write_signals.h"
 
 namespace {
 
@@ -17,8 +17,9 @@ StartRequest ReadStartRequest(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A record file that is a pipe whose reader has gone makes a failed write, not the end.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A record file that is a pipe whose reader has gone, or that reached the size limit, makes a
+    // failed write, not the end.
+    IgnoreWriteSignals();
     const StartRequest request = ReadStartRequest(argc, argv);
     switch (request.action) {
         case StartAction::kPrintHelp:

@@ -3,7 +3,6 @@
 // the app.
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -13,6 +12,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include "files/write_signals.h"
 #endif
 
 #include "calibration/calibration_file.h"
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #else
-    // A reader that has gone away makes a failed write, handled like any other.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A reader that has gone away or the size limit makes a failed write, handled like any other.
+    IgnoreWriteSignals();
 #endif
     if (CStandardOutput output; !output.Open()) {
         return output.FailureStatus();

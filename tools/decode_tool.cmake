@@ -9,6 +9,9 @@ add_executable(tolvexusb-decode
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter)
 target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")
+if(NOT WIN32)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_files)
+endif()
 
 if(TOLVEX_BUILD_APP AND NOT WIN32)
   target_sources(tolvexusb-decode PRIVATE

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/write_signals.h"
 #include "port/config_folder.h"
 #include "tools/sim_line.h"
 #include "tools/sim_options.h"
@@ -29,7 +30,7 @@ void InstallSignals() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(sig, &sa, nullptr);
     }
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreWriteSignals();
 }
 
 int Fail(int status, const std::string& message) {

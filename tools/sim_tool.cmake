@@ -12,5 +12,5 @@ target_include_directories(tolvex_sim PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(tolvex_sim PUBLIC tolvex_meter tolvex_port util)
 
 add_executable(tolvexusb-sim sim_main.cpp)
-target_link_libraries(tolvexusb-sim PRIVATE tolvex_sim)
+target_link_libraries(tolvexusb-sim PRIVATE tolvex_sim tolvex_files)
 target_compile_definitions(tolvexusb-sim PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")

@@ -19,10 +19,10 @@ inline QStringList ReadLines(const QString& path) {
     return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
 }
 
-// The label texts the program set, in order, from the probe's log ("T <ns> <text>" lines).
-inline QStringList ShownTexts(const QString& log) {
+// The label texts the program set, in order, from the probe's log lines ("T <ns> <text>").
+inline QStringList ShownTexts(const QStringList& logLines) {
     QStringList texts;
-    for (const QString& line : ReadLines(log)) {
+    for (const QString& line : logLines) {
         if (line.startsWith(QLatin1String("T "))) {
             const qsizetype space = line.indexOf(QLatin1Char(' '), 2);
             texts << (space < 0 ? QString() : line.mid(space + 1));
@@ -31,10 +31,10 @@ inline QStringList ShownTexts(const QString& log) {
     return texts;
 }
 
-// The last record count the program showed, from the probe's log.
-inline int LastCount(const QString& log) {
+// The last record count the program showed, from the probe's log lines.
+inline int LastCount(const QStringList& logLines) {
     int count = -1;
-    for (const QString& text : ShownTexts(log)) {
+    for (const QString& text : ShownTexts(logLines)) {
         bool isNumber = false;
         const int n = text.toInt(&isNumber);
         if (isNumber) {
@@ -42,6 +42,14 @@ inline int LastCount(const QString& log) {
         }
     }
     return count;
+}
+
+// The same from the probe's log file.
+inline QStringList ShownTexts(const QString& log) {
+    return ShownTexts(ReadLines(log));
+}
+inline int LastCount(const QString& log) {
+    return LastCount(ReadLines(log));
 }
 
 // Writes the program's own profile (not the test's) and starts the program in the working folder,

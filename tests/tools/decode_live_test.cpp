@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -453,13 +454,17 @@ TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
     const struct {
         const char* name;
         const char* standardOutput;  // none: a pipe whose reader leaves
+        rlim_t sizeLimit;            // of the files the tool writes, 0 for none
         const char* err;
     } cases[] = {
-        {"full", "/dev/full",
+        {"full", "/dev/full", 0,
          "tolvexusb-decode: cannot write to standard output: No space left on device\n"},
-        {"closed", kClosed,
+        {"closed", kClosed, 0,
          "tolvexusb-decode: cannot write to standard output: Bad file descriptor\n"},
-        {"reader gone", nullptr, ""},
+        {"reader gone", nullptr, 0, ""},
+        // Room for half a record line, then the limit: not the end by SIGXFSZ.
+        {"file size limit", "out.txt", 10,
+         "tolvexusb-decode: cannot write to standard output: File too large\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,15 +474,31 @@ TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
         // The reader of the tool's standard output, for the case where it goes away.
         int reader[2];
         ASSERT_EQ(::pipe2(reader, O_CLOEXEC), 0);
-        const char* output = c.standardOutput;
+        const std::string output =
+            c.standardOutput == nullptr || c.standardOutput == kClosed
+                ? std::string()
+                : (fs::path(profile.WorkDir().toStdString()) / c.standardOutput).string();
+        const bool closed = c.standardOutput == kClosed;
+        const rlim_t sizeLimit = c.sizeLimit;
         const int pipeEnd = reader[1];
-        ChildProgram tool = StartTool(profile, {"--port", "6"}, [output, pipeEnd] {
-            if (output == kClosed) {
-                ::close(STDOUT_FILENO);
-            } else {
-                ::dup2(output == nullptr ? pipeEnd : ::open(output, O_WRONLY), STDOUT_FILENO);
-            }
-        });
+        // In the child, between fork and exec: plain system calls only.
+        ChildProgram tool =
+            StartTool(profile, {"--port", "6"}, [&output, closed, sizeLimit, pipeEnd] {
+                if (closed) {
+                    ::close(STDOUT_FILENO);
+                } else {
+                    ::dup2(
+                        output.empty() ? pipeEnd : ::open(output.c_str(), O_WRONLY | O_CREAT, 0644),
+                        STDOUT_FILENO);
+                }
+                if (sizeLimit != 0) {
+                    struct sigaction byDefault {};
+                    byDefault.sa_handler = SIG_DFL;
+                    ::sigaction(SIGXFSZ, &byDefault, nullptr);
+                    const rlimit fileSize{sizeLimit, sizeLimit};
+                    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                }
+            });
         ::close(reader[1]);
         // Without a standard output the tool ends before it opens the port.
         if (c.standardOutput != kClosed) {

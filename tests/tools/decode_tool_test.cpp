@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -352,6 +354,35 @@ TEST(DecodeTool, AReaderThatLeftEndsTheRunQuietly) {
         ASSERT_NE(status, ChildProgram::kKilled) << "ended by a signal";
         EXPECT_EQ(status, 1);
         EXPECT_EQ(shell.ErrorOutput(), "");
+    }
+}
+
+// A file as standard output that reaches the file size limit (ulimit -f): one line and status 1,
+// as for a full disk, not the end by SIGXFSZ.
+TEST(DecodeTool, AFileSizeLimitIsOneLineAndStatusOne) {
+    const TestProfile profile;
+    const std::string stream = WriteEveryRangeStream(profile.WorkDir().toStdString());
+    constexpr rlim_t kLimit = 4096;
+    for (const char* form : {"--csv", "--display"}) {
+        SCOPED_TRACE(form);
+        const std::string output = profile.WorkFile(QStringLiteral("out.txt")).toStdString();
+        // In the child, between fork and exec: plain system calls only.
+        ChildProgram tool(
+            QStringLiteral(DECODE_TOOL),
+            {QString::fromLatin1(form), QString::fromStdString(stream)}, {}, {}, [&output] {
+                struct sigaction byDefault {};
+                byDefault.sa_handler = SIG_DFL;
+                ::sigaction(SIGXFSZ, &byDefault, nullptr);
+                ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+                const rlimit fileSize{kLimit, kLimit};
+                ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            });
+        const int status = tool.Wait();
+        ASSERT_NE(status, ChildProgram::kKilled) << "ended by a signal";
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(tool.ErrorOutput(),
+                  "tolvexusb-decode: cannot write to standard output: File too large\n");
+        EXPECT_EQ(fs::file_size(output), kLimit);
     }
 }
 
