@@ -1,28 +1,50 @@
 // SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
-#include <QCommandLineParser>
+#include <QStringList>
 #include <array>
+
+#include "cli/option_reader.h"
+#include "cli/usage_text.h"
 
 namespace {
 
-struct QtOption {
-    const char* name;
-    const char* valueName;  // nullptr for a plain switch
-};
+constexpr const char* kProgram = "tolvexusb";
 
-// The options QGuiApplication and QApplication take for themselves (their documentation lists
-// them); they must not count as unknown here.
-constexpr std::array kQtOptions{
-    QtOption{"platform", "name"},       QtOption{"platformpluginpath", "path"},
-    QtOption{"platformtheme", "name"},  QtOption{"plugin", "plugin"},
-    QtOption{"qmljsdebugger", "value"}, QtOption{"qwindowgeometry", "geometry"},
-    QtOption{"qwindowicon", "icon"},    QtOption{"qwindowtitle", "title"},
-    QtOption{"session", "session"},     QtOption{"display", "display"},
-    QtOption{"geometry", "geometry"},   QtOption{"style", "style"},
-    QtOption{"stylesheet", "sheet"},    QtOption{"reverse", nullptr},
-    QtOption{"widgetcount", nullptr},   QtOption{"nograb", nullptr},
-    QtOption{"dograb", nullptr},        QtOption{"sync", nullptr},
+constexpr const char* kHelp =
+    "Usage: tolvexusb [OPTION]...\n"
+    "Shows and records the readings of a volt/ampere meter on a serial port.\n"
+    "\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n"
+    "\n"
+    "The standard Qt options (for example -platform offscreen, -style Fusion) are accepted.\n";
+
+enum : int { kHelpOption, kVersionOption, kPlatform, kDisplay, kQtOption };
+
+// Ours, then the options QGuiApplication and QApplication take for themselves (their
+// documentation lists them): those must not count as unknown here.
+constexpr OptionRule kRules[] = {
+    {"help", false, kHelpOption, 'h'},
+    {"version", false, kVersionOption},
+    {"platform", true, kPlatform},
+    {"display", true, kDisplay},
+    {"platformpluginpath", true, kQtOption},
+    {"platformtheme", true, kQtOption},
+    {"plugin", true, kQtOption},
+    {"qmljsdebugger", true, kQtOption},
+    {"qwindowgeometry", true, kQtOption},
+    {"qwindowicon", true, kQtOption},
+    {"qwindowtitle", true, kQtOption},
+    {"session", true, kQtOption},
+    {"geometry", true, kQtOption},
+    {"style", true, kQtOption},
+    {"stylesheet", true, kQtOption},
+    {"reverse", false, kQtOption},
+    {"widgetcount", false, kQtOption},
+    {"nograb", false, kQtOption},
+    {"dograb", false, kQtOption},
+    {"sync", false, kQtOption},
 };
 
 struct DisplayNeed {
@@ -35,8 +57,6 @@ constexpr std::array kDisplayNeeds{
     DisplayNeed{"xcb", "DISPLAY"},
     DisplayNeed{"wayland", "WAYLAND_DISPLAY"},
 };
-
-const QString kSeeHelp = QStringLiteral(" Try 'tolvexusb --help'.");
 
 bool PlatformUsable(const QString& platform, const StartRequest& request,
                     const EnvironmentLookup& environment) {
@@ -54,45 +74,38 @@ bool PlatformUsable(const QString& platform, const StartRequest& request,
 
 }  // namespace
 
-StartRequest ReadCommandLine(const QStringList& arguments) {
-    QCommandLineParser parser;
-    // Qt's own options are single-dash words ("-platform offscreen").
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows and records the readings of a volt/ampere meter on a serial port.\n"
-        "The standard Qt options (for example -platform offscreen, -style Fusion) are accepted."));
-    // Not addHelpOption(): its --help-all lists Qt's options, which only process() can print.
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Displays this help and exits."));
-    parser.addOption(help);
-    const QCommandLineOption version = parser.addVersionOption();
-    for (const QtOption& qt : kQtOptions) {
-        QCommandLineOption option(QString::fromLatin1(qt.name));
-        if (qt.valueName != nullptr) {
-            option.setValueName(QString::fromLatin1(qt.valueName));
-        }
-        option.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(option);
-    }
-
+StartRequest ReadCommandLine(const std::vector<std::string>& words) {
     StartRequest request;
-    if (!parser.parse(arguments)) {
+    const auto take = [&](int id, const std::string& value, std::string& complaint) {
+        switch (id) {
+            case kOperand:
+                complaint = ExtraOperand(value);
+                return OptionStep::kRefuse;
+            case kHelpOption:
+                request.action = StartAction::kPrintHelp;
+                request.text = kHelp;
+                return OptionStep::kEnd;
+            case kVersionOption:
+                request.action = StartAction::kPrintVersion;
+                request.text = VersionText(kProgram);
+                return OptionStep::kEnd;
+            case kPlatform:
+                request.platform = QString::fromLocal8Bit(value);
+                break;
+            case kDisplay:
+                request.displayName = QString::fromLocal8Bit(value);
+                break;
+            default:
+                break;
+        }
+        return OptionStep::kGoOn;
+    };
+    // Qt's own options are single-dash words ("-platform offscreen").
+    std::string complaint;
+    if (!ReadOptions(words, kRules, take, complaint, true)) {
+        request = {};
         request.action = StartAction::kBadUse;
-        request.text = QStringLiteral("tolvexusb: ") + parser.errorText() + kSeeHelp;
-    } else if (parser.isSet(help)) {
-        request.action = StartAction::kPrintHelp;
-        request.text = parser.helpText();
-    } else if (parser.isSet(version)) {
-        request.action = StartAction::kPrintVersion;
-        request.text = QStringLiteral("tolvexusb " TOLVEX_VERSION "\n");
-    } else if (!parser.positionalArguments().isEmpty()) {
-        request.action = StartAction::kBadUse;
-        request.text = QStringLiteral("tolvexusb: unexpected argument '%1'.")
-                           .arg(parser.positionalArguments().constFirst()) +
-                       kSeeHelp;
-    } else {
-        request.platform = parser.value(QStringLiteral("platform"));
-        request.displayName = parser.value(QStringLiteral("display"));
+        request.text = BadUseText(kProgram, complaint);
     }
     return request;
 }
@@ -120,9 +133,9 @@ bool DisplayAvailable(const StartRequest& request, const EnvironmentLookup& envi
     return false;
 }
 
-QString NoDisplayText() {
-    return QStringLiteral(
-        "tolvexusb: no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run it in a "
-        "desktop session or over ssh -X, or use tolvexusb-decode --port N to log without a "
-        "screen.");
+std::string NoDisplayText() {
+    return ComplaintText(kProgram,
+                         "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); run "
+                         "it in a desktop session or over ssh -X, or use tolvexusb-decode --port N "
+                         "to log without a screen.");
 }

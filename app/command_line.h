@@ -5,8 +5,9 @@
 // plain line rather than Qt's abort.
 
 #include <QString>
-#include <QStringList>
 #include <functional>
+#include <string>
+#include <vector>
 
 enum class StartAction {
     kRunWindow,
@@ -17,14 +18,14 @@ enum class StartAction {
 
 struct StartRequest {
     StartAction action = StartAction::kRunWindow;
-    QString text;         // help or version for stdout, or the one-line complaint for stderr
+    std::string text;     // help or version for stdout, or the complaint for stderr
     QString platform;     // the -platform value, empty when none was given
     QString displayName;  // the -display value (X11), empty when none was given
 };
 
-// `arguments` starts with the program name, as QCoreApplication::arguments() does. The standard
-// Qt options are accepted and left for the GUI application.
-StartRequest ReadCommandLine(const QStringList& arguments);
+// `words`: the arguments after the program's name. The standard Qt options are accepted and left
+// for the GUI application.
+StartRequest ReadCommandLine(const std::vector<std::string>& words);
 
 using EnvironmentLookup = std::function<QString(const char* name)>;
 
@@ -33,4 +34,4 @@ using EnvironmentLookup = std::function<QString(const char* name)>;
 bool DisplayAvailable(const StartRequest& request, const EnvironmentLookup& environment);
 
 // The line printed when DisplayAvailable is false.
-QString NoDisplayText();
+std::string NoDisplayText();

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QTimerEvent>
 
+#include "cli/qt_start_notices.h"
+
 namespace {
 
 class IdleDialog : public QDialog {
@@ -23,6 +25,8 @@ class IdleDialog : public QDialog {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As quiet as the program it stands beside.
+    DropRuntimeFolderNotice();
     QApplication app(argc, argv);
     IdleDialog dialog;
     return dialog.exec();

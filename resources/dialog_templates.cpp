@@ -33,7 +33,8 @@ constexpr ControlTemplate kMainControls[] = {
 
 constexpr ControlTemplate kOptionsControls[] = {
     {K::kIcon, Id::kStatic, "", 18, 7, 20, 20, F::kNone, ResourceId::kAppIcon},
-    {K::kText, Id::kStatic, "TolvexUSB Version 1.0", 56, 7, 85, 8},
+    // The version the build knows, so the About box and --version never disagree.
+    {K::kText, Id::kStatic, "TolvexUSB Version " TOLVEX_VERSION, 56, 7, 85, 8},
     {K::kDefaultPushButton, Id::kOk, "OK", 49, 120, 50, 14, F::kTabStop},
     {K::kText, Id::kStatic, "Record file:", 7, 41, 105, 11},
     {K::kEdit, Id::kFileName, "", 7, 52, 138, 12, F::kTabStop},

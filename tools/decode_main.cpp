@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #endif
 
 #include "calibration/calibration_file.h"
+#include "cli/usage_text.h"
 #include "meter/frame_assembler.h"
 #include "tools/decode_options.h"
 #include "tools/decode_output.h"
@@ -32,6 +32,12 @@
 
 namespace {
 
+constexpr const char* kProgram = "tolvexusb-decode";
+
+void Complain(const std::string& complaint) {
+    std::fputs(ComplaintText(kProgram, complaint).c_str(), stderr);
+}
+
 // Feeds the input to `onFrame` for as long as `keepReading` says; returns 0, or 2 when the input
 // cannot be read.
 int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& keepReading,
@@ -39,8 +45,7 @@ int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& k
     const bool fromStdin = options.inputPath == "-";
     std::FILE* in = fromStdin ? stdin : std::fopen(options.inputPath.c_str(), "rb");
     if (in == nullptr) {
-        std::fprintf(stderr, "tolvexusb-decode: cannot read %s: %s\n", options.inputPath.c_str(),
-                     std::strerror(errno));
+        Complain(FileFault("read", options.inputPath, errno));
         return 2;
     }
 
@@ -51,15 +56,25 @@ int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& k
         assembler.FeedBytes(chunk, n);
     }
     const bool readFailed = std::ferror(in) != 0;
+    const int readError = errno;
     if (!fromStdin) {
         std::fclose(in);
     }
     if (readFailed) {
-        std::fprintf(stderr, "tolvexusb-decode: error while reading %s\n",
-                     options.inputPath.c_str());
+        Complain(FileFault("read", fromStdin ? "standard input" : options.inputPath, readError));
         return 2;
     }
     return 0;
+}
+
+// Why `path` gave no valid calibration: the reason it cannot be read, or its contents.
+std::string CalibrationFault(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return FileFault("read", path, errno);
+    }
+    std::fclose(file);
+    return path + " is not a valid calibration file";
 }
 
 #ifdef TOLVEX_DECODE_PLOT
@@ -117,8 +132,8 @@ int main(int argc, char** argv) {
     DecodeOptions options;
     std::string error;
     if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        std::fprintf(stderr, "tolvexusb-decode: %s\n%s", error.c_str(), DecodeSynopsis());
-        return 2;
+        std::fputs(BadUseText(kProgram, error).c_str(), stderr);
+        return kBadUseStatus;
     }
     if (options.action == DecodeAction::kHelp) {
         std::fputs(DecodeHelp(), stdout);
@@ -126,15 +141,15 @@ int main(int argc, char** argv) {
         return output.Flush() ? 0 : output.FailureStatus();
     }
     if (options.action == DecodeAction::kVersion) {
-        std::puts("tolvexusb-decode " TOLVEX_VERSION);
+        std::fputs(VersionText(kProgram).c_str(), stdout);
         CStandardOutput output;
         return output.Flush() ? 0 : output.FailureStatus();
     }
 #ifndef TOLVEX_DECODE_PLOT
     if (options.output == DecodeOutput::kPlot) {
-        std::fprintf(stderr,
-                     "tolvexusb-decode: this build cannot draw; --plot needs the build with the "
-                     "application (TOLVEX_BUILD_APP)\n");
+        Complain(
+            "this build cannot draw; --plot needs the build with the application "
+            "(TOLVEX_BUILD_APP)");
         return 2;
     }
 #endif
@@ -144,9 +159,9 @@ int main(int argc, char** argv) {
     }
 #else
     if (options.port != 0 || options.action == DecodeAction::kListPorts) {
-        std::fprintf(stderr,
-                     "tolvexusb-decode: this build reads files only; --port and --list-ports "
-                     "need the build with the application (TOLVEX_BUILD_APP)\n");
+        Complain(
+            "this build reads files only; --port and --list-ports need the build with the "
+            "application (TOLVEX_BUILD_APP)");
         return 2;
     }
 #endif
@@ -155,10 +170,7 @@ int main(int argc, char** argv) {
     if (!options.calibrationPath.empty()) {
         LoadCalibration(calibration, options.calibrationPath);
         if (!calibration.valid) {
-            std::fprintf(stderr,
-                         "tolvexusb-decode: %s is not a valid calibration file; decoding "
-                         "uncalibrated\n",
-                         options.calibrationPath.c_str());
+            Complain(CalibrationFault(options.calibrationPath) + "; decoding uncalibrated");
         }
     }
 

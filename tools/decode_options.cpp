@@ -1,27 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode_options.h"
 
-#include <getopt.h>
-
 #include <map>
 
-#include "tools/getopt_words.h"
+#include "cli/option_reader.h"
+#include "cli/usage_text.h"
 
 namespace {
 
-constexpr const char* kSynopsis =
-    "usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
-    "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
-    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
-    "                        --port N\n"
-    "       tolvexusb-decode --list-ports | --help | --version\n";
-
 constexpr const char* kHelp =
-    "usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
+    "Usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
-    "       tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
+    "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
     "                        --port N\n"
-    "       tolvexusb-decode --list-ports | --help | --version\n"
+    "  or:  tolvexusb-decode --list-ports | --help | --version\n"
     "\n"
     "Decodes the meter's byte stream exactly as TolvexUSB does, from FILE (or standard input, or\n"
     "\"-\") or live from a serial port, and prints one line per frame.\n"
@@ -45,7 +37,7 @@ constexpr const char* kHelp =
     "  --list-ports        print one line per serial device present: its path, its\n"
     "                      /dev/serial/by-id name, description, manufacturer, USB\n"
     "                      vendor:product, serial number and the port numbers that open it\n"
-    "  --help              print this help and exit\n"
+    "  -h, --help          print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
     "Without an output option the output is the record line of each frame, as in the record\n"
@@ -73,21 +65,14 @@ bool ParsePortNumber(const std::string& text, int& port) {
 
 }  // namespace
 
-const char* DecodeSynopsis() {
-    return kSynopsis;
-}
-
 const char* DecodeHelp() {
     return kHelp;
 }
 
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
                         std::string& error) {
-    // getopt_long's values for our options, above every short option character; 1 is what it
-    // returns for a word that is no option ("-" in the option string keeps them in order).
     enum : int {
-        kFile = 1,
-        kSeparator = 256,
+        kSeparator,
         kCalibration,
         kPort,
         kDisplay,
@@ -98,20 +83,19 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         kHelp,
         kVersion,
     };
-    static const option kTable[] = {
-        {"separator", required_argument, nullptr, kSeparator},
-        {"calibration", required_argument, nullptr, kCalibration},
-        {"port", required_argument, nullptr, kPort},
-        {"display", no_argument, nullptr, kDisplay},
-        {"csv", no_argument, nullptr, kCsv},
-        {"stats", no_argument, nullptr, kStats},
-        {"plot", required_argument, nullptr, kPlot},
-        {"list-ports", no_argument, nullptr, kListPorts},
-        {"help", no_argument, nullptr, kHelp},
-        {"version", no_argument, nullptr, kVersion},
-        {nullptr, 0, nullptr, 0},
+    static constexpr OptionRule kRules[] = {
+        {"separator", true, kSeparator},
+        {"calibration", true, kCalibration},
+        {"port", true, kPort},
+        {"display", false, kDisplay},
+        {"csv", false, kCsv},
+        {"stats", false, kStats},
+        {"plot", true, kPlot},
+        {"list-ports", false, kListPorts},
+        {"help", false, kHelp, 'h'},
+        {"version", false, kVersion},
     };
-    // Options that do something other than decoding; each ends the parse where it stands.
+    // Options that do something other than decoding; each ends the reading where it stands.
     static const std::map<int, DecodeAction> kActions = {
         {kListPorts, DecodeAction::kListPorts},
         {kHelp, DecodeAction::kHelp},
@@ -123,69 +107,36 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         {kStats, DecodeOutput::kStats},
         {kPlot, DecodeOutput::kPlot},
     };
-    const auto nameOf = [](int value) {
-        for (const option& o : kTable) {
-            if (o.name != nullptr && o.val == value) {
-                return std::string("--") + o.name;
-            }
-        }
-        return std::string();
-    };
-    const auto takesValue = [](int value) {
-        for (const option& o : kTable) {
-            if (o.name != nullptr && o.val == value) {
-                return o.has_arg == required_argument;
-            }
-        }
-        return false;
-    };
-
-    GetoptWords words("tolvexusb-decode", args);
-    const int argc = words.Count();
 
     bool haveMode = false;
     bool haveFile = false;
-    const auto takeFile = [&](const std::string& path) {
-        if (haveFile) {
-            error = "only one input file may be given";
-            return false;
-        }
-        haveFile = true;
-        options.inputPath = path;
-        return true;
-    };
-    // 0 makes glibc start afresh; ":": no messages of getopt's own.
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        const int at = optind == 0 ? 1 : optind;
-        const int got = getopt_long(argc, words.Vector(), "-:", kTable, nullptr);
-        if (got == -1) {
-            break;
-        }
-        const std::string value = optarg != nullptr ? optarg : "";
-        if (const auto action = kActions.find(got); action != kActions.end()) {
+    const auto take = [&](int id, const std::string& value, std::string& complaint) {
+        const auto refuse = [&](std::string text) {
+            complaint = std::move(text);
+            return OptionStep::kRefuse;
+        };
+        if (const auto action = kActions.find(id); action != kActions.end()) {
             options.action = action->second;
-            return true;
+            return OptionStep::kEnd;
         }
-        if (const auto output = kOutputs.find(got); output != kOutputs.end()) {
+        if (const auto output = kOutputs.find(id); output != kOutputs.end()) {
             if (haveMode) {
-                error = "--display, --csv, --stats and --plot exclude each other";
-                return false;
+                return refuse("--display, --csv, --stats and --plot exclude each other");
             }
             haveMode = true;
             options.output = output->second;
         }
-        switch (got) {
-            case kFile:
-                if (!takeFile(value)) {
-                    return false;
+        switch (id) {
+            case kOperand:
+                if (haveFile) {
+                    return refuse(ExtraOperand(value));
                 }
+                haveFile = true;
+                options.inputPath = value;
                 break;
             case kSeparator:
                 if (value.size() != 1) {
-                    error = "separator must be exactly one character, got '" + value + "'";
-                    return false;
+                    return refuse("separator must be exactly one character, got '" + value + "'");
                 }
                 options.separator = value[0];
                 break;
@@ -194,37 +145,25 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 break;
             case kPort:
                 if (!ParsePortNumber(value, options.port)) {
-                    error = "port must be a number from 1 to 9, got '" + value + "'";
-                    return false;
+                    return refuse("port must be a number from 1 to 9, got '" + value + "'");
                 }
                 break;
             case kPlot:
-                options.plotPath = value;
                 if (value.empty()) {
-                    error = "--plot needs a file name";
-                    return false;
+                    return refuse("--plot needs a file name");
                 }
+                options.plotPath = value;
                 break;
-            case ':':
-                // Also MinGW-w64's answer to a value given to an option that takes none.
-                error = "option " + nameOf(optopt) +
-                        (takesValue(optopt) ? " needs a value" : " takes no value");
-                return false;
-            case '?':
-                // A known option given a value it does not take, or no option of ours at all.
-                error = nameOf(optopt).empty()
-                            ? "unknown option " + args[static_cast<std::size_t>(at - 1)]
-                            : "option " + nameOf(optopt) + " takes no value";
-                return false;
             default:
                 break;
         }
+        return OptionStep::kGoOn;
+    };
+    if (!ReadOptions(args, kRules, take, error)) {
+        return false;
     }
-    // The words after "--" are files, whatever they look like.
-    for (int i = optind; i < argc; ++i) {
-        if (!takeFile(args[static_cast<std::size_t>(i - 1)])) {
-            return false;
-        }
+    if (options.action != DecodeAction::kDecode) {
+        return true;
     }
     if (haveFile && options.port != 0) {
         error = "--port and an input file exclude each other";

@@ -19,11 +19,10 @@ struct DecodeOptions {
 };
 
 // Fills `options` from the arguments after the program name; on bad use returns false and a
-// one-line reason in `error`. --help, --version and --list-ports end the parse where they stand.
+// one-line complaint in `error`. --help, --version and --list-ports end the reading where they
+// stand.
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
                         std::string& error);
 
-// The synopsis lines, printed after a bad-use message.
-const char* DecodeSynopsis();
 // The synopsis and a description of every option, for --help.
 const char* DecodeHelp();

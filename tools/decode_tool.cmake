@@ -7,8 +7,7 @@ add_executable(tolvexusb-decode
   decode_writer.h decode_writer.cpp
 )
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter)
-target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli)
 if(NOT WIN32)
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_files)
 endif()

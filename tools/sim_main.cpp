@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/usage_text.h"
 #include "files/write_signals.h"
 #include "port/config_folder.h"
 #include "tools/sim_line.h"
@@ -33,16 +34,22 @@ void InstallSignals() {
     IgnoreWriteSignals();
 }
 
-int Fail(int status, const std::string& message) {
-    std::fprintf(stderr, "tolvexusb-sim: %s\n", message.c_str());
+constexpr const char* kProgram = "tolvexusb-sim";
+
+int Fail(int status, const std::string& complaint) {
+    std::fputs(ComplaintText(kProgram, complaint).c_str(), stderr);
     return status;
+}
+
+int BadUse(const std::string& complaint) {
+    std::fputs(BadUseText(kProgram, complaint).c_str(), stderr);
+    return kBadUseStatus;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     InstallSignals();
-    constexpr int kBadOptions = 2;
     constexpr int kCannotRun = 1;
 
     SimOptions options;
@@ -52,15 +59,15 @@ int main(int argc, char** argv) {
             std::fputs(SimUsage().c_str(), stdout);
             return 0;
         case SimParse::kVersion:
-            std::puts("tolvexusb-sim " TOLVEX_VERSION);
+            std::fputs(VersionText(kProgram).c_str(), stdout);
             return 0;
         case SimParse::kError:
-            return Fail(kBadOptions, error + " (see --help)");
+            return BadUse(error);
         case SimParse::kRun:
             break;
     }
     if (const std::string problem = CheckSimTargets(options); !problem.empty()) {
-        return Fail(kBadOptions, problem);
+        return BadUse(problem);
     }
     std::unique_ptr<ISimSource> source;
     if (options.replayPath.empty()) {
@@ -68,10 +75,10 @@ int main(int argc, char** argv) {
     } else {
         std::vector<std::uint8_t> bytes;
         if (!ReadWholeFile(options.replayPath, bytes, error)) {
-            return Fail(kBadOptions, error);
+            return Fail(kBadUseStatus, error);
         }
         if (bytes.empty()) {
-            return Fail(kBadOptions, options.replayPath + " is empty");
+            return Fail(kBadUseStatus, options.replayPath + " is empty");
         }
         source = std::make_unique<CReplaySource>(std::move(bytes), options.loop);
     }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/sim_options.h"
 
-#include <getopt.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +9,8 @@
 #include <map>
 #include <string_view>
 
-#include "tools/getopt_words.h"
+#include "cli/option_reader.h"
+#include "cli/usage_text.h"
 
 namespace {
 
@@ -43,8 +42,9 @@ bool ParseSeconds(const std::string& text, double lo, double& out) {
     return true;
 }
 
-bool ParseLetter(const std::string& text, char& out) {
-    if (text.size() != 1 || text[0] < 'A' || text[0] > 'Z') {
+// Only the meter's own ranges: a simulated meter sends nothing a real one could not.
+bool ParseLetter(const std::string& text, char last, char& out) {
+    if (text.size() != 1 || text[0] < 'A' || text[0] > last) {
         return false;
     }
     out = text[0];
@@ -74,7 +74,7 @@ bool ParseValue(const std::string& text, std::int32_t& out) {
     return true;
 }
 
-struct OptionRule {
+struct SimRule {
     const char* name;  // after the "--"
     bool takesValue;
     bool describesSignal;  // meaningless with --replay
@@ -82,8 +82,8 @@ struct OptionRule {
     std::function<bool(const std::string&, SimOptions&)> apply;
 };
 
-const std::vector<OptionRule>& Rules() {
-    static const std::vector<OptionRule> kRules = {
+const std::vector<SimRule>& Rules() {
+    static const std::vector<SimRule> kRules = {
         {"link", true, false, "a path",
          [](const std::string& v, SimOptions& o) {
              o.linkPath = v;
@@ -95,17 +95,17 @@ const std::vector<OptionRule>& Rules() {
              o.portNumber = ParseInteger(v, 1, 9, n) ? static_cast<int>(n) : 0;
              return o.portNumber != 0;
          }},
-        {"voltage-range", true, true, "a letter A to Z",
+        {"voltage-range", true, true, "a range letter A to H",
          [](const std::string& v, SimOptions& o) {
-             return ParseLetter(v, o.target.voltage.letter);
+             return ParseLetter(v, 'H', o.target.voltage.letter);
          }},
         {"voltage", true, true, "a whole number of millivolts, 0 or more",
          [](const std::string& v, SimOptions& o) { return ParseValue(v, o.target.voltage.value); }},
         {"voltage-kind", true, true, "dc+, dc- or ac",
          [](const std::string& v, SimOptions& o) { return ParseKind(v, o.target.voltage.kind); }},
-        {"current-range", true, true, "a letter A to Z",
+        {"current-range", true, true, "a range letter A to D",
          [](const std::string& v, SimOptions& o) {
-             return ParseLetter(v, o.target.current.letter);
+             return ParseLetter(v, 'D', o.target.current.letter);
          }},
         {"current", true, true, "a whole number in the range's unit, 0 or more",
          [](const std::string& v, SimOptions& o) { return ParseValue(v, o.target.current.value); }},
@@ -167,78 +167,50 @@ const char* KindName(SignalKind kind) {
 
 SimParse ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
                          std::string& error) {
-    const std::vector<OptionRule>& rules = Rules();
-    // getopt_long's value for rule i is kFirstRule + i, above every short option character.
-    constexpr int kFirstRule = 256;
-    constexpr int kVersion = kFirstRule - 1;
-    std::vector<option> table;
+    const std::vector<SimRule>& rules = Rules();
+    // Rule i has id i; help and version come after them.
+    const int help = static_cast<int>(rules.size());
+    const int version = help + 1;
+    std::vector<OptionRule> table;
     for (std::size_t i = 0; i < rules.size(); ++i) {
-        table.push_back({rules[i].name, rules[i].takesValue ? required_argument : no_argument,
-                         nullptr, kFirstRule + static_cast<int>(i)});
+        table.push_back({rules[i].name, rules[i].takesValue, static_cast<int>(i)});
     }
-    table.push_back({"help", no_argument, nullptr, 'h'});
-    table.push_back({"version", no_argument, nullptr, kVersion});
-    table.push_back({});
-    const auto nameOf = [&](int value) -> std::string {
-        for (const option& o : table) {
-            if (o.name != nullptr && o.val == value) {
-                return std::string("--") + o.name;
-            }
-        }
-        return {};
-    };
-
-    GetoptWords words("tolvexusb-sim", args);
-    const int argc = words.Count();
+    table.push_back({"help", false, help, 'h'});
+    table.push_back({"version", false, version});
 
     SimOptions parsed;
     std::string signalOption;
     bool quietAfterGiven = false;
     bool quietForGiven = false;
-    // 0 makes glibc start afresh, so that a second parse in the same process works too. "+":
-    // the first word that is no option ends the options; ":": no messages of getopt's own.
-    optind = 0;
-    opterr = 0;
-    for (;;) {
-        const int at = optind == 0 ? 1 : optind;
-        const int got = getopt_long(argc, words.Vector(), "+:h", table.data(), nullptr);
-        if (got == -1) {
-            break;
+    SimParse action = SimParse::kRun;
+    const auto take = [&](int id, const std::string& value, std::string& complaint) {
+        if (id == kOperand) {
+            complaint = ExtraOperand(value);
+            return OptionStep::kRefuse;
         }
-        if (got == 'h') {
-            return SimParse::kHelp;
+        if (id == help || id == version) {
+            action = id == help ? SimParse::kHelp : SimParse::kVersion;
+            return OptionStep::kEnd;
         }
-        if (got == kVersion) {
-            return SimParse::kVersion;
-        }
-        if (got == ':') {
-            const OptionRule& rule = rules[static_cast<std::size_t>(optopt - kFirstRule)];
-            error = nameOf(optopt) + " needs " + rule.expected;
-            return SimParse::kError;
-        }
-        if (got == '?') {
-            // A known option given a value it does not take, or no option of ours at all.
-            const std::string name = nameOf(optopt);
-            error = name.empty() ? "unknown option " + args[static_cast<std::size_t>(at - 1)]
-                                 : name + " takes no value";
-            return SimParse::kError;
-        }
-        const OptionRule& rule = rules[static_cast<std::size_t>(got - kFirstRule)];
-        const std::string value = optarg != nullptr ? optarg : "";
+        const SimRule& rule = rules[static_cast<std::size_t>(id)];
+        const std::string option = std::string("--") + rule.name;
         if (!rule.apply(value, parsed)) {
-            error = nameOf(got) + " needs " + rule.expected + ", not '" + value + "'";
-            return SimParse::kError;
+            complaint = option + " needs " + rule.expected + ", not '" + value + "'";
+            return OptionStep::kRefuse;
         }
         const std::string_view name = rule.name;
         if (rule.describesSignal) {
-            signalOption = nameOf(got);
+            signalOption = option;
         }
         quietAfterGiven |= name == "quiet-after";
         quietForGiven |= name == "quiet-for";
-    }
-    if (optind < argc) {
-        error = "unknown option " + args[static_cast<std::size_t>(optind - 1)];
+        return OptionStep::kGoOn;
+    };
+    if (!ReadOptions(args, table, take, error)) {
         return SimParse::kError;
+    }
+    if (action != SimParse::kRun) {
+        return action;
     }
     if (quietAfterGiven != quietForGiven) {
         error = "--quiet-after and --quiet-for go together";
@@ -276,7 +248,7 @@ std::string CheckSimTargets(const SimOptions& options) {
 }
 
 std::string SimUsage() {
-    return R"(Usage: tolvexusb-sim [options]
+    return R"(Usage: tolvexusb-sim [OPTION]...
 Simulated volt/ampere meter on a pseudo-terminal. Prints the device path on the first line of
 standard output, then streams frames at the meter's pace (19200 baud, 8N1) until stopped.
 
@@ -289,10 +261,10 @@ Where it appears:
                         simulator (it points to a pseudo-terminal that is gone).
 
 What it sends (defaults: range C, 2658 mV dc+; range A, low input, 200 ac):
-  --voltage-range L     voltage range letter (A..H are the meter's ranges)
-  --voltage MV          voltage in millivolts (for other letters: the bare RMS number)
+  --voltage-range L     voltage range letter, A..H
+  --voltage MV          voltage in millivolts
   --voltage-kind K      dc+ (steady positive), dc- (steady negative) or ac (alternating)
-  --current-range L     current range letter (A..D are the meter's ranges)
+  --current-range L     current range letter, A..D
   --input low|high      current input: low (600 mA) or high (2 A)
   --current N           current in the range's unit (e.g. 0.01 mA for A and B on the low input)
   --current-kind K      dc+, dc- or ac
@@ -306,10 +278,11 @@ How it sends:
   --loop                with --replay: start the file again at its end
   --frames N            stop after N complete frames
   --fast                no pacing: as fast as the reader takes it
-  --help                show this text
+  -h, --help            show this text and exit
   --version             print the version and exit
 
 Before it exits it waits until a reader has taken every byte sent (up to 1 s without progress).
-SIGINT and SIGTERM end it cleanly. Bad options: a one-line message and exit status 2.
+SIGINT and SIGTERM end it cleanly. Bad options: a message, a pointer to --help and exit
+status 2.
 )";
 }

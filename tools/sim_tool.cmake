@@ -9,8 +9,7 @@ add_library(tolvex_sim STATIC
 )
 target_include_directories(tolvex_sim PUBLIC ${PROJECT_SOURCE_DIR})
 # The port links sit in the program's configuration folder.
-target_link_libraries(tolvex_sim PUBLIC tolvex_meter tolvex_port util)
+target_link_libraries(tolvex_sim PUBLIC tolvex_meter tolvex_port tolvex_cli util)
 
 add_executable(tolvexusb-sim sim_main.cpp)
 target_link_libraries(tolvexusb-sim PRIVATE tolvex_sim tolvex_files)
-target_compile_definitions(tolvexusb-sim PRIVATE TOLVEX_VERSION="${PROJECT_VERSION}")

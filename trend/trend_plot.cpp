@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_plot.h"
 
+#include <QBuffer>
 #include <QChart>
+#include <QFile>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -10,7 +12,7 @@
 #include "trend/trend_chart.h"
 #include "trend/trend_traces.h"
 
-bool PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path, QSize size) {
+QString PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path, QSize size) {
     const std::int64_t beginMs = samples.empty() ? 0 : samples.front().timeMs;
     const std::int64_t endMs =
         samples.empty() ? 1000 : std::max(samples.back().timeMs, beginMs + 1);
@@ -37,5 +39,18 @@ bool PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path, 
     const QRectF area(QPointF(0, 0), QSizeF(size));
     scene.render(&painter, area, area);
     painter.end();
-    return image.save(path, "PNG");
+    // Encoded in memory, then written through a QFile, which knows why a file cannot be written;
+    // QImage::save only says that it failed (and libpng complains on standard error).
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return QStringLiteral("the image could not be encoded as PNG");
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.flush()) {
+        return file.errorString();
+    }
+    file.close();
+    return file.error() != QFileDevice::NoError ? file.errorString() : QString();
 }

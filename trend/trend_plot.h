@@ -10,7 +10,7 @@
 
 inline constexpr QSize kPlotSize(1600, 800);
 
-// Needs a QApplication on any platform, offscreen included. Returns false when the file cannot be
-// written.
-bool PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path,
-                  QSize size = kPlotSize);
+// Needs a QApplication on any platform, offscreen included. Returns why the file could not be
+// written ("No such file or directory"), empty when it was.
+QString PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path,
+                     QSize size = kPlotSize);

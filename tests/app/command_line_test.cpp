@@ -6,7 +6,6 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -14,14 +13,23 @@
 
 namespace {
 
-StartRequest Read(QStringList arguments) {
-    arguments.prepend(QStringLiteral("tolvexusb"));
-    return ReadCommandLine(arguments);
+using Words = std::vector<std::string>;
+
+StartRequest Read(const Words& words) {
+    return ReadCommandLine(words);
+}
+
+std::string Joined(const Words& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        text += w + " ";
+    }
+    return text;
 }
 
 TEST(CommandLineTest, ActionsFromTheArguments) {
     const struct {
-        QStringList arguments;
+        Words arguments;
         StartAction action;
     } cases[] = {
         {{}, StartAction::kRunWindow},
@@ -42,23 +50,26 @@ TEST(CommandLineTest, ActionsFromTheArguments) {
     };
     for (const auto& c : cases) {
         const StartRequest request = Read(c.arguments);
-        EXPECT_EQ(request.action, c.action) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(request.action, c.action) << Joined(c.arguments);
         if (c.action == StartAction::kBadUse) {
-            EXPECT_FALSE(request.text.contains('\n')) << request.text.toStdString();
-            EXPECT_TRUE(request.text.startsWith("tolvexusb: ")) << request.text.toStdString();
+            EXPECT_TRUE(request.text.starts_with("tolvexusb: ")) << request.text;
+            EXPECT_TRUE(request.text.ends_with("\nTry 'tolvexusb --help' for more information.\n"))
+                << request.text;
         }
     }
     EXPECT_EQ(Read({"--version"}).text, "tolvexusb " TOLVEX_VERSION "\n");
-    const QString help = Read({"--help"}).text;
-    EXPECT_TRUE(help.contains("--help") && help.contains("--version")) << help.toStdString();
-    EXPECT_FALSE(help.contains("--platform")) << "Qt's options stay out of the list";
+    const std::string help = Read({"--help"}).text;
+    EXPECT_NE(help.find("--help"), std::string::npos) << help;
+    EXPECT_NE(help.find("--version"), std::string::npos) << help;
+    EXPECT_EQ(help.find("-platform name"), std::string::npos)
+        << "Qt's options stay out of the list";
     EXPECT_EQ(Read({"-platform", "vnc:size=800x600"}).platform, "vnc:size=800x600");
 }
 
 TEST(CommandLineTest, DisplayAvailableForThePlatformQtWillLoad) {
     using Environment = std::map<std::string, QString>;
     const struct {
-        QStringList arguments;
+        Words arguments;
         Environment environment;
         bool available;
     } cases[] = {
@@ -83,11 +94,11 @@ TEST(CommandLineTest, DisplayAvailableForThePlatformQtWillLoad) {
             const auto it = c.environment.find(name);
             return it == c.environment.end() ? QString() : it->second;
         };
-        QString where = c.arguments.join(' ');
+        std::string where = Joined(c.arguments);
         for (const auto& [name, value] : c.environment) {
-            where += QString(" %1=%2").arg(QString::fromStdString(name), value);
+            where += name + "=" + value.toStdString() + " ";
         }
-        EXPECT_EQ(DisplayAvailable(request, lookup), c.available) << where.toStdString();
+        EXPECT_EQ(DisplayAvailable(request, lookup), c.available) << where;
     }
 }
 
@@ -131,12 +142,13 @@ TEST(CommandLineTest, ProgramAnswersWithoutADisplay) {
     const ProgramRun unknown = RunWithoutDisplay({"--bogus"});
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_EQ(unknown.out, "");
-    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1) << unknown.err;
-    EXPECT_NE(unknown.err.find("bogus"), std::string::npos) << unknown.err;
+    EXPECT_EQ(unknown.err,
+              "tolvexusb: unrecognized option '--bogus'\n"
+              "Try 'tolvexusb --help' for more information.\n");
 
     const ProgramRun window = RunWithoutDisplay({});
     EXPECT_EQ(window.exitCode, 1) << window.err;
-    EXPECT_EQ(window.err, NoDisplayText().toStdString() + "\n");
+    EXPECT_EQ(window.err, NoDisplayText());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -93,19 +94,26 @@ TEST_F(MeterDialogTest, WindowMenuEndsWithASeparatorAndTheAboutEntry) {
     EXPECT_EQ(actions.back()->text(), "&About TolvexUSB...");
     EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
 
-    // The entry opens the options dialog as the About box.
+    // The entry opens the options dialog as the About box, which tells the build's version.
     bool sawAbout = false;
+    QStringList versionLines;
     WhenModal([&](QWidget* w) {
         auto* about = qobject_cast<COptionsDialog*>(w);
         if (about == nullptr) {
             return false;
         }
         sawAbout = qobject_cast<QLineEdit*>(about->Control(Id::kPeriod))->text() == "0";
+        for (const QLabel* label : about->findChildren<QLabel*>()) {
+            if (label->text().contains("Version") && label->isVisible()) {
+                versionLines << label->text();
+            }
+        }
         about->reject();
         return true;
     });
     actions.back()->trigger();
     EXPECT_TRUE(sawAbout);
+    EXPECT_EQ(versionLines.join('|').toStdString(), "TolvexUSB Version " TOLVEX_VERSION);
 }
 
 TEST_F(MeterDialogTest, WindowMenuOpensFromMouseKeyboardAndShiftF10) {

@@ -82,12 +82,15 @@ TEST(SimOptionsTest, BadOptionsAreRefusedWithAReason) {
     const BadCase cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"extra"}, "extra"},
-        {{"--port"}, "--port needs"},
+        {{"--port"}, "option '--port' requires an argument"},
         {{"--port", "0"}, "1 to 9"},
         {{"--port", "10"}, "1 to 9"},
         {{"--port", "1x"}, "1 to 9"},
         {{"--voltage-range", "c"}, "letter"},
         {{"--voltage-range", "CC"}, "letter"},
+        // Only the meter's own ranges.
+        {{"--voltage-range", "I"}, "A to H"},
+        {{"--current-range", "E"}, "A to D"},
         {{"--voltage", "-5"}, "0 or more"},
         {{"--voltage", "99999999999"}, "0 or more"},
         {{"--current", "1.5"}, "whole number"},
@@ -99,7 +102,7 @@ TEST(SimOptionsTest, BadOptionsAreRefusedWithAReason) {
         {{"--quiet-after", "nan", "--quiet-for", "1"}, "seconds"},
         {{"--frames", "0"}, "above 0"},
         {{"--loop"}, "needs --replay"},
-        {{"--fast=yes"}, "takes no value"},
+        {{"--fast=yes"}, "option '--fast' doesn't allow an argument"},
         {{"--replay", "f", "--voltage", "100"}, "does not apply"},
         {{"--replay", "f", "--drift", "1"}, "does not apply"},
     };
@@ -117,9 +120,10 @@ TEST(SimOptionsTest, ValuesTheRangeCannotShowExactlyAreRefused) {
     std::string error;
     ASSERT_EQ(Parse({"--voltage-range", "G", "--voltage", "150"}, o, error), SimParse::kRun);
     EXPECT_NE(CheckSimTargets(o).find("nearest is 100"), std::string::npos) << CheckSimTargets(o);
-    ASSERT_EQ(Parse({"--current-range", "X", "--current", "5", "--current-kind", "ac"}, o, error),
-              SimParse::kRun);
-    EXPECT_NE(CheckSimTargets(o).find("current 5"), std::string::npos) << CheckSimTargets(o);
+    ASSERT_EQ(
+        Parse({"--current-range", "D", "--current", "99999", "--current-kind", "ac"}, o, error),
+        SimParse::kRun);
+    EXPECT_NE(CheckSimTargets(o).find("current 99999"), std::string::npos) << CheckSimTargets(o);
 }
 
 }  // namespace

@@ -51,16 +51,27 @@ class SimTest : public ::testing::Test {
     TestProfile profile;
 };
 
-TEST_F(SimTest, BadOptionsGiveOneLineAndStatusTwo) {
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--nonsense"},
-                                                {"--voltage-range", "H", "--voltage", "999"},
-                                                {"--replay", "/nonexistent/capture.bin"},
-                                                {"--replay", "/"},
-                                                {"--frames"}}) {
-        ChildProgram sim = StartSim(bad);
-        EXPECT_EQ(sim.Wait(), 2) << bad[0];
+// Bad use is its reason and the pointer to --help; a file that cannot be read, its reason alone.
+TEST_F(SimTest, BadOptionsGiveTheirReasonAndStatusTwo) {
+    const std::string tryHelp = "Try 'tolvexusb-sim --help' for more information.\n";
+    const struct {
+        std::vector<std::string> arguments;
+        bool badUse;
+    } cases[] = {
+        {{"--nonsense"}, true},
+        {{"--voltage-range", "H", "--voltage", "999"}, true},
+        {{"--replay", "/nonexistent/capture.bin"}, false},
+        {{"--replay", "/"}, false},
+        {{"--frames"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        ChildProgram sim = StartSim(c.arguments);
+        EXPECT_EQ(sim.Wait(), 2);
         const std::string err = sim.ErrorOutput();
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(err.rfind("tolvexusb-sim: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.badUse ? 2 : 1) << err;
+        EXPECT_EQ(err.ends_with(tryHelp), c.badUse) << err;
         EXPECT_TRUE(sim.FirstLine(1000).empty()) << "no device for bad options";
     }
 }

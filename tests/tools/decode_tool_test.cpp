@@ -296,7 +296,7 @@ TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
         {"--plot ''", "--plot"},
         {"--plot out.png --stats", "exclude"},
         {"--plot out.png --port 3", "--port"},
-        {"a.bin b.bin", "one input file"},
+        {"a.bin b.bin", "extra operand 'b.bin'"},
         {"/", "/"},
         {"--port", "--port"},
         {"--port 0", "1 to 9"},
