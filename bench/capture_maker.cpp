@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // tolvex_capture_maker: writes a capture of N frames as the meter would send them, the values
 // wandering over a day's cycle with some noise, for timing and looking at tolvexusb-decode --plot.
+// With K, every K-th frame has a current range letter without a value ('X'), as a meter switching
+// ranges shows.
 //
-//   tolvex_capture_maker N OUT.bin
+//   tolvex_capture_maker N OUT.bin [K]
 
 #include <cmath>
 #include <cstdio>
@@ -13,11 +15,12 @@
 #include "tools/frame_encoder.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tolvex_capture_maker N OUT.bin\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tolvex_capture_maker N OUT.bin [K]\n");
         return 2;
     }
     const long frames = std::atol(argv[1]);
+    const long withoutCurrentEvery = argc == 4 ? std::atol(argv[3]) : 0;
     std::FILE* out = std::fopen(argv[2], "wb");
     if (out == nullptr || frames <= 0) {
         std::fprintf(stderr, "tolvex_capture_maker: cannot write %s\n", argv[2]);
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
                           static_cast<std::int32_t>(std::fabs(std::sin(phase)) < 0.02 ? 5 : load),
                           SignalKind::kSteadyPositive};
         target.highCurrent = true;
+        if (withoutCurrentEvery > 0 && i % withoutCurrentEvery == withoutCurrentEvery - 1) {
+            target.current.letter = 'X';
+        }
         const EncodedFrame encoded = EncodeFrame(target);
         bytes.assign(1, kSyncByte);
         bytes.insert(bytes.end(), encoded.frame.begin(), encoded.frame.end());

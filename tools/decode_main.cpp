@@ -78,20 +78,14 @@ std::string CalibrationFault(const std::string& path) {
 }
 
 #ifdef TOLVEX_DECODE_PLOT
-// A capture holds no times: each frame is placed where the meter's pace puts it.
+// Reduced as it is read, so a capture of any length takes the same memory.
 int PlotFile(int argc, char** argv, const DecodeOptions& options,
              const CalibrationTable& calibration) {
-    constexpr std::int64_t kFrameBytes = 394;
-    constexpr std::int64_t kLineBytesPerSecond = 1920;
-    std::vector<TrendSample> samples;
+    CCaptureTraces capture(PlotColumns());
     const int status = ReadInputFrames(
         options, [] { return true; },
-        [&](const Frame& frame) {
-            const auto index = static_cast<std::int64_t>(samples.size());
-            samples.push_back({index * kFrameBytes * 1000 / kLineBytesPerSecond,
-                               ComputeReading(frame, calibration)});
-        });
-    return status != 0 ? status : PlotReadings(argc, argv, samples, options.plotPath);
+        [&](const Frame& frame) { capture.Add(ComputeReading(frame, calibration)); });
+    return status != 0 ? status : PlotCapture(argc, argv, capture, options.plotPath);
 }
 #endif
 

@@ -8,13 +8,19 @@
 #include "cli/qt_start_notices.h"
 #include "trend/trend_plot.h"
 
-int PlotReadings(int argc, char** argv, const std::vector<TrendSample>& samples,
-                 const std::string& path) {
+int PlotColumns() {
+    return kPlotSize.width();
+}
+
+int PlotCapture(int argc, char** argv, const CCaptureTraces& capture, const std::string& path) {
     // Drawing never needs a screen, so it never asks for one, whatever the session offers.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropRuntimeFolderNotice();
     QApplication app(argc, argv);
-    if (const QString reason = PlotTrendPng(samples, QFile::decodeName(path.c_str()));
+    const TimeAxis& axis = TimeAxisFor(capture.SpanMs());
+    if (const QString reason = PlotTrendPng(
+            capture.Traces(axis), 0.0, static_cast<double>(capture.SpanMs()) / axis.unitMs,
+            QString::fromLatin1(axis.title), QFile::decodeName(path.c_str()));
         !reason.isEmpty()) {
         std::fprintf(stderr, "tolvexusb-decode: cannot write the image %s: %s\n", path.c_str(),
                      reason.toLocal8Bit().constData());

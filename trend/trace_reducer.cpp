@@ -8,15 +8,20 @@ CTraceReducer::CTraceReducer(const TraceView& view)
     : view_(view),
       columnWidth_((view.xEnd - view.xBegin) / (view.columns > 0 ? view.columns : 1)) {}
 
+long CTraceReducer::ColumnOf(double x) const {
+    return static_cast<long>(std::floor((x - view_.xBegin) / columnWidth_));
+}
+
 void CTraceReducer::Add(double x, double y) {
     if (std::isnan(y)) {
-        Break();
+        NoteMissing(x);
         return;
     }
     // A clock set back breaks the trace too, rather than drawing a line backwards.
-    if (haveLast_ && (x - last_.x > view_.maxGap || x < last_.x)) {
+    if (haveLast_ && (x - last_.x > view_.maxGap || x < last_.x || HoleShows(ColumnOf(x)))) {
         Break();
     }
+    hole_ = false;
     if (x >= view_.xBegin && x <= view_.xEnd) {
         low_ = any_ && low_ < y ? low_ : y;
         high_ = any_ && high_ > y ? high_ : y;
@@ -30,7 +35,7 @@ void CTraceReducer::Add(double x, double y) {
         last_ = {x, y};
         return;
     }
-    const auto column = static_cast<long>(std::floor((x - view_.xBegin) / columnWidth_));
+    const long column = ColumnOf(x);
     if (column != column_) {
         FlushColumn();
         column_ = column;
@@ -48,6 +53,33 @@ void CTraceReducer::Add(double x, double y) {
     ++count_;
     haveLast_ = true;
     last_ = {x, y};
+}
+
+void CTraceReducer::NoteMissing(double x) {
+    // Before the view no column can hold the line on, so it simply ends there.
+    if (!haveLast_ || x < view_.xBegin) {
+        Break();
+        return;
+    }
+    const long column = ColumnOf(x);
+    holeLast_ = column;
+    if (!hole_) {
+        holeFirst_ = column;
+        hole_ = true;
+    }
+}
+
+bool CTraceReducer::HoleShows(long nextColumn) const {
+    if (!hole_) {
+        return false;
+    }
+    // The columns of the missing values, less the two that the values on either side fill.
+    const long lastColumn = ColumnOf(last_.x);
+    long empty = holeLast_ - holeFirst_ + 1;
+    const auto inHole = [this](long column) { return column >= holeFirst_ && column <= holeLast_; };
+    empty -= inHole(lastColumn) ? 1 : 0;
+    empty -= nextColumn != lastColumn && inHole(nextColumn) ? 1 : 0;
+    return empty > 0;
 }
 
 void CTraceReducer::FlushColumn() {
@@ -74,6 +106,7 @@ void CTraceReducer::Break() {
     // Whatever stays open would be joined to the next sample, across the break.
     open_ = {};
     haveLast_ = false;
+    hole_ = false;
 }
 
 std::vector<TraceSegment> CTraceReducer::Take() {

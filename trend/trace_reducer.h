@@ -2,7 +2,8 @@
 #pragma once
 // Cuts a time series down to what a chart of a given width can show: in each pixel column the
 // smallest and the largest value, in the order they came, and the column's mean for a band, and a
-// break wherever samples are too far apart, so that no line is drawn across a gap.
+// break wherever samples are too far apart or a pixel column has only missing values, so that no
+// line is drawn across a gap.
 
 #include <vector>
 
@@ -36,7 +37,9 @@ class CTraceReducer {
   public:
     explicit CTraceReducer(const TraceView& view);
 
-    // A NaN `y` (no value), or an `x` below the one before, breaks the trace like a gap.
+    // An `x` below the one before breaks the trace like a gap. A NaN `y` (no value) breaks it
+    // where it leaves a pixel column without a value; inside a column that has values it could
+    // not be seen, so the line goes on.
     void Add(double x, double y);
 
     // The segments so far; the reducer is empty afterwards.
@@ -47,6 +50,11 @@ class CTraceReducer {
     double High() const { return high_; }
 
   private:
+    long ColumnOf(double x) const;
+    void NoteMissing(double x);
+    // Whether the missing values since the last one leave a column empty, the next value
+    // landing in `nextColumn`.
+    bool HoleShows(long nextColumn) const;
     void FlushColumn();
     void Break();
 
@@ -64,6 +72,10 @@ class CTraceReducer {
     long count_ = 0;
     bool haveLast_ = false;
     TracePoint last_{};
+    // Columns of the missing values since the last value.
+    bool hole_ = false;
+    long holeFirst_ = 0;
+    long holeLast_ = 0;
     bool any_ = false;
     double low_ = 0;
     double high_ = 0;

@@ -10,25 +10,14 @@
 #include <QPainter>
 
 #include "trend/trend_chart.h"
-#include "trend/trend_traces.h"
 
-QString PlotTrendPng(const std::vector<TrendSample>& samples, const QString& path, QSize size) {
-    const std::int64_t beginMs = samples.empty() ? 0 : samples.front().timeMs;
-    const std::int64_t endMs =
-        samples.empty() ? 1000 : std::max(samples.back().timeMs, beginMs + 1);
-    const TimeAxis& axis = TimeAxisFor(endMs - beginMs);
-    // Each pixel column of the image gets at most its smallest and largest value.
-    CTraceBuilder builder(beginMs, endMs, size.width(), beginMs, axis);
-    for (const TrendSample& sample : samples) {
-        builder.Add(sample.timeMs, sample.reading);
-    }
-
+QString PlotTrendPng(const TrendTraces& traces, double xBegin, double xEnd, const QString& xTitle,
+                     const QString& path, QSize size) {
     QGraphicsScene scene;
     auto* chart = new QChart;  // the scene owns it
     scene.addItem(chart);
     CTrendChart trend(chart);
-    trend.Show(builder.Take(), 0.0, static_cast<double>(endMs - beginMs) / axis.unitMs,
-               QString::fromLatin1(axis.title));
+    trend.Show(traces, xBegin, xEnd, xTitle);
     chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
     chart->layout()->activate();
 

@@ -20,6 +20,8 @@ constexpr TimeAxisRow kTimeAxes[] = {
     {std::numeric_limits<std::int64_t>::max(), {3600000.0, "time (h)"}},
 };
 
+}  // namespace
+
 ChannelTrace TakeChannel(CTraceReducer& reducer) {
     ChannelTrace trace;
     trace.any = reducer.Any();
@@ -28,8 +30,6 @@ ChannelTrace TakeChannel(CTraceReducer& reducer) {
     trace.segments = reducer.Take();
     return trace;
 }
-
-}  // namespace
 
 const TimeAxis& TimeAxisFor(std::int64_t spanMs) {
     for (const TimeAxisRow& row : kTimeAxes) {

@@ -19,6 +19,9 @@ struct ChannelTrace {
     double high = 0;
 };
 
+// What `reducer` gathered; it is empty afterwards.
+ChannelTrace TakeChannel(CTraceReducer& reducer);
+
 struct TrendTraces {
     ChannelTrace voltage;  // volts
     ChannelTrace current;  // amperes

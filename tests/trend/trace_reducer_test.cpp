@@ -33,10 +33,12 @@ TEST(TraceReducer, KeepsEachColumnsExtremesInTheirOrder) {
 }
 
 TEST(TraceReducer, NeverJoinsAcrossAGapAMissingValueOrAClockSetBack) {
+    // Over x 0 to 20, columns 0.01 wide unless the case says otherwise.
     const struct {
         const char* name;
         std::vector<TracePoint> samples;
         std::vector<std::size_t> segmentSizes;
+        int columns = 2000;
     } cases[] = {
         {"steady", {{0, 1}, {1, 2}, {2, 3}}, {3}},
         {"gap longer than allowed", {{0, 1}, {1, 2}, {3.5, 3}, {4, 4}}, {2, 2}},
@@ -44,9 +46,16 @@ TEST(TraceReducer, NeverJoinsAcrossAGapAMissingValueOrAClockSetBack) {
         {"no value", {{0, 1}, {1, NAN}, {2, 3}, {3, 4}}, {1, 2}},
         {"clock set back", {{5, 1}, {6, 2}, {4, 3}, {5, 4}}, {2, 2}},
         {"lone reading between gaps", {{0, 1}, {5, 2}, {10, 3}}, {1, 1, 1}},
+        // Columns 10 wide: what is missing hides between values in the same column...
+        {"no value inside a column", {{0, 1}, {0.5, NAN}, {1, 3}, {1.5, NAN}, {2, 4}}, {2}, 2},
+        // ...or in the columns of the values on either side...
+        {"no value beside a column", {{9, 1}, {9.5, NAN}, {10.5, NAN}, {11, 3}}, {2}, 2},
+        // ...but not where a whole column has none.
+        {"a column without a value", {{9, 1}, {10, NAN}, {15, NAN}, {20, 3}}, {1, 1}, 4},
+        {"no value at the start", {{0, NAN}, {1, 1}, {2, 2}}, {2}, 2},
     };
     for (const auto& c : cases) {
-        CTraceReducer reducer({0.0, 20.0, 2000, 2.0});
+        CTraceReducer reducer({0.0, 20.0, c.columns, 2.0});
         for (const TracePoint& p : c.samples) {
             reducer.Add(p.x, p.y);
         }
