@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -10,10 +11,11 @@
 #include <array>
 
 #include "calibration/calibration_file.h"
-#include "port/meter_port.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
+#include "settings/options_dialog.h"
+#include "settings/serial_device_list.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -43,12 +45,23 @@ constexpr std::array kWindowCommands{
     WindowCommand{SysCommand::kClose, "&Close"},
 };
 
+QString DescribePort(int portNumber) {
+    return QFile::decodeName(CMeterPort::DevicePathFor(portNumber).c_str());
+}
+
+QStringList PresentSerialDevices() {
+    QStringList lines;
+    for (const SerialDevice& device : ListSerialDevices()) {
+        lines.append(QString::fromStdString(FormatSerialDevice(device)));
+    }
+    return lines;
+}
+
 }  // namespace
 
-CMeterDialog::CMeterDialog(CMeterPort& meterPort, QWidget* parent)
-    : QDialog(parent), port_(meterPort), icon(LoadResourceIcon(ResourceId::kAppIcon)) {
+CMeterDialog::CMeterDialog(CMeterPort& port, QWidget* parent)
+    : QDialog(parent), session_(port, shown_), icon(LoadResourceIcon(ResourceId::kAppIcon)) {
     BuildDialog(*this, MainDialogTemplate(), controls_);
-    assembler.SetFrameHandler([this](const Frame& frame) { ProcessFrame(frame); });
 
     struct ButtonRoute {
         int id;
@@ -94,9 +107,10 @@ int CMeterDialog::DoModal() {
 bool CMeterDialog::OnInitDialog() {
     AppendAboutEntry();
     setWindowIcon(icon);
+    AppSettings settings;
     LoadSettings(settings);
-    port_.OpenPort(settings.port);
-    ShowPortState();
+    session_.UseSettings(settings);
+    session_.OpenPort(settings.port);
 
     pollTimer = startTimer(kPollPeriodMs, Qt::PreciseTimer);
     if (pollTimer == 0) {
@@ -109,11 +123,7 @@ bool CMeterDialog::OnInitDialog() {
         return false;
     }
 
-    schedule_.recordCount = 0;
-    assembler.Reset();
-    freshData = false;
-    highCurrent = false;
-    recording = false;
+    session_.ResetCycles();
 
     displayFont = std::make_unique<QFont>(DisplayFont(FontScale(font(), MainDialogTemplate())));
     for (int id : {ControlId::kCurrentDisplay, ControlId::kVoltageDisplay}) {
@@ -122,7 +132,9 @@ bool CMeterDialog::OnInitDialog() {
         display->update();
     }
 
+    CalibrationTable calibration;
     LoadCalibration(calibration);
+    session_.UseCalibration(calibration);
     return true;
 }
 
@@ -197,28 +209,53 @@ void CMeterDialog::DestroyWindow() {
         statusTimer = 0;
     }
     displayFont.reset();
-    if (file.IsOpen()) {
-        file.Close();
-    }
+    session_.CloseRecordFile();
 }
 
-void CMeterDialog::SetControlText(int id, const QString& text) {
-    if (controls_.Text(id) != text) {
-        controls_.SetText(id, text);
-    }
-}
+void CMeterDialog::OnOptions() {
+    const AppSettings& settings = session_.Settings();
+    COptionsDialog options(this);
+    options.SetPortDescriber(&DescribePort);
+    options.SetDeviceList(PresentSerialDevices());
+    options.fileName = QString::fromStdString(settings.fileName);
+    options.port = settings.port;
+    options.period = settings.period;
+    options.separatorIndex = settings.separator == '.' ? 0 : 1;
 
-void CMeterDialog::ShowPortState() {
-    const PortState state = port_.GetState();
-    if (state == shownPortState_ && port_.Fault() == shownPortFault_) {
+    if (options.exec() != QDialog::Accepted) {
         return;
     }
-    shownPortState_ = state;
-    shownPortFault_ = port_.Fault();
-    SetControlText(ControlId::kPortStatus, state == PortState::kReady
-                                               ? QStringLiteral("Ready...")
-                                               : QStringLiteral("Not ready!"));
-    if (QWidget* label = Control(ControlId::kPortStatus)) {
-        label->setToolTip(QString::fromLocal8Bit(port_.NotReadyReason()));
+    AppSettings chosen;
+    chosen.fileName = options.fileName.toStdString();
+    chosen.port = options.port;
+    chosen.period = options.period;
+    chosen.separator = options.separatorIndex != 0 ? ',' : '.';
+    const int previousPort = session_.Settings().port;
+    session_.UseSettings(chosen);
+    SaveSettings(chosen);
+
+    if (chosen.port != previousPort) {
+        session_.OpenPort(chosen.port);
     }
+}
+
+// The Options dialog again, applied to nothing.
+void CMeterDialog::OnAbout() {
+    COptionsDialog about(this);
+    about.SetPortDescriber(&DescribePort);
+    about.SetDeviceList(PresentSerialDevices());
+    about.exec();
+}
+
+void CMeterDialog::OnTrend() {
+    if (trendWindow_ == nullptr) {
+        // A child of the dialog, so the dialog's modal loop lets it take input; a window of its
+        // own all the same.
+        trendWindow_ = new CTrendWindow(session_.History(), session_.Settings().separator, this);
+        trendWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        trendWindow_->setWindowIcon(icon);
+    }
+    trendWindow_->show();
+    trendWindow_->raise();
+    trendWindow_->activateWindow();
 }

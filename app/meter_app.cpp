@@ -6,7 +6,7 @@
 #include "resources/resource_data.h"
 #include "settings/settings_store.h"
 
-CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv), port_(&warnings_) {}
+CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool CMeterApp::InitInstance() {
     setOrganizationName(QString::fromLatin1(kProfileCompany));

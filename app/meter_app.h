@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include "app/port_warnings.h"
 #include "port/meter_port.h"
 
 class CMeterApp : public QApplication {
@@ -17,6 +16,5 @@ class CMeterApp : public QApplication {
     bool InitInstance();
 
   private:
-    CMessageBoxWarnings warnings_;
     CMeterPort port_;  // created before the main window, outlives it
 };

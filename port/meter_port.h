@@ -47,6 +47,10 @@ class CMeterPort {
     CMeterPort(const CMeterPort&) = delete;
     CMeterPort& operator=(const CMeterPort&) = delete;
 
+    // Where refused settings are told from now on; nullptr tells no one.
+    void SetWarnings(IPortWarnings* warnings) { warnings_ = warnings; }
+    IPortWarnings* Warnings() const { return warnings_; }
+
     void OpenPort(int portNumber);
     PortState GetState() const;
     // Reads what has arrived, up to kMaxReadSize bytes; returns the count.

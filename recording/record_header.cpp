@@ -12,13 +12,13 @@ std::string FormatRecordHeader(const std::tm& start, int period) {
     return std::string(text, length > 0 ? static_cast<std::size_t>(length) : 0);
 }
 
-std::string RecordHeaderNow(int period) {
-    const std::time_t now = std::time(nullptr);
+std::string RecordHeaderAt(std::chrono::system_clock::time_point start, int period) {
+    const std::time_t at = std::chrono::system_clock::to_time_t(start);
     std::tm local{};
 #if defined(_WIN32)
-    localtime_s(&local, &now);
+    localtime_s(&local, &at);
 #else
-    localtime_r(&now, &local);
+    localtime_r(&at, &local);
 #endif
     return FormatRecordHeader(local, period);
 }

@@ -57,12 +57,6 @@ inline void Click(QWidget* button) {
     qobject_cast<QAbstractButton*>(button)->click();
 }
 
-// A frame that decodes to plain, known-good values; `variant` changes the voltage.
-inline Frame SampleFrame(bool highInput = false, int variant = 0) {
-    return MakeFrame('C', Levels(2048, 3048, Split(8, 1700 - variant * 50, 2600 + variant * 50)),
-                     'B', Levels(2048, 2848, Flat(2300 + variant * 10)), highInput);
-}
-
 class MeterDialogTest : public ::testing::Test {
   protected:
     // Port 1 leads nowhere unless a test links it.
@@ -77,8 +71,8 @@ class MeterDialogTest : public ::testing::Test {
 
     // What the displays show for `frame` with the dialog's separator and calibration.
     ReadingTexts Expected(const Frame& frame) const {
-        return BuildReadingTexts(ComputeReading(frame, dialog->Calibration()),
-                                 dialog->Settings().separator);
+        return BuildReadingTexts(ComputeReading(frame, dialog->Session().Calibration()),
+                                 dialog->Session().Settings().separator);
     }
 
     // Whether the voltage display shows what `frame` reads.

@@ -48,15 +48,15 @@ class RecordPeriodTest : public RecordingTest, public ::testing::WithParamInterf
 TEST_P(RecordPeriodTest, WritesTheLatestLineOnDueTicksWithFreshData) {
     StartWithPeriod(GetParam().period);
     dialog->StartRecord();
-    ASSERT_TRUE(dialog->Recording());
+    ASSERT_TRUE(dialog->Session().Recording());
 
     std::string expected;
     int due = 0;
     for (int tick = 1; tick <= 7; ++tick) {
         // Two frames per tick window: the line of the later one counts.
-        dialog->ProcessFrame(SampleFrame(false, tick));
-        dialog->ProcessFrame(SampleFrame(tick % 2 == 0, tick + 1));
-        const std::string line = dialog->RecordLine();
+        dialog->Session().ProcessFrame(SampleFrame(false, tick));
+        dialog->Session().ProcessFrame(SampleFrame(tick % 2 == 0, tick + 1));
+        const std::string line = dialog->Session().RecordLine();
         dialog->OnStatusTick();
         const auto& w = GetParam().writtenTicks;
         if (std::find(w.begin(), w.end(), tick) != w.end()) {
@@ -103,7 +103,7 @@ TEST_F(RecordingTest, HeaderCarriesTheLocalStartTimeAndPeriod) {
 TEST_F(RecordingTest, StartAgainTruncatesAndWritesANewHeader) {
     StartWithPeriod(1);
     dialog->StartRecord();
-    dialog->ProcessFrame(SampleFrame());
+    dialog->Session().ProcessFrame(SampleFrame());
     dialog->OnStatusTick();
     dialog->OnStatusTick();
     ASSERT_NE(Lines(), "");
@@ -134,7 +134,7 @@ TEST_F(RecordingTest, ButtonsAndDefaultButtonFollowTheRecording) {
 
     // Enter stops, and Enter again starts a new recording.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(dialog->Recording());
+    EXPECT_FALSE(dialog->Session().Recording());
     EXPECT_TRUE(Enabled(Id::kStartRecord));
     EXPECT_TRUE(IsDefault(Id::kStartRecord));
     EXPECT_FALSE(IsDefault(Id::kStopRecord));
@@ -143,7 +143,7 @@ TEST_F(RecordingTest, ButtonsAndDefaultButtonFollowTheRecording) {
     EXPECT_TRUE(Enabled(Id::kOptions));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(dialog->Recording());
+    EXPECT_TRUE(dialog->Session().Recording());
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -151,7 +151,7 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedChangesNothing) {
     profile.WriteProfile("[TolvexUSB]\nFileName=no/such/folder/rec.txt\n");
     Start();
     dialog->StartRecord();
-    EXPECT_FALSE(dialog->Recording());
+    EXPECT_FALSE(dialog->Session().Recording());
     EXPECT_TRUE(Enabled(Id::kStartRecord));
     EXPECT_FALSE(Enabled(Id::kStopRecord));
     EXPECT_TRUE(Enabled(Id::kOptions));
@@ -162,8 +162,8 @@ TEST_F(RecordingTest, ClosingWhileRecordingKeepsEveryLineAndReleasesTheFile) {
     dialog->StartRecord();
     std::string expected;
     for (int tick = 0; tick < 3; ++tick) {
-        dialog->ProcessFrame(SampleFrame(false, tick));
-        expected += dialog->RecordLine();
+        dialog->Session().ProcessFrame(SampleFrame(false, tick));
+        expected += dialog->Session().RecordLine();
         dialog->OnStatusTick();
     }
     CRecordFile other;

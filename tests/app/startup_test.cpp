@@ -39,10 +39,10 @@ TEST_F(MeterDialogTest, StartUpLoadsTheProfileAndOpensTheStoredPort) {
     profile.WriteProfile("[TolvexUSB]\nPort=4\nPeriod=3\nSeparator=44\nFileName=x.txt\n");
     Start();
     EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
-    EXPECT_EQ(dialog->Settings().port, 4);
-    EXPECT_EQ(dialog->Settings().period, 3);
-    EXPECT_EQ(dialog->Settings().separator, ',');
-    EXPECT_EQ(dialog->Settings().fileName, "x.txt");
+    EXPECT_EQ(dialog->Session().Settings().port, 4);
+    EXPECT_EQ(dialog->Session().Settings().period, 3);
+    EXPECT_EQ(dialog->Session().Settings().separator, ',');
+    EXPECT_EQ(dialog->Session().Settings().fileName, "x.txt");
     EXPECT_EQ(port->GetState(), PortState::kReady);
     // Start-up only reads the profile.
     EXPECT_EQ(profile.ReadProfile(),
@@ -65,17 +65,17 @@ TEST_F(MeterDialogTest, FramesFillTheDisplaysAndTheStatusFollows) {
     ASSERT_TRUE(PollUntil([&] { return Shows(low); }));
     EXPECT_EQ(Text(Id::kCurrentDisplay), QString::fromLatin1(Expected(low).currentDisplay));
     EXPECT_EQ(Text(Id::kRanges), "C B");
-    EXPECT_EQ(dialog->RecordLine(), Expected(low).recordLine);
-    EXPECT_FALSE(dialog->HighCurrent());
+    EXPECT_EQ(dialog->Session().RecordLine(), Expected(low).recordLine);
+    EXPECT_FALSE(dialog->Session().HighCurrent());
 
     dialog->OnStatusTick();
     EXPECT_EQ(Text(Id::kMeterStatus), "ON");
     EXPECT_EQ(Text(Id::kCurrentRange), "Max. 600 mA!");
-    EXPECT_FALSE(dialog->FreshData());
+    EXPECT_FALSE(dialog->Session().FreshData());
 
     line.Write(OnWire(high));
-    ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
-    EXPECT_TRUE(dialog->HighCurrent());
+    ASSERT_TRUE(PollUntil([&] { return dialog->Session().FreshData(); }));
+    EXPECT_TRUE(dialog->Session().HighCurrent());
     dialog->OnStatusTick();
     EXPECT_EQ(Text(Id::kCurrentRange), "Max. 2 A, peak 6 A!");
 
@@ -89,7 +89,7 @@ TEST_F(MeterDialogTest, FramesFillTheDisplaysAndTheStatusFollows) {
 
     // It comes back: the displays at the next poll, the status at the next status tick.
     line.Write(OnWire(low));
-    ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+    ASSERT_TRUE(PollUntil([&] { return dialog->Session().FreshData(); }));
     EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromLatin1(Expected(low).voltageDisplay));
     EXPECT_EQ(Text(Id::kMeterStatus), "OFF");
     dialog->OnStatusTick();
@@ -104,10 +104,10 @@ TEST_F(MeterDialogTest, AValidCalibrationFileShowsOnCal) {
     Pty line;
     profile.LinkPort(1, line.SlavePath());
     Start();
-    ASSERT_TRUE(dialog->Calibration().valid);
+    ASSERT_TRUE(dialog->Session().Calibration().valid);
     const Frame frame = SampleFrame();
     line.Write(OnWire(frame));
-    ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+    ASSERT_TRUE(PollUntil([&] { return dialog->Session().FreshData(); }));
     // Range 'C' carries the 0990 factor.
     EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromLatin1(Expected(frame).voltageDisplay));
     CalibrationTable none;
@@ -120,7 +120,7 @@ TEST_F(MeterDialogTest, AValidCalibrationFileShowsOnCal) {
 TEST_F(MeterDialogTest, APortThatIsNotReadyIsNeverRead) {
     Start();
     ASSERT_EQ(port->GetState(), PortState::kNotOpen);
-    dialog->ProcessFrame(SampleFrame());
+    dialog->Session().ProcessFrame(SampleFrame());
     const QString shown = Text(Id::kVoltageDisplay);
     for (int i = 0; i < 5; ++i) {
         dialog->OnPollTick();
@@ -141,7 +141,7 @@ TEST_F(MeterDialogTest, ALostMeterComesBackAndTheRecordingGoesOn) {
     profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
     Start();
     dialog->StartRecord();
-    ASSERT_TRUE(dialog->Recording());
+    ASSERT_TRUE(dialog->Session().Recording());
 
     first->CloseMaster();
     ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Not ready!"; }));
@@ -156,10 +156,10 @@ TEST_F(MeterDialogTest, ALostMeterComesBackAndTheRecordingGoesOn) {
     ASSERT_TRUE(PollUntil([&] { return Text(Id::kPortStatus) == "Ready..."; }));
     const Frame frame = SampleFrame();
     second.Write(OnWire(frame));
-    ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+    ASSERT_TRUE(PollUntil([&] { return dialog->Session().FreshData(); }));
     dialog->OnStatusTick();
     EXPECT_EQ(Text(Id::kMeterStatus), "ON");
-    EXPECT_TRUE(dialog->Recording());
+    EXPECT_TRUE(dialog->Session().Recording());
     EXPECT_EQ(Text(Id::kRecordCount), "2");
     QFile record(profile.WorkFile("VArecord.txt"));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));

@@ -36,7 +36,7 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     // Frames from before the window opened are in it too.
     const Frame frame = SampleFrame();
     line.Write(OnWire(frame));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->History().Size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Session().History().Size() == 1; }, kWaitMs));
 
     QTest::keyClick(dialog->Control(Id::kExit), Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = dialog->SystemMenu();
@@ -55,7 +55,8 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     QTimer meter;
     QObject::connect(&meter, &QTimer::timeout, [&] { line.Write(OnWire(frame)); });
     meter.start(100);
-    const double volts = ToSiUnits(ComputeReading(frame, dialog->Calibration())).volts.ToDouble();
+    const double volts =
+        ToSiUnits(ComputeReading(frame, dialog->Session().Calibration())).volts.ToDouble();
     const auto drawnPoints = [&] {
         qsizetype points = 0;
         for (QAbstractSeries* series : trend->ChartView()->chart()->series()) {
@@ -94,22 +95,22 @@ DialogTrace RunScript(CMeterDialog& dialog, const TestProfile& profile) {
         for (const int id : ids) {
             trace.texts.push_back(dialog.ControlText(id));
         }
-        trace.texts.push_back(QString::fromStdString(dialog.RecordLine()));
+        trace.texts.push_back(QString::fromStdString(dialog.Session().RecordLine()));
     };
     dialog.StartRecord();
     note();
-    dialog.ProcessFrame(SampleFrame(false, 0));
+    dialog.Session().ProcessFrame(SampleFrame(false, 0));
     note();
     dialog.OnStatusTick();
     note();
-    dialog.ProcessFrame(SampleFrame(true, 1));
-    dialog.ProcessFrame(SampleFrame(false, 2));
+    dialog.Session().ProcessFrame(SampleFrame(true, 1));
+    dialog.Session().ProcessFrame(SampleFrame(false, 2));
     note();
     dialog.OnStatusTick();
     note();
     dialog.OnStatusTick();  // quiet: OFF and dashes
     note();
-    dialog.ProcessFrame(SampleFrame(true, 3));
+    dialog.Session().ProcessFrame(SampleFrame(true, 3));
     dialog.OnStatusTick();
     note();
     dialog.StopRecord();

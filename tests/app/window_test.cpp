@@ -58,7 +58,7 @@ TEST_F(MeterDialogTest, TheCloseBoxEndsTheDialogAndClosesTheRecord) {
             return false;
         }
         dialog->StartRecord();
-        dialog->ProcessFrame(SampleFrame());
+        dialog->Session().ProcessFrame(SampleFrame());
         dialog->OnStatusTick();
         w->close();
         return true;
@@ -67,7 +67,8 @@ TEST_F(MeterDialogTest, TheCloseBoxEndsTheDialogAndClosesTheRecord) {
     EXPECT_FALSE(dialog->TimersRunning());
     QFile record(profile.WorkFile("VArecord.txt"));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(record.readAll().endsWith(QByteArray::fromStdString(dialog->RecordLine())));
+    EXPECT_TRUE(
+        record.readAll().endsWith(QByteArray::fromStdString(dialog->Session().RecordLine())));
     CRecordFile other;  // the lock went with the close
     EXPECT_TRUE(other.Create(profile.WorkFile("VArecord.txt").toStdString()));
 }

@@ -23,7 +23,7 @@ class CalibrationFaultTest : public MeterDialogTest {
         profile.LinkPort(1, line.SlavePath());
         Start();
         line.Write(OnWire(frame));
-        ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+        ASSERT_TRUE(PollUntil([&] { return dialog->Session().FreshData(); }));
         dialog->OnStatusTick();
     }
     Pty line;
@@ -51,8 +51,8 @@ TEST_F(CalibrationFaultTest, AFileChangedOrRemovedAfterStartUpChangesNothingUnti
         ASSERT_TRUE(PollUntil([&] { return Text(Id::kVoltageDisplay) == calibrated; }));
         dialog->OnStatusTick();
         EXPECT_EQ(Text(Id::kMeterStatus), "ON cal");
-        EXPECT_TRUE(dialog->Calibration().valid);
-        EXPECT_EQ(dialog->Calibration().factor[2], 1010);
+        EXPECT_TRUE(dialog->Session().Calibration().valid);
+        EXPECT_EQ(dialog->Session().Calibration().factor[2], 1010);
     }
 }
 
@@ -94,7 +94,7 @@ TEST_P(UnreadableCalibrationTest, StartUpGoesOnWithCalibrationOff) {
     StartAndShow(frame);
     EXPECT_TRUE(initResult);
     EXPECT_TRUE(dialog->TimersRunning());
-    EXPECT_FALSE(dialog->Calibration().valid);
+    EXPECT_FALSE(dialog->Session().Calibration().valid);
     EXPECT_EQ(Text(Id::kMeterStatus), "ON");
     EXPECT_EQ(
         Text(Id::kVoltageDisplay),

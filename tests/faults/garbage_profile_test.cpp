@@ -54,16 +54,16 @@ TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded)
     Start();
     EXPECT_TRUE(initResult);
     EXPECT_TRUE(dialog->TimersRunning());
-    EXPECT_EQ(dialog->Settings().fileName, loaded.fileName);
-    EXPECT_EQ(dialog->Settings().period, loaded.period);
-    EXPECT_EQ(dialog->Settings().port, loaded.port);
-    EXPECT_EQ(dialog->Settings().separator, loaded.separator);
+    EXPECT_EQ(dialog->Session().Settings().fileName, loaded.fileName);
+    EXPECT_EQ(dialog->Session().Settings().period, loaded.period);
+    EXPECT_EQ(dialog->Session().Settings().port, loaded.port);
+    EXPECT_EQ(dialog->Session().Settings().separator, loaded.separator);
     EXPECT_EQ(Text(Id::kPortStatus), loaded.port == 1 ? "Ready..." : "Not ready!");
 
     const Frame frame = SampleFrame();
     line.Write(OnWire(frame));
     if (loaded.port == 1) {
-        ASSERT_TRUE(PollUntil([&] { return dialog->FreshData(); }));
+        ASSERT_TRUE(PollUntil([&] { return dialog->Session().FreshData(); }));
         EXPECT_EQ(
             Text(Id::kVoltageDisplay),
             QString::fromLatin1(Expected(frame).voltageDisplay.c_str(),
@@ -75,10 +75,10 @@ TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded)
         dialog->OnStatusTick();
     }
     EXPECT_EQ(Text(Id::kMeterStatus), "OFF");
-    if (dialog->Recording()) {
+    if (dialog->Session().Recording()) {
         Click(dialog->Control(Id::kStopRecord));
     }
-    EXPECT_FALSE(dialog->Recording());
+    EXPECT_FALSE(dialog->Session().Recording());
     EXPECT_TRUE(dialog->Control(Id::kStartRecord)->isEnabled());
 }
 

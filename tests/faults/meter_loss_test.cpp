@@ -29,7 +29,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     line->Write(OnWire(before));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "ON"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kVoltageDisplay), QString::fromStdString(Expected(before).voltageDisplay));
-    ASSERT_EQ(dialog->RecordLine(), Expected(before).recordLine);
+    ASSERT_EQ(dialog->Session().RecordLine(), Expected(before).recordLine);
 
     // Half a frame, read by the program, then the adapter is pulled.
     const Frame cut = SampleFrame(false, 1);
@@ -62,7 +62,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
     ASSERT_GE(half.size() - 1 + tail.size(), static_cast<std::size_t>(kFrameSize));
     line->Write(tail);
     ASSERT_TRUE(QTest::qWaitFor([&] { return line->AllTaken(); }, kWaitMs));
-    EXPECT_EQ(dialog->RecordLine(), Expected(before).recordLine)
+    EXPECT_EQ(dialog->Session().RecordLine(), Expected(before).recordLine)
         << "a frame was made from bytes of two connections";
     EXPECT_EQ(Text(Id::kVoltageDisplay), "---");
 
@@ -75,7 +75,7 @@ TEST_F(MeterDialogTest, AMeterLostMidFrameShowsOffStaysResponsiveAndShowsTheFirs
         },
         kWaitMs));
     EXPECT_EQ(Text(Id::kCurrentDisplay), QString::fromStdString(expected.currentDisplay));
-    EXPECT_EQ(dialog->RecordLine(), expected.recordLine);
+    EXPECT_EQ(dialog->Session().RecordLine(), expected.recordLine);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kMeterStatus) == "ON"; }, kWaitMs));
     EXPECT_EQ(Text(Id::kCurrentRange), "Max. 2 A, peak 6 A!");
     EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
@@ -119,7 +119,7 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
 
     // Recording still works without a meter: the counter rises, no line is written.
     Click(dialog->Control(Id::kStartRecord));
-    EXPECT_TRUE(dialog->Recording());
+    EXPECT_TRUE(dialog->Session().Recording());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kRecordCount) == "2"; }, kWaitMs));
 
     const char go = 'x';

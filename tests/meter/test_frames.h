@@ -57,6 +57,12 @@ inline Frame MakeFrame(char voltageLetter, const ChannelSamples& voltage, char c
     return f;
 }
 
+// A frame that decodes to plain, known-good values; `variant` changes the voltage.
+inline Frame SampleFrame(bool highInput = false, int variant = 0) {
+    return MakeFrame('C', Levels(2048, 3048, Split(8, 1700 - variant * 50, 2600 + variant * 50)),
+                     'B', Levels(2048, 2848, Flat(2300 + variant * 10)), highInput);
+}
+
 // The frame as the meter sends it: the sync byte first.
 inline std::vector<std::uint8_t> OnWire(const Frame& frame) {
     std::vector<std::uint8_t> wire{kSyncByte};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
 
 #include "recording/record_header.h"
@@ -38,7 +39,7 @@ TEST(RecordHeaderTest, NowUsesTheLocalTime) {
     setenv("TZ", "UTC+05", 1);  // five hours behind UTC, whatever the machine says
     tzset();
     const std::time_t before = std::time(nullptr);
-    const std::string header = RecordHeaderNow(7);
+    const std::string header = RecordHeaderAt(std::chrono::system_clock::now(), 7);
     const std::time_t after = std::time(nullptr);
 
     std::smatch m;

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include <QFile>
+#include <ctime>
+
+#include "session_fixture.h"
+
+namespace {
+
+namespace Id = ControlId;
+
+class SessionRecordingTest : public MeterSessionTest {
+  protected:
+    void StartWithPeriod(int period) {
+        AppSettings settings;
+        settings.period = period;
+        Start(settings);
+    }
+    std::string FileText() const {
+        QFile f(profile.WorkFile("VArecord.txt"));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return f.readAll().toStdString();
+    }
+    // The file without its header (which ends at the first empty line).
+    std::string Lines() const {
+        const std::string text = FileText();
+        const std::size_t end = text.find("\n\n");
+        return end == std::string::npos ? std::string() : text.substr(end + 2);
+    }
+};
+
+struct TickCase {
+    int period;
+    bool withData;
+    std::vector<int> writtenTicks;  // of status ticks 1..7 after Start
+};
+
+void PrintTo(const TickCase& c, std::ostream* out) {
+    *out << "period " << c.period << (c.withData ? " with data" : " without data");
+}
+
+class SessionTickTest : public SessionRecordingTest,
+                        public ::testing::WithParamInterface<TickCase> {};
+
+// Due ticks count up in 1012 whether or not a frame came; only those with one write a line, the
+// line of the window's last frame.
+TEST_P(SessionTickTest, DueTicksCountAndWriteTheLatestLine) {
+    StartWithPeriod(GetParam().period);
+    session->StartRecord();
+    ASSERT_TRUE(session->Recording());
+
+    std::string expected;
+    int due = 0;
+    for (int tick = 1; tick <= 7; ++tick) {
+        SCOPED_TRACE(testing::Message() << "tick " << tick);
+        if (GetParam().withData) {
+            session->ProcessFrame(SampleFrame(false, tick));
+            session->ProcessFrame(SampleFrame(tick % 2 == 0, tick + 1));
+        }
+        const std::string line = session->RecordLine();
+        session->OnStatusTick();
+        const bool isDue = (tick - 1) % GetParam().period == 0;
+        due += isDue ? 1 : 0;
+        if (std::find(GetParam().writtenTicks.begin(), GetParam().writtenTicks.end(), tick) !=
+            GetParam().writtenTicks.end()) {
+            expected += line;
+        }
+        EXPECT_EQ(Lines(), expected);
+        EXPECT_EQ(session->RecordCount(), due);
+        EXPECT_EQ(log.Text(Id::kRecordCount), due == 0 ? "" : std::to_string(due));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, SessionTickTest,
+                         ::testing::Values(TickCase{1, true, {1, 2, 3, 4, 5, 6, 7}},
+                                           TickCase{3, true, {1, 4, 7}}, TickCase{3, false, {}}));
+
+TEST_F(SessionRecordingTest, TheHeaderCarriesTheClocksLocalTimeAndThePeriod) {
+    setenv("TZ", "UTC+05", 1);
+    tzset();
+    StartWithPeriod(10);
+    std::tm start{};
+    start.tm_year = 2008 - 1900;
+    start.tm_mon = 8;
+    start.tm_mday = 17;
+    start.tm_hour = 19;
+    start.tm_min = 58;
+    start.tm_sec = 58;
+    start.tm_isdst = -1;
+    const auto at = std::chrono::system_clock::from_time_t(std::mktime(&start));
+    session->SetClock([&] { return at; });
+    session->StartRecord();
+    EXPECT_EQ(FileText(), "Start: 2008.09.17 - 19:58:58\nPeriod: 10 sec\n\n");
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(SessionRecordingTest, StartAgainTruncatesAndWritesANewHeader) {
+    StartWithPeriod(1);
+    session->StartRecord();
+    session->ProcessFrame(SampleFrame());
+    session->OnStatusTick();
+    session->OnStatusTick();
+    ASSERT_FALSE(Lines().empty());
+    session->StopRecord();
+    EXPECT_EQ(log.Text(Id::kRecordCount), "2") << "the count keeps its value after Stop";
+
+    session->StartRecord();
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(FileText().rfind("Start: ", 0), 0u);
+    session->ProcessFrame(SampleFrame(true));
+    session->OnStatusTick();
+    EXPECT_EQ(Lines(), session->RecordLine());
+    EXPECT_EQ(log.Text(Id::kRecordCount), "1");
+}
+
+// The order of the steps is the one the buttons are redrawn in.
+TEST_F(SessionRecordingTest, StartAndStopSetTheButtonsInOrder) {
+    Start();
+    log.calls.clear();
+    session->StartRecord();
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"enable 1002 1", "default 1002", "redraw 1002",
+                                        "enable 1001 0", "redraw 1001", "enable 1000 0"}));
+    log.calls.clear();
+    session->StopRecord();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"enable 1001 1", "default 1001", "enable 1002 0",
+                                                   "enable 1000 1"}));
+    EXPECT_FALSE(session->Recording());
+}
+
+TEST_F(SessionRecordingTest, AFileThatCannotBeCreatedChangesNothing) {
+    AppSettings settings;
+    settings.fileName = profile.WorkFile("no/such/folder/r.txt").toStdString();
+    Start(settings);
+    log.calls.clear();
+    session->StartRecord();
+    EXPECT_FALSE(session->Recording());
+    EXPECT_TRUE(log.calls.empty());
+    session->ProcessFrame(SampleFrame());
+    log.calls.clear();
+    session->OnStatusTick();
+    EXPECT_EQ(log.Text(Id::kRecordCount), "");
+}
+
+TEST_F(SessionRecordingTest, ClosingTheFileKeepsEveryLineWritten) {
+    StartWithPeriod(1);
+    session->StartRecord();
+    std::string expected;
+    for (int tick = 0; tick < 3; ++tick) {
+        session->ProcessFrame(SampleFrame(false, tick));
+        expected += session->RecordLine();
+        session->OnStatusTick();
+    }
+    session->CloseRecordFile();
+    EXPECT_EQ(Lines(), expected);
+    CRecordFile other;
+    EXPECT_TRUE(other.Create(profile.WorkFile("VArecord.txt").toStdString()))
+        << "the file is still held";
+}
+
+}  // namespace
