@@ -5,16 +5,13 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
-#include <span>
 #include <string>
-#include <utility>
 
-#include "meter/frame_assembler.h"
 #include "port/meter_port.h"
 #include "port/port_diagnosis.h"
-#include "tools/decode_clock.h"
+#include "session/meter_session.h"
+#include "tools/decode_live_log.h"
 #include "tools/decode_output.h"
 #include "tools/decode_writer.h"
 
@@ -40,18 +37,6 @@ void Pause(std::chrono::milliseconds length) {
     nanosleep(&ts, nullptr);
 }
 
-// The refused-settings warnings, one line each on standard error.
-class CStderrWarnings : public IPortWarnings {
-  public:
-    explicit CStderrWarnings(std::string where) : where_(std::move(where)) {}
-    void ShowWarning(const std::string& text) override {
-        std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where_.c_str(), text.c_str());
-    }
-
-  private:
-    std::string where_;
-};
-
 }  // namespace
 
 int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibration) {
@@ -62,9 +47,13 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
         return "port " + std::to_string(options.port) + " (" +
                CMeterPort::DevicePathFor(options.port) + ")";
     };
-    CStderrWarnings warnings(where());
-    CMeterPort port(&warnings);
-    port.OpenPort(options.port);
+    CStandardOutput output;
+    CFrameWriter writer(options, calibration, true);
+    CLiveLog log(where, writer, output);
+    CMeterPort port;
+    CMeterSession session(port, log);
+    session.UseCalibration(calibration);
+    session.OpenPort(options.port);
     if (port.GetState() == PortState::kNotConfigured) {
         return 1;  // the warnings said why
     }
@@ -76,47 +65,12 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
         }
     }
 
-    CStandardOutput output;
-    CFrameWriter writer(options, calibration, true);
-    std::string stamp;
-    CFrameAssembler assembler([&](const Frame& frame) {
-        if (output.Intact()) {
-            writer.WriteFrame(frame, stamp);
-            // Each line as it arrives, also into a pipe or file.
-            output.Flush();
-        }
-    });
-
-    bool waiting = port.GetState() != PortState::kReady;
-    bool wasReady = !waiting;
-    std::uint64_t connection = 0;
+    // The poll step as fast as the port's first-byte wait allows; a port that is not there is
+    // asked again a little later.
     while (stopRequested == 0 && output.Intact()) {
-        port.RetryPort();
+        session.OnPollTick();
         if (port.GetState() != PortState::kReady) {
-            if (!waiting) {
-                waiting = true;
-                std::fprintf(stderr,
-                             "tolvexusb-decode: %s: device gone; waiting for it to return\n",
-                             where().c_str());
-            }
             Pause(std::chrono::milliseconds(100));
-            continue;
-        }
-        if (waiting) {
-            waiting = false;
-            std::fprintf(stderr, "tolvexusb-decode: %s: device %s\n", where().c_str(),
-                         wasReady ? "back" : "ready");
-            wasReady = true;
-        }
-        if (port.ReadBytes() > 0) {
-            stamp = FormatLocalTime(std::chrono::system_clock::now());
-            // Bytes from before a reconnection never complete a frame with bytes after it.
-            if (port.Connection() != connection) {
-                connection = port.Connection();
-                assembler.Reset();
-            }
-            const std::span<const std::uint8_t> bytes = port.Received();
-            assembler.FeedBytes(bytes.data(), bytes.size());
         }
     }
     if (output.Intact()) {

@@ -15,11 +15,12 @@ endif()
 if(TOLVEX_BUILD_APP AND NOT WIN32)
   target_sources(tolvexusb-decode PRIVATE
     decode_live.h decode_live.cpp
+    decode_live_log.h decode_live_log.cpp
     decode_list_ports.h decode_list_ports.cpp
     decode_clock.h decode_clock.cpp
     # --plot draws with the trend window's chart.
     decode_plot.h decode_plot.cpp
   )
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_port tolvex_settings tolvex_trend)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_session tolvex_settings tolvex_trend)
   target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT TOLVEX_DECODE_PLOT)
 endif()
