@@ -2,11 +2,43 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <regex>
 
 #include "recording/record_header.h"
 
 namespace {
+
+// The time zone of this process, in the TZ variable's form, and its inverse of gmtime: both
+// systems have them, under other names.
+void SetTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+    _tzset();
+#else
+    setenv("TZ", zone, 1);
+    tzset();
+#endif
+}
+
+void ResetTimeZone() {
+#ifdef _WIN32
+    _putenv_s("TZ", "");
+    _tzset();
+#else
+    unsetenv("TZ");
+    tzset();
+#endif
+}
+
+std::time_t AsUtc(std::tm& t) {
+#ifdef _WIN32
+    return _mkgmtime(&t);
+#else
+    return timegm(&t);
+#endif
+}
 
 std::tm At(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
@@ -36,8 +68,7 @@ TEST(RecordHeaderTest, FieldsAreZeroPaddedToTheirWidths) {
 }
 
 TEST(RecordHeaderTest, NowUsesTheLocalTime) {
-    setenv("TZ", "UTC+05", 1);  // five hours behind UTC, whatever the machine says
-    tzset();
+    SetTimeZone("UTC+05");  // five hours behind UTC, whatever the machine says
     const std::time_t before = std::time(nullptr);
     const std::string header = RecordHeaderAt(std::chrono::system_clock::now(), 7);
     const std::time_t after = std::time(nullptr);
@@ -50,12 +81,11 @@ TEST(RecordHeaderTest, NowUsesTheLocalTime) {
         << header;
     std::tm shown = At(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]),
                        std::stoi(m[5]), std::stoi(m[6]));
-    const std::time_t asUtc = timegm(&shown);
+    const std::time_t asUtc = AsUtc(shown);
     constexpr std::time_t kBehind = 5L * 3600L;
     EXPECT_GE(asUtc, before - kBehind);
     EXPECT_LE(asUtc, after - kBehind);
-    unsetenv("TZ");
-    tzset();
+    ResetTimeZone();
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Windows tests: builds with scripts/build-windows.sh, then runs every test of build-windows/
+# under Wine (the unit tests, the decoder against the Linux one, the installer, the window from
+# end to end) in a fresh Wine prefix that goes again afterwards. CTest's summary line ends it:
+# "100% tests passed, 0 tests failed out of N".
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build-windows.sh
+
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tolvexusb-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+# Made once for all the tests; one Wine server serves them all until the end.
+wine wineboot --init >/dev/null 2>&1
+wineserver -p
+ctest --preset windows -j"$(nproc)"
