@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -12,26 +13,25 @@
 
 namespace {
 
-void PutBlock(std::vector<std::uint8_t>& wire, int blockStart, int even, int odd) {
+void PutBlock(Frame& frame, int blockStart, int even, int odd) {
     for (int i = 0; i < kSamplesPerBlock; ++i) {
-        const int s = (i % 2 == 0) ? even : odd;
-        wire[1 + blockStart + 2 * i] = static_cast<std::uint8_t>(s & 0x3F);
-        wire[1 + blockStart + 2 * i + 1] = static_cast<std::uint8_t>((s >> 6) & 0x3F);
+        SetSampleAt(frame, blockStart, i, (i % 2 == 0) ? even : odd);
     }
 }
 
 // One sync byte and one frame: 2.65 V DC on range 'C', 2.00 mA AC on range 'A'.
 std::vector<std::uint8_t> SampleWireFrame() {
-    std::vector<std::uint8_t> wire(1 + kFrameSize, 0);
-    wire[0] = kSyncByte;
-    wire[1 + FramePos::kVoltageLetter] = 'C';
-    wire[1 + FramePos::kCurrentLetter] = 'A';
-    PutBlock(wire, FramePos::kVoltageZero, 100, 100);
-    PutBlock(wire, FramePos::kVoltageReference, 1100, 1100);
-    PutBlock(wire, FramePos::kVoltageSignal, 600, 600);
-    PutBlock(wire, FramePos::kCurrentZero, 100, 100);
-    PutBlock(wire, FramePos::kCurrentReference, 1100, 1100);
-    PutBlock(wire, FramePos::kCurrentSignal, 0, 200);
+    Frame frame{};
+    frame[FramePos::kVoltageLetter] = 'C';
+    frame[FramePos::kCurrentLetter] = 'A';
+    PutBlock(frame, FramePos::kVoltageZero, 100, 100);
+    PutBlock(frame, FramePos::kVoltageReference, 1100, 1100);
+    PutBlock(frame, FramePos::kVoltageSignal, 600, 600);
+    PutBlock(frame, FramePos::kCurrentZero, 100, 100);
+    PutBlock(frame, FramePos::kCurrentReference, 1100, 1100);
+    PutBlock(frame, FramePos::kCurrentSignal, 0, 200);
+    std::vector<std::uint8_t> wire(1 + kFrameSize, kSyncByte);
+    std::copy(frame.begin(), frame.end(), wire.begin() + 1);
     return wire;
 }
 

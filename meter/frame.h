@@ -32,3 +32,9 @@ constexpr int SampleAt(const Frame& frame, int blockStart, int i) {
     const int high = frame[blockStart + 2 * i + 1] & 0x3F;
     return low | (high << 6);
 }
+
+// The inverse of SampleAt: stores the low 12 bits of `sample` as sample i of that block.
+constexpr void SetSampleAt(Frame& frame, int blockStart, int i, int sample) {
+    frame[blockStart + 2 * i] = static_cast<std::uint8_t>(sample & 0x3F);
+    frame[blockStart + 2 * i + 1] = static_cast<std::uint8_t>((sample >> 6) & 0x3F);
+}

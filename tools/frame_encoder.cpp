@@ -211,10 +211,8 @@ ChannelResult EncodeChannel(const ChannelScale& scale, const ChannelTarget& targ
 }
 
 void WriteBlock(Frame& frame, int start, const BlockSamples& samples) {
-    auto at = static_cast<std::size_t>(start);
-    for (const int s : samples) {
-        frame[at++] = static_cast<std::uint8_t>(s & 0x3F);
-        frame[at++] = static_cast<std::uint8_t>((s >> 6) & 0x3F);
+    for (int i = 0; i < kSamplesPerBlock; ++i) {
+        SetSampleAt(frame, start, i, samples[static_cast<std::size_t>(i)]);
     }
 }
 

@@ -33,6 +33,18 @@ TEST(Sample, UsesSixLowBitsOfEachByte) {
     EXPECT_EQ(SampleAt(f, 10, 1), 127);
 }
 
+// Encoders and tests build frames with it: every sample reads back, and its neighbours stay.
+TEST(Sample, SetSampleAtIsTheInverseOfSampleAt) {
+    for (int sample = 0; sample < 4096; ++sample) {
+        Frame f;
+        f.fill(0x2A);
+        SetSampleAt(f, FramePos::kCurrentSignal, 5, sample);
+        ASSERT_EQ(SampleAt(f, FramePos::kCurrentSignal, 5), sample);
+        EXPECT_EQ(SampleAt(f, FramePos::kCurrentSignal, 4), 0x2A | (0x2A << 6));
+        EXPECT_EQ(SampleAt(f, FramePos::kCurrentSignal, 6), 0x2A | (0x2A << 6));
+    }
+}
+
 TEST(Reading, WorkedExample) {
     const Frame f = MakeFrame('C', kHalfScale, 'A', kAlternating);
     const MeterReading r = ComputeReading(f, CalibrationTable{});

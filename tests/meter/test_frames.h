@@ -27,8 +27,7 @@ inline Samples Split(int negatives, int low, int high) {
 
 inline void PutBlock(Frame& frame, int blockStart, const Samples& samples) {
     for (int i = 0; i < kSamplesPerBlock; ++i) {
-        frame[blockStart + 2 * i] = static_cast<std::uint8_t>(samples[i] & 0x3F);
-        frame[blockStart + 2 * i + 1] = static_cast<std::uint8_t>((samples[i] >> 6) & 0x3F);
+        SetSampleAt(frame, blockStart, i, samples[i]);
     }
 }
 
