@@ -12,12 +12,6 @@
 #include <sstream>
 #include <thread>
 
-long long NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
 pid_t Spawn(const ChildLaunch& launch) {
     std::vector<char*> args;
     for (const std::string& a : launch.argv) {

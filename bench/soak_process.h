@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-long long NowNs();  // CLOCK_MONOTONIC, the clock the probe and the relay use too
+#include "tests/support/monotonic_clock.h"
 
 struct ChildLaunch {
     std::vector<std::string> argv;

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,16 +12,7 @@
 #include <vector>
 
 #include "meter/frame_assembler.h"
-
-namespace {
-
-long long NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-}  // namespace
+#include "tests/support/monotonic_clock.h"
 
 int RunRelay(const std::string& simDevice, int programLine, const std::string& logPath) {
     const int in = ::open(simDevice.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

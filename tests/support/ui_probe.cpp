@@ -11,7 +11,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -26,13 +25,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "tests/support/monotonic_clock.h"
 
-long long NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+namespace {
 
 void Log(const std::string& line) {
     static const int fd = [] {
