@@ -15,35 +15,27 @@ constexpr const char* kHelp =
     "Usage: tolvexusb [OPTION]...\n"
     "Shows and records the readings of a volt/ampere meter on a serial port.\n"
     "\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n"
+    "  -h, --help       print this help and exit\n"
+    "      --show-port  print the stored port number and the device it opens, and exit\n"
+    "      --version    print the version and exit\n"
     "\n"
     "The standard Qt options (for example -platform offscreen, -style Fusion) are accepted.\n";
 
-enum : int { kHelpOption, kVersionOption, kPlatform, kDisplay, kQtOption };
+enum : int { kHelpOption, kShowPortOption, kVersionOption, kPlatform, kDisplay, kQtOption };
 
 // Ours, then the options QGuiApplication and QApplication take for themselves (their
 // documentation lists them): those must not count as unknown here.
 constexpr OptionRule kRules[] = {
-    {"help", false, kHelpOption, 'h'},
-    {"version", false, kVersionOption},
-    {"platform", true, kPlatform},
-    {"display", true, kDisplay},
-    {"platformpluginpath", true, kQtOption},
-    {"platformtheme", true, kQtOption},
-    {"plugin", true, kQtOption},
-    {"qmljsdebugger", true, kQtOption},
-    {"qwindowgeometry", true, kQtOption},
-    {"qwindowicon", true, kQtOption},
-    {"qwindowtitle", true, kQtOption},
-    {"session", true, kQtOption},
-    {"geometry", true, kQtOption},
-    {"style", true, kQtOption},
-    {"stylesheet", true, kQtOption},
-    {"reverse", false, kQtOption},
-    {"widgetcount", false, kQtOption},
-    {"nograb", false, kQtOption},
-    {"dograb", false, kQtOption},
+    {"help", false, kHelpOption, 'h'},  {"show-port", false, kShowPortOption},
+    {"version", false, kVersionOption}, {"platform", true, kPlatform},
+    {"display", true, kDisplay},        {"platformpluginpath", true, kQtOption},
+    {"platformtheme", true, kQtOption}, {"plugin", true, kQtOption},
+    {"qmljsdebugger", true, kQtOption}, {"qwindowgeometry", true, kQtOption},
+    {"qwindowicon", true, kQtOption},   {"qwindowtitle", true, kQtOption},
+    {"session", true, kQtOption},       {"geometry", true, kQtOption},
+    {"style", true, kQtOption},         {"stylesheet", true, kQtOption},
+    {"reverse", false, kQtOption},      {"widgetcount", false, kQtOption},
+    {"nograb", false, kQtOption},       {"dograb", false, kQtOption},
     {"sync", false, kQtOption},
 };
 
@@ -84,6 +76,9 @@ StartRequest ReadCommandLine(const std::vector<std::string>& words) {
             case kHelpOption:
                 request.action = StartAction::kPrintHelp;
                 request.text = kHelp;
+                return OptionStep::kEnd;
+            case kShowPortOption:
+                request.action = StartAction::kPrintPort;
                 return OptionStep::kEnd;
             case kVersionOption:
                 request.action = StartAction::kPrintVersion;

@@ -13,6 +13,7 @@ enum class StartAction {
     kRunWindow,
     kPrintHelp,
     kPrintVersion,
+    kPrintPort,  // the stored port number and its device, for scripts
     kBadUse,
 };
 

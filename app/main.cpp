@@ -1,12 +1,34 @@
 // SPDX-License-Identifier: MIT
+#include <QCoreApplication>
 #include <QtGlobal>
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/meter_app.h"
 #include "cli/qt_start_notices.h"
 #include "cli/usage_text.h"
 #include "files/write_signals.h"
+#include "port/meter_port.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+// "N DEVICE": the port the window would open, for scripts; only N for a number outside 1..9.
+void PrintStoredPort(int& argc, char** argv) {
+    // The profile is named after the program, which only an application object knows.
+    const QCoreApplication profileName(argc, argv);
+    AppSettings settings;
+    LoadSettings(settings);
+    std::string line = std::to_string(settings.port);
+    const std::string device = CMeterPort::DevicePathFor(settings.port);
+    if (!device.empty()) {
+        line += " " + device;
+    }
+    std::puts(line.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A record file that is a pipe whose reader has gone, or that reached the size limit, makes a
@@ -18,6 +40,9 @@ int main(int argc, char** argv) {
         case StartAction::kPrintHelp:
         case StartAction::kPrintVersion:
             std::fputs(request.text.c_str(), stdout);
+            return 0;
+        case StartAction::kPrintPort:
+            PrintStoredPort(argc, argv);
             return 0;
         case StartAction::kBadUse:
             std::fputs(request.text.c_str(), stderr);

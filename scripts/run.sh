@@ -18,23 +18,10 @@ else
 fi
 cd "$caller_dir"
 
-config_home=${XDG_CONFIG_HOME:-$HOME/.config}
-[[ $config_home == /* ]] || config_home=$HOME/.config
-
-# The port number stored in the user's profile (1 when there is none).
-configured_port() {
-  local profile="$config_home/Halvorn/tolvexusb.conf" port=1
-  if [[ -r $profile ]]; then
-    port=$(awk -F= '/^\[/{in_section=($0=="[TolvexUSB]")} in_section && $1=="Port"{gsub(/[ \r]/,"",$2); print $2}' "$profile" | tail -n 1)
-  fi
-  echo "${port:-1}"
-}
-
-# The device that port n opens: the per-user link com<n>, otherwise /dev/ttyUSB<n-1>.
-device_for() {
-  local link="$config_home/Halvorn/com$1"
-  if [[ -e $link || -L $link ]]; then echo "$link"; else echo "/dev/ttyUSB$(($1 - 1))"; fi
-}
+# The stored port number and the device it opens, as the program itself finds them (no device
+# for a number outside 1 to 9).
+port=1 device=
+read -r port device < <("$build/tolvexusb" --show-port) || true
 
 # True when bytes arrive from the device within a few seconds at the meter's line settings.
 meter_answers() {
@@ -45,8 +32,7 @@ meter_answers() {
   [[ ${got:-0} -gt 0 ]]
 }
 
-port=$(configured_port)
-if [[ $port =~ ^[1-9]$ ]] && meter_answers "$(device_for "$port")"; then
+if [[ -n $device ]] && meter_answers "$device"; then
   exec "$build/tolvexusb"
 fi
 
@@ -81,7 +67,7 @@ if [[ ! -L $demo/config/Halvorn/com1 ]]; then
   exit 1
 fi
 
-echo "No meter answers on port $port ($(device_for "$port")): running a demo."
+echo "No meter answers on port $port (${device:-no device}): running a demo."
 echo "  simulated meter: $(head -n 1 "$demo/sim.out"), linked as port 1 in a private profile"
 echo "  ($demo/config); your own settings are not touched. Records are written to $caller_dir."
 XDG_CONFIG_HOME="$demo/config" "$build/tolvexusb"

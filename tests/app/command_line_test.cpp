@@ -6,10 +6,14 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "app/command_line.h"
+#include "tests/support/child_program.h"
+#include "tests/support/test_profile.h"
 
 namespace {
 
@@ -149,6 +153,36 @@ TEST(CommandLineTest, ProgramAnswersWithoutADisplay) {
     const ProgramRun window = RunWithoutDisplay({});
     EXPECT_EQ(window.exitCode, 1) << window.err;
     EXPECT_EQ(window.err, NoDisplayText());
+}
+
+// What run.sh asks before it decides between the meter and the demo: the port the window would
+// open, through the same profile and links.
+TEST(CommandLineTest, ShowPortPrintsTheStoredPortAndItsDevice) {
+    TestProfile profile;
+    const std::string profileFile = (profile.HalvornDir() + "/tolvexusb.conf").toStdString();
+    const std::string link = profile.LinkPath(3).toStdString();
+    profile.LinkPort(3, "/nonexistent/ttyMeter");
+    const struct {
+        const char* stored;  // the profile's text; nullptr for no profile
+        std::string line;
+    } cases[] = {
+        {nullptr, "1 /dev/ttyUSB0\n"},
+        {"[TolvexUSB]\nPort=3\n", "3 " + link + "\n"},
+        {"[TolvexUSB]\nPort=7\n", "7 /dev/ttyUSB6\n"},
+        {"[TolvexUSB]\nPort=12\n", "12\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored == nullptr ? "no profile" : c.stored);
+        std::remove(profileFile.c_str());
+        if (c.stored != nullptr) {
+            std::ofstream(profileFile) << c.stored;
+        }
+        ChildProgram program(QStringLiteral(TOLVEX_APP_PATH), {QStringLiteral("--show-port")});
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Wait(), 0) << program.ErrorOutput();
+        EXPECT_EQ(program.Output(), c.line);
+        EXPECT_EQ(program.ErrorOutput(), "");
+    }
 }
 
 }  // namespace
