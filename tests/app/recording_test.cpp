@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <QFile>
-#include <QRegularExpression>
 #include <QTest>
 
 #include "recording/record_file.h"
@@ -32,92 +31,6 @@ class RecordingTest : public MeterDialogTest {
         return qobject_cast<QPushButton*>(dialog->Control(id))->isDefault();
     }
 };
-
-struct PeriodCase {
-    int period;
-    std::vector<int> writtenTicks;  // of ticks 1..7 after Start
-};
-
-void PrintTo(const PeriodCase& c, std::ostream* out) {
-    auto& os = *out;
-    os << "period " << c.period;
-}
-
-class RecordPeriodTest : public RecordingTest, public ::testing::WithParamInterface<PeriodCase> {};
-
-TEST_P(RecordPeriodTest, WritesTheLatestLineOnDueTicksWithFreshData) {
-    StartWithPeriod(GetParam().period);
-    dialog->StartRecord();
-    ASSERT_TRUE(dialog->Session().Recording());
-
-    std::string expected;
-    int due = 0;
-    for (int tick = 1; tick <= 7; ++tick) {
-        // Two frames per tick window: the line of the later one counts.
-        dialog->Session().ProcessFrame(SampleFrame(false, tick));
-        dialog->Session().ProcessFrame(SampleFrame(tick % 2 == 0, tick + 1));
-        const std::string line = dialog->Session().RecordLine();
-        dialog->OnStatusTick();
-        const auto& w = GetParam().writtenTicks;
-        if (std::find(w.begin(), w.end(), tick) != w.end()) {
-            expected += line;
-            ++due;
-        }
-        EXPECT_EQ(Lines(), expected) << "after tick " << tick;
-        EXPECT_EQ(Text(Id::kRecordCount), QString::number(due)) << "after tick " << tick;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Periods, RecordPeriodTest,
-                         ::testing::Values(PeriodCase{1, {1, 2, 3, 4, 5, 6, 7}},
-                                           PeriodCase{3, {1, 4, 7}},
-                                           PeriodCase{-1, {1, 2, 3, 4, 5, 6, 7}}));
-
-TEST_F(RecordingTest, WithoutDataTheCountRisesButNoLineIsWritten) {
-    StartWithPeriod(2);
-    dialog->StartRecord();
-    for (int tick = 1; tick <= 5; ++tick) {
-        dialog->OnStatusTick();
-    }
-    EXPECT_EQ(Text(Id::kRecordCount), "3");
-    EXPECT_EQ(Lines(), "");
-    EXPECT_EQ(FileText().substr(0, 7), "Start: ");
-}
-
-TEST_F(RecordingTest, HeaderCarriesTheLocalStartTimeAndPeriod) {
-    StartWithPeriod(7);
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    dialog->StartRecord();
-    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-    const QString text = QString::fromStdString(FileText());
-    const QRegularExpression header(QStringLiteral(
-        "^Start: (\\d{4}\\.\\d{2}\\.\\d{2} - \\d{2}:\\d{2}:\\d{2})\nPeriod: 7 sec\n\n$"));
-    const QRegularExpressionMatch m = header.match(text);
-    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
-    const QDateTime shown =
-        QDateTime::fromString(m.captured(1), QStringLiteral("yyyy.MM.dd - HH:mm:ss"));
-    EXPECT_GE(shown, before.addMSecs(-before.time().msec()));
-    EXPECT_LE(shown, after);
-}
-
-TEST_F(RecordingTest, StartAgainTruncatesAndWritesANewHeader) {
-    StartWithPeriod(1);
-    dialog->StartRecord();
-    dialog->Session().ProcessFrame(SampleFrame());
-    dialog->OnStatusTick();
-    dialog->OnStatusTick();
-    ASSERT_NE(Lines(), "");
-    dialog->StopRecord();
-    EXPECT_EQ(Text(Id::kRecordCount), "2");  // kept after Stop
-
-    dialog->StartRecord();
-    EXPECT_EQ(Lines(), "");
-    EXPECT_EQ(FileText().rfind("Start: ", 0), 0u);
-    EXPECT_EQ(Text(Id::kRecordCount), "2");  // until the first due tick
-    dialog->OnStatusTick();
-    EXPECT_EQ(Text(Id::kRecordCount), "1");
-    EXPECT_EQ(Lines(), "");  // no fresh frame in that window
-}
 
 TEST_F(RecordingTest, ButtonsAndDefaultButtonFollowTheRecording) {
     Start();

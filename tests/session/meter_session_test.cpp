@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QFile>
 #include <algorithm>
 #include <span>
 
@@ -25,16 +26,22 @@ void PrintTo(const StreamCase& c, std::ostream* out) {
 class SessionStreamTest : public MeterSessionTest,
                           public ::testing::WithParamInterface<StreamCase> {};
 
-// Each window's frames go onto the line at once and are polled in; then one status tick judges
-// the window. The texts must be those of the window's last frame, or of its quiet.
+// Each window's frames go onto the line at once and are polled in: the displays show the last
+// frame at once, the status keeps its word until the status tick judges the window. The texts
+// must be those of the window's last frame, or of its quiet.
 TEST_P(SessionStreamTest, PollAndStatusTicksShowWhatTheLineBrought) {
     const std::unique_ptr<Pty> line = LinkedLine();
     Start();
+    ASSERT_NE(Expected(kLow).voltageDisplay, Expected(kHigh).voltageDisplay);
+    ASSERT_EQ(Expected(kLow).ranges, "C B");
     if (GetParam().calibrated) {
         CalibrationTable table;
         table.factor.fill(1000);
+        table.factor[2] = 990;  // voltage range 'C'
         table.valid = true;
         session->UseCalibration(table);
+        EXPECT_NE(Expected(kLow).voltageDisplay,
+                  BuildReadingTexts(ComputeReading(kLow, CalibrationTable{}), '.').voltageDisplay);
     }
     ASSERT_EQ(log.Text(Id::kPortStatus), "Ready...");
     std::string ranges;
@@ -47,8 +54,14 @@ TEST_P(SessionStreamTest, PollAndStatusTicksShowWhatTheLineBrought) {
             bytes.insert(bytes.end(), wire.begin(), wire.end());
         }
         line->Write(bytes);
+        const std::string statusBefore = log.Text(Id::kMeterStatus);
         ASSERT_TRUE(PollFrames(window.size()));
         session->OnPollTick();
+        if (!window.empty()) {
+            EXPECT_EQ(log.Text(Id::kVoltageDisplay), Expected(window.back()).voltageDisplay);
+            EXPECT_EQ(log.Text(Id::kMeterStatus), statusBefore) << "only the status tick tells";
+            EXPECT_TRUE(session->FreshData());
+        }
         session->OnStatusTick();
 
         if (window.empty()) {
@@ -79,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StreamCase{"QuietMeter", {{}, {}}}, StreamCase{"OneFrame", {{kLow}}},
                       StreamCase{"HighInput", {{kHigh}}},
                       StreamCase{"TwoFramesTheSecondCounts", {{kHigh, kLow}, {kLow, kHigh}}},
-                      StreamCase{"QuietAfterAFrameThenBack", {{kLow}, {}, {kHigh}}},
+                      StreamCase{"QuietAfterAFrameThenBack", {{kHigh, kLow}, {kHigh}, {}, {kLow}}},
                       StreamCase{"Calibrated", {{kLow}, {}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -165,6 +178,37 @@ TEST_F(MeterSessionTest, EachConnectionStartsAFreshFrame) {
     ASSERT_TRUE(PollUntil([&] { return second->AllTaken(); }));
     ASSERT_EQ(log.readings.size(), 1u) << "a frame was made of bytes from two connections";
     EXPECT_TRUE(log.readings[0].highCurrent);
+}
+
+// The adapter is pulled while recording and comes back under a new device name behind the same
+// link: the count goes on through the loss, and the lines go on once frames come again.
+TEST_F(MeterSessionTest, ALostMeterComesBackAndTheRecordingGoesOn) {
+    port.SetRetryInterval(std::chrono::milliseconds(0));
+    auto first = LinkedLine();
+    AppSettings settings;
+    settings.period = 1;
+    Start(settings);
+    session->StartRecord();
+    ASSERT_TRUE(session->Recording());
+
+    first->CloseMaster();
+    ASSERT_TRUE(PollUntil([&] { return log.Text(Id::kPortStatus) == "Not ready!"; }));
+    session->OnStatusTick();
+    EXPECT_EQ(log.Text(Id::kMeterStatus), "OFF");
+    EXPECT_EQ(log.Text(Id::kRecordCount), "1");
+
+    const std::unique_ptr<Pty> second = LinkedLine();
+    first.reset();
+    ASSERT_TRUE(PollUntil([&] { return log.Text(Id::kPortStatus) == "Ready..."; }));
+    second->Write(OnWire(kLow));
+    ASSERT_TRUE(PollFrames(1));
+    session->OnStatusTick();
+    EXPECT_EQ(log.Text(Id::kMeterStatus), "ON");
+    EXPECT_TRUE(session->Recording());
+    EXPECT_EQ(log.Text(Id::kRecordCount), "2");
+    QFile record(profile.WorkFile("VArecord.txt"));
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(record.readAll().endsWith(QByteArray::fromStdString(Expected(kLow).recordLine)));
 }
 
 TEST_F(MeterSessionTest, EveryFrameGoesIntoTheHistoryAtTheClocksTime) {

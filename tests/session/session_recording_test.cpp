@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QFile>
+#include <algorithm>
 #include <ctime>
 
 #include "session_fixture.h"
@@ -33,7 +34,7 @@ class SessionRecordingTest : public MeterSessionTest {
 struct TickCase {
     int period;
     bool withData;
-    std::vector<int> writtenTicks;  // of status ticks 1..7 after Start
+    std::vector<int> dueTicks;  // of status ticks 1..7 after Start
 };
 
 void PrintTo(const TickCase& c, std::ostream* out) {
@@ -55,26 +56,48 @@ TEST_P(SessionTickTest, DueTicksCountAndWriteTheLatestLine) {
     for (int tick = 1; tick <= 7; ++tick) {
         SCOPED_TRACE(testing::Message() << "tick " << tick);
         if (GetParam().withData) {
+            // Two frames per tick window: the line of the later one counts.
             session->ProcessFrame(SampleFrame(false, tick));
             session->ProcessFrame(SampleFrame(tick % 2 == 0, tick + 1));
         }
         const std::string line = session->RecordLine();
         session->OnStatusTick();
-        const bool isDue = (tick - 1) % GetParam().period == 0;
-        due += isDue ? 1 : 0;
-        if (std::find(GetParam().writtenTicks.begin(), GetParam().writtenTicks.end(), tick) !=
-            GetParam().writtenTicks.end()) {
-            expected += line;
+        const auto& d = GetParam().dueTicks;
+        if (std::find(d.begin(), d.end(), tick) != d.end()) {
+            ++due;
+            expected += GetParam().withData ? line : std::string();
         }
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(session->RecordCount(), due);
         EXPECT_EQ(log.Text(Id::kRecordCount), due == 0 ? "" : std::to_string(due));
     }
+    EXPECT_EQ(FileText().rfind("Start: ", 0), 0u);
 }
 
+// A period below 1 makes every tick due.
 INSTANTIATE_TEST_SUITE_P(Periods, SessionTickTest,
                          ::testing::Values(TickCase{1, true, {1, 2, 3, 4, 5, 6, 7}},
-                                           TickCase{3, true, {1, 4, 7}}, TickCase{3, false, {}}));
+                                           TickCase{3, true, {1, 4, 7}},
+                                           TickCase{-1, true, {1, 2, 3, 4, 5, 6, 7}},
+                                           TickCase{2, false, {1, 3, 5, 7}}));
+
+TEST_F(SessionRecordingTest, TheHeaderCarriesTheLocalStartTimeAndPeriod) {
+    StartWithPeriod(7);
+    const std::time_t before = std::time(nullptr);
+    session->StartRecord();
+    const std::time_t after = std::time(nullptr);
+    const std::string text = FileText();
+    std::tm shown{};
+    ASSERT_EQ(text.size(), std::string("Start: 2008.09.17 - 19:58:58\nPeriod: 7 sec\n\n").size())
+        << text;
+    ASSERT_NE(strptime(text.c_str(), "Start: %Y.%m.%d - %H:%M:%S\nPeriod: 7 sec\n\n", &shown),
+              nullptr)
+        << text;
+    shown.tm_isdst = -1;
+    const std::time_t at = std::mktime(&shown);
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, after);
+}
 
 TEST_F(SessionRecordingTest, TheHeaderCarriesTheClocksLocalTimeAndThePeriod) {
     setenv("TZ", "UTC+05", 1);
@@ -102,17 +125,20 @@ TEST_F(SessionRecordingTest, StartAgainTruncatesAndWritesANewHeader) {
     session->ProcessFrame(SampleFrame());
     session->OnStatusTick();
     session->OnStatusTick();
-    ASSERT_FALSE(Lines().empty());
+    ASSERT_NE(Lines(), "");
     session->StopRecord();
-    EXPECT_EQ(log.Text(Id::kRecordCount), "2") << "the count keeps its value after Stop";
+    EXPECT_EQ(log.Text(Id::kRecordCount), "2");  // kept after Stop
 
     session->StartRecord();
-    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(Lines(), "");
     EXPECT_EQ(FileText().rfind("Start: ", 0), 0u);
+    EXPECT_EQ(log.Text(Id::kRecordCount), "2");  // until the first due tick
+    session->OnStatusTick();
+    EXPECT_EQ(log.Text(Id::kRecordCount), "1");
+    EXPECT_EQ(Lines(), "");  // no fresh frame in that window
     session->ProcessFrame(SampleFrame(true));
     session->OnStatusTick();
     EXPECT_EQ(Lines(), session->RecordLine());
-    EXPECT_EQ(log.Text(Id::kRecordCount), "1");
 }
 
 // The order of the steps is the one the buttons are redrawn in.
