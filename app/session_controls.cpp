@@ -34,6 +34,11 @@ void CSessionControls::ShowPortState(PortState /*state*/, const std::string& not
     }
 }
 
+void CSessionControls::ShowRecordFailure(const std::string& failure) {
+    // The file name is UTF-8, as Options stores it.
+    controls_.Control(ControlId::kStartRecord)->setToolTip(QString::fromStdString(failure));
+}
+
 void CSessionControls::ShowWarning(const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Warning!"), QString::fromStdString(text),
                     QMessageBox::Ok);

@@ -15,6 +15,8 @@ class CSessionControls : public IMeterSessionObserver {
     void RedrawNow(int id) override;
     // The label's tooltip says why the port is not ready.
     void ShowPortState(PortState state, const std::string& notReadyReason) override;
+    // Start record's tooltip says why the last Start failed.
+    void ShowRecordFailure(const std::string& failure) override;
     void ShowWarning(const std::string& text) override;
     // The session keeps the history that the trend window reads.
     void FrameProcessed(const Frame& /*frame*/, const MeterReading& /*reading*/) override {}

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "recording/record_backup.h"
+#include "recording/record_failure.h"
 #include "recording/record_name.h"
 
 CRecordFile::CRecordFile() = default;
@@ -18,7 +21,9 @@ CRecordFile::~CRecordFile() {
 
 bool CRecordFile::Create(const std::string& path) {
     Close();
+    failure_.clear();
     if (!IsRecordableName(path)) {
+        failure_ = UnrecordableName(path);
         return false;
     }
     // Not truncated on open: a file that another writer holds must stay as it is. Non-blocking, so
@@ -27,13 +32,23 @@ bool CRecordFile::Create(const std::string& path) {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
+        failure_ = CouldNotCreate(path, std::strerror(errno));
         return false;
     }
-    // Only a regular file has contents to guard and to truncate; a device or pipe (/dev/full,
+    // Only a regular file has contents to guard, keep and truncate; a device or pipe (/dev/full,
     // /dev/null) is written as it is, by any number of writers.
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0)) {
+    if (regular) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            failure_ = HeldByAnotherWriter(path);
+        } else if (const std::string reason = KeepPreviousRecording(path); !reason.empty()) {
+            failure_ = CouldNotKeep(path, reason);
+        } else if (::ftruncate(fd, 0) != 0) {
+            failure_ = CouldNotCreate(path, std::strerror(errno));
+        }
+    }
+    if (!failure_.empty()) {
         ::close(fd);
         return false;
     }

@@ -1,9 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
+#include "recording/record_backup.h"
+#include "recording/record_failure.h"
 #include "recording/record_file.h"
 #include "recording/record_name.h"
 #include "winapi/wide_text.h"
+
+namespace {
+
+// The system's words for `error`, without the full stop and line end it ends them with.
+std::string SystemReason(DWORD error) {
+    std::string text = std::system_category().message(static_cast<int>(error));
+    while (!text.empty() && (text.back() == '.' || text.back() == '\r' || text.back() == '\n' ||
+                             text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// Whether another program (another recording, say) has the file open and shares it with no one.
+bool HeldOpen(const std::wstring& name) {
+    const HANDLE probe = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    ::CloseHandle(probe);
+    return false;
+}
+
+}  // namespace
 
 CRecordFile::CRecordFile() : handle_(INVALID_HANDLE_VALUE) {}
 
@@ -13,14 +43,30 @@ CRecordFile::~CRecordFile() {
 
 bool CRecordFile::Create(const std::string& path) {
     Close();
+    failure_.clear();
     if (!IsRecordableName(path)) {
+        failure_ = UnrecordableName(path);
+        return false;
+    }
+    const std::wstring name = WideFromUtf8(path);
+    if (HeldOpen(name)) {
+        failure_ = HeldByAnotherWriter(path);
+        return false;
+    }
+    // Kept before the file is opened: once open it is shared with no one, not even the copy.
+    if (const std::string reason = KeepPreviousRecording(std::filesystem::path(name));
+        !reason.empty()) {
+        failure_ = CouldNotKeep(path, reason);
         return false;
     }
     // No sharing: while the file is open no other program can open it, not even to read. A file
     // another program holds open fails here before it is truncated.
-    const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        failure_ = error == ERROR_SHARING_VIOLATION ? HeldByAnotherWriter(path)
+                                                    : CouldNotCreate(path, SystemReason(error));
         return false;
     }
     handle_ = file;

@@ -88,7 +88,9 @@ void CMeterSession::OnStatusTick() {
 }
 
 void CMeterSession::StartRecord() {
-    if (!file_.Create(settings_.fileName)) {
+    const bool created = file_.Create(settings_.fileName);
+    observer_.ShowRecordFailure(file_.Failure());
+    if (!created) {
         return;
     }
     file_.Write(RecordHeaderAt(clock_(), settings_.period));

@@ -56,9 +56,10 @@ class CMeterSession : private IPortWarnings {
     // came since the last tick), then RecordTick, then the fresh-data flag is cleared.
     void OnStatusTick();
 
-    // Button 1001: creates the record file anew and writes its header; nothing changes when the
-    // file cannot be created. Then Stop record becomes the default button and Start record and
-    // Options are disabled.
+    // Button 1001: creates the record file anew (what it held is kept as NAME.bak) and writes its
+    // header; when the file cannot be created nothing changes but the reason the observer is
+    // shown. Then Stop record becomes the default button and Start record and Options are
+    // disabled.
     void StartRecord();
     // Button 1002: the buttons back, and the file closed.
     void StopRecord();

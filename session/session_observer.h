@@ -24,6 +24,10 @@ class IMeterSessionObserver {
     // After the port's state or its reason changed; label 1010 has its text already. The reason
     // is empty when the port is ready.
     virtual void ShowPortState(PortState state, const std::string& notReadyReason) = 0;
+    // After every Start record: why it could not create its file, one sentence ("Could not create
+    // /x/rec.txt: No such file or directory."), or empty when it could. Shown on Start record
+    // without a message box, until the next Start.
+    virtual void ShowRecordFailure(const std::string& failure) = 0;
     // A refused setting while the port opens: caption "Warning!", one OK button, no owner. Ticks
     // may go on while it is shown.
     virtual void ShowWarning(const std::string& text) = 0;

@@ -22,6 +22,7 @@ class CLiveLog : public IMeterSessionObserver {
     void EnableControl(int /*id*/, bool /*enabled*/) override {}
     void MakeDefaultButton(int /*id*/) override {}
     void RedrawNow(int /*id*/) override {}
+    void ShowRecordFailure(const std::string& /*failure*/) override {}
     // The first report is the state after the first open; after it, a ready port that goes away
     // and one that becomes ready are told once each.
     void ShowPortState(PortState state, const std::string& notReadyReason) override;

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "recording/record_file.h"
+#include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 
 namespace {
@@ -60,14 +61,55 @@ TEST_F(RecordingTest, ButtonsAndDefaultButtonFollowTheRecording) {
     EXPECT_TRUE(dialog->isVisible());
 }
 
-TEST_F(RecordingTest, AFileThatCannotBeCreatedChangesNothing) {
-    profile.WriteProfile("[TolvexUSB]\nFileName=no/such/folder/rec.txt\n");
+// As a user meets it: record, Stop, and one Enter too many; the recording just made is kept.
+TEST_F(RecordingTest, ASecondStartByEnterKeepsTheFirstRecordingAsTheBackup) {
+    StartWithPeriod(1);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    Click(dialog->Control(Id::kStartRecord));
+    dialog->Session().ProcessFrame(SampleFrame());
+    dialog->OnStatusTick();
+    const std::string first = FileText();
+    ASSERT_NE(Lines(), "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Stop, the default button
+    ASSERT_FALSE(dialog->Session().Recording());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Start, the default now
+    ASSERT_TRUE(dialog->Session().Recording());
+    EXPECT_EQ(Lines(), "") << "created anew, as always";
+    QFile backup(profile.WorkFile("VArecord.txt.bak"));
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.readAll().toStdString(), first);
+    EXPECT_EQ(dialog->Control(Id::kStartRecord)->toolTip(), "");
+}
+
+TEST_F(RecordingTest, AFileThatCannotBeCreatedChangesNothingButTheTooltip) {
+    profile.WriteProfile("[TolvexUSB]\nFileName=/nonexistent/dir/rec.txt\n");
     Start();
     dialog->StartRecord();
     EXPECT_FALSE(dialog->Session().Recording());
     EXPECT_TRUE(Enabled(Id::kStartRecord));
     EXPECT_FALSE(Enabled(Id::kStopRecord));
     EXPECT_TRUE(Enabled(Id::kOptions));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box";
+    EXPECT_EQ(dialog->Control(Id::kStartRecord)->toolTip(),
+              "Could not create /nonexistent/dir/rec.txt: No such file or directory.");
+
+    // Until the next Start: one that succeeds takes the reason away.
+    WhenModal([](QWidget* w) {
+        auto* options = qobject_cast<COptionsDialog*>(w);
+        if (options == nullptr) {
+            return false;
+        }
+        SetEdit(options->Control(Id::kFileName), "rec.txt");
+        Click(options->Control(Id::kOk));
+        return true;
+    });
+    dialog->OnOptions();
+    ASSERT_EQ(dialog->Session().Settings().fileName, "rec.txt");
+    dialog->StartRecord();
+    EXPECT_TRUE(dialog->Session().Recording());
+    EXPECT_EQ(dialog->Control(Id::kStartRecord)->toolTip(), "");
 }
 
 TEST_F(RecordingTest, ClosingWhileRecordingKeepsEveryLineAndReleasesTheFile) {

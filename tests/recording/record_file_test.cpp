@@ -61,21 +61,75 @@ TEST_F(RecordFileTest, AnotherWriterIsLockedOutAndLeavesTheFileAlone) {
     CRecordFile second;
     EXPECT_FALSE(second.Create(path));
     EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.Failure(), "Could not create " + path + ": another program is writing to it.");
     EXPECT_EQ(Contents(path), "line 1\n");
+    EXPECT_FALSE(fs::exists(path + ".bak")) << "nothing is kept of a file another writer holds";
 
     first.Close();
     EXPECT_TRUE(second.Create(path));
+    EXPECT_EQ(second.Failure(), "");
     EXPECT_EQ(Contents(path), "");
 }
 
-TEST_F(RecordFileTest, PlacesThatCannotBeWrittenFailToCreate) {
+TEST_F(RecordFileTest, PlacesThatCannotBeWrittenFailToCreateAndSayWhy) {
+    const std::string missing = (dir / "missing" / "rec.txt").string();
+    const struct {
+        std::string path;
+        std::string failure;
+    } cases[] = {
+        {"", "Could not create the record file: Options gives it no name."},
+        {missing, "Could not create " + missing + ": No such file or directory."},
+        {dir.string(), "Could not create " + dir.string() + ": Is a directory."},
+    };
     CRecordFile file;
-    for (const std::string& bad :
-         {std::string(), (dir / "missing" / "rec.txt").string(), dir.string()}) {
-        EXPECT_FALSE(file.Create(bad)) << bad;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(file.Create(c.path)) << c.path;
         EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Failure(), c.failure);
         file.Write("ignored\n");  // writing to a file that is not open does nothing
     }
+}
+
+// One more Start after a recording must not destroy it: the file is created anew, as always, but
+// what it held is kept as NAME.bak, one generation deep.
+TEST_F(RecordFileTest, CreateKeepsWhatTheFileHeldAsTheBackup) {
+    const std::string backup = path + ".bak";
+    Put(path, "first recording\n");
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(path)) << file.Failure();
+    EXPECT_EQ(Contents(path), "");
+    EXPECT_EQ(Contents(backup), "first recording\n");
+    file.Write("second recording\n");
+    file.Close();
+
+    ASSERT_TRUE(file.Create(path)) << file.Failure();
+    EXPECT_EQ(Contents(backup), "second recording\n") << "the next generation replaces it";
+    file.Close();
+
+    // An empty file has nothing to keep: the backup stays the last recording.
+    ASSERT_TRUE(file.Create(path)) << file.Failure();
+    EXPECT_EQ(Contents(backup), "second recording\n");
+    file.Close();
+
+    // A device is written as it is; nothing of it is kept.
+    ASSERT_TRUE(file.Create("/dev/null"));
+    EXPECT_FALSE(fs::exists("/dev/null.bak"));
+}
+
+TEST_F(RecordFileTest, ARecordingThatCannotBeKeptIsLeftAsItIs) {
+    const std::string backup = path + ".bak";
+    Put(path, "the only copy\n");
+    // No file can be made under that name: a folder that is not empty is never replaced.
+    fs::create_directory(backup);
+    Put(backup + "/in the way", "x");
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(path));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(Contents(path), "the only copy\n");
+    const std::string start = "Could not keep " + path + " as " + backup + ": ";
+    EXPECT_EQ(file.Failure().substr(0, start.size()), start) << file.Failure();
+    EXPECT_GT(file.Failure().size(), start.size() + 1) << "a reason follows";
+    EXPECT_TRUE(file.Failure().ends_with(".")) << file.Failure();
 }
 
 TEST_F(RecordFileTest, FullDiskAndVanishedFileAreIgnored) {

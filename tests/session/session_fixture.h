@@ -37,6 +37,9 @@ struct SessionLog : IMeterSessionObserver {
         calls.push_back("port " + std::to_string(static_cast<int>(state)));
         reason = notReadyReason;
     }
+    void ShowRecordFailure(const std::string& failure) override {
+        calls.push_back("record failure " + failure);
+    }
     void ShowWarning(const std::string& text) override {
         calls.push_back("warning " + text);
         if (onWarning) {

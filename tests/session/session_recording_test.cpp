@@ -146,9 +146,9 @@ TEST_F(SessionRecordingTest, StartAndStopSetTheButtonsInOrder) {
     Start();
     log.calls.clear();
     session->StartRecord();
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"enable 1002 1", "default 1002", "redraw 1002",
-                                        "enable 1001 0", "redraw 1001", "enable 1000 0"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"record failure ", "enable 1002 1",
+                                                   "default 1002", "redraw 1002", "enable 1001 0",
+                                                   "redraw 1001", "enable 1000 0"}));
     log.calls.clear();
     session->StopRecord();
     EXPECT_EQ(log.calls, (std::vector<std::string>{"enable 1001 1", "default 1001", "enable 1002 0",
@@ -163,7 +163,10 @@ TEST_F(SessionRecordingTest, AFileThatCannotBeCreatedChangesNothing) {
     log.calls.clear();
     session->StartRecord();
     EXPECT_FALSE(session->Recording());
-    EXPECT_TRUE(log.calls.empty());
+    // Only the reason, for the front-end to show without a box.
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"record failure Could not create " + settings.fileName +
+                                        ": No such file or directory."}));
     session->ProcessFrame(SampleFrame());
     log.calls.clear();
     session->OnStatusTick();

@@ -51,6 +51,8 @@ TEST_F(RecordFileTest, NoOtherProgramCanOpenItWhileRecording) {
     CRecordFile second;
     EXPECT_FALSE(second.Create(name));
     EXPECT_FALSE(second.IsOpen());
+    EXPECT_EQ(second.Failure(), "Could not create " + name + ": another program is writing to it.");
+    EXPECT_FALSE(std::filesystem::exists(path.wstring() + L".bak"));
     first.Close();
     EXPECT_EQ(FileBytes(path), "line 1\n");
 
@@ -92,6 +94,33 @@ TEST_F(RecordFileTest, ARelativeNameIsInTheWorkingFolder) {
     file.Write("here\n");
     file.Close();
     EXPECT_EQ(FileBytes(path), "here\n");
+}
+
+// One more Start after a recording must not destroy it: what the file held is kept as NAME.bak.
+TEST_F(RecordFileTest, CreateKeepsWhatTheFileHeldAsTheBackup) {
+    const std::filesystem::path backup = path.wstring() + L".bak";
+    PutFile(path, "first recording\n");
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(name)) << file.Failure();
+    EXPECT_EQ(FileBytes(backup), "first recording\n");
+    file.Write("second recording\n");
+    file.Close();
+    EXPECT_EQ(FileBytes(path), "second recording\n");
+
+    ASSERT_TRUE(file.Create(name)) << file.Failure();
+    file.Close();
+    EXPECT_EQ(FileBytes(backup), "second recording\n");
+    EXPECT_EQ(FileBytes(path), "");
+
+    // A backup that cannot be written leaves the file as it is, and says so.
+    PutFile(path, "the only copy\n");
+    std::filesystem::remove(backup);
+    std::filesystem::create_directory(backup);
+    PutFile(backup / L"in the way", "x");  // a folder that is not empty cannot be replaced
+    EXPECT_FALSE(file.Create(name));
+    EXPECT_EQ(FileBytes(path), "the only copy\n");
+    const std::string start = "Could not keep " + name + " as " + name + ".bak: ";
+    EXPECT_EQ(file.Failure().substr(0, start.size()), start) << file.Failure();
 }
 
 }  // namespace

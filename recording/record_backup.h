@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Start record creates its file anew; what the file held is first kept as NAME.bak (one
+// generation, replaced by the next), so that one more Start cannot destroy the recording just made.
+
+#include <filesystem>
+#include <string>
+
+// Copies a regular file that holds something to NAME.bak, replacing an older one; an empty or
+// missing file, a device or a pipe is left alone. Returns the reason the copy could not be made
+// ("Permission denied"), empty when it was made or nothing needed keeping. `file` itself is never
+// changed.
+std::string KeepPreviousRecording(const std::filesystem::path& file);
+
+// NAME.bak, for the texts that name it.
+std::string BackupName(const std::string& path);
