@@ -2,9 +2,10 @@
 #include "trend/trend_csv.h"
 
 #include <QDateTime>
-#include <QSaveFile>
+#include <QFile>
 #include <string>
 
+#include "files/whole_file.h"
 #include "meter/csv_field.h"
 #include "meter/reading_si.h"
 #include "trend/trend_history.h"
@@ -16,12 +17,8 @@ constexpr char kHeader[] =
 
 }  // namespace
 
-bool ExportTrendCsv(const CTrendHistory& history, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write(kHeader);
+QString ExportTrendCsv(const CTrendHistory& history, const QString& path) {
+    std::string table = kHeader;
     std::string row;
     for (std::size_t i = 0; i < history.Size(); ++i) {
         const TrendSample& sample = history.At(i);
@@ -37,7 +34,11 @@ bool ExportTrendCsv(const CTrendHistory& history, const QString& path) {
         row += r.currentMark;
         row += ',' + CsvLetterField(r.voltageLetter) + ',' + CsvLetterField(r.currentLetter);
         row += r.highCurrent ? ",high\n" : ",low\n";
-        file.write(row.data(), static_cast<qint64>(row.size()));
+        table += row;
     }
-    return file.commit();
+    std::string reason;
+    if (!WriteWholeFile(QFile::encodeName(path).toStdString(), table, reason)) {
+        return QString::fromLocal8Bit(reason.c_str());
+    }
+    return {};
 }

@@ -10,7 +10,8 @@
 inline constexpr QSize kPlotSize(1600, 800);
 
 // `traces` over x from `xBegin` to `xEnd`, as the trend window shows them. Needs a QApplication on
-// any platform, offscreen included. Returns why the file could not be written ("No such file or
-// directory"), empty when it was.
+// any platform, offscreen included. The file gets the whole image or stays as it was
+// (trend/png_file.h); returns why it could not be written ("No such file or directory"), empty
+// when it was.
 QString PlotTrendPng(const TrendTraces& traces, double xBegin, double xEnd, const QString& xTitle,
                      const QString& path, QSize size = kPlotSize);

@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "meter/reading_si.h"
+#include "trend/png_file.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
 #include "trend/trend_history.h"
@@ -44,6 +45,10 @@ constexpr TrendSpan kSpans[] = {
 constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
 constexpr const char* kSummaryRows[] = {"Voltage (V)", "Current (A)"};
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
+
+QString CannotWriteText(const QString& path, const QString& reason) {
+    return QStringLiteral("Could not write %1: %2.").arg(path, reason);
+}
 
 }  // namespace
 
@@ -206,11 +211,11 @@ void CTrendWindow::ShowSummary() {
     }
 }
 
-bool CTrendWindow::SaveImage(const QString& path) {
-    return view_->grab().save(path, "PNG");
+QString CTrendWindow::SaveImage(const QString& path) {
+    return SavePng(view_->grab().toImage(), path);
 }
 
-bool CTrendWindow::ExportCsv(const QString& path) const {
+QString CTrendWindow::ExportCsv(const QString& path) const {
     return ExportTrendCsv(history_, path);
 }
 
@@ -218,8 +223,11 @@ void CTrendWindow::AskSaveImage() {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save image"),
                                                       QStringLiteral("trend.png"),
                                                       QStringLiteral("PNG images (*.png)"));
-    if (!path.isEmpty() && !SaveImage(path)) {
-        QMessageBox::warning(this, kTitle, QStringLiteral("Could not write %1.").arg(path));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const QString reason = SaveImage(path); !reason.isEmpty()) {
+        QMessageBox::warning(this, kTitle, CannotWriteText(path, reason));
     }
 }
 
@@ -227,8 +235,11 @@ void CTrendWindow::AskExportCsv() {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
                                                       QStringLiteral("trend.csv"),
                                                       QStringLiteral("CSV files (*.csv)"));
-    if (!path.isEmpty() && !ExportCsv(path)) {
-        QMessageBox::warning(this, kTitle, QStringLiteral("Could not write %1.").arg(path));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const QString reason = ExportCsv(path); !reason.isEmpty()) {
+        QMessageBox::warning(this, kTitle, CannotWriteText(path, reason));
     }
 }
 

@@ -31,8 +31,10 @@ class CTrendWindow : public QWidget {
     void PlaceBeside(const QWidget& main);
     // Takes in what the history gained and, unless paused, draws it.
     void Refresh();
-    bool SaveImage(const QString& path);
-    bool ExportCsv(const QString& path) const;
+    // Each writes the whole file or leaves it as it was, and returns why it could not be written,
+    // empty when it was.
+    QString SaveImage(const QString& path);
+    QString ExportCsv(const QString& path) const;
 
     void SetSpanIndex(int index);
     void SetPaused(bool paused);

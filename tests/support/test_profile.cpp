@@ -34,6 +34,14 @@ TestProfile::~TestProfile() {
     }
 }
 
+std::string TestProfile::WorkDirListing() const {
+    return QDir(WorkDir())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
 QString TestProfile::ProfileFile() const {
     return HalvornDir() + QLatin1Char('/') + QCoreApplication::applicationName() +
            QStringLiteral(".conf");

@@ -20,6 +20,9 @@ class TestProfile {
     QString HalvornDir() const { return configHome_.path() + QStringLiteral("/Halvorn"); }
     QString WorkDir() const { return workDir_.path(); }
     QString WorkFile(const QString& name) const { return workDir_.filePath(name); }
+    // The names in the working folder, hidden ones too, sorted and separated by spaces: what a
+    // write left behind.
+    std::string WorkDirListing() const;
 
     // The profile file of this program (the test binary's name is its application name).
     QString ProfileFile() const;

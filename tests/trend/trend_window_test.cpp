@@ -2,17 +2,30 @@
 #include "trend/trend_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineSeries>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <optional>
 
+#include "tests/support/test_profile.h"
+#include "tests/support/when_modal.h"
 #include "trend/trend_history.h"
 
 namespace {
@@ -143,11 +156,11 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTemporaryDir dir;
-    ASSERT_TRUE(window.SaveImage(dir.filePath("trend.png")));
+    ASSERT_EQ(window.SaveImage(dir.filePath("trend.png")).toStdString(), "");
     const QImage image(dir.filePath("trend.png"));
     EXPECT_EQ(image.size(), window.ChartView()->size() * window.devicePixelRatio());
 
-    ASSERT_TRUE(window.ExportCsv(dir.filePath("trend.csv")));
+    ASSERT_EQ(window.ExportCsv(dir.filePath("trend.csv")).toStdString(), "");
     QFile csv(dir.filePath("trend.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll().toStdString(),
@@ -156,8 +169,158 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
               "2026-12-22 10:15:03.123,2.658,0.00200,+,~,C,A,low\n"
               "2026-12-22 10:15:03.328,0.026,0.1000,+,~,C,C,low\n"
               "2026-12-22 10:15:03.533,126.250,,+,~,C,X,low\n");
-    EXPECT_FALSE(window.ExportCsv(dir.filePath("no/such/folder/trend.csv")));
-    EXPECT_FALSE(window.SaveImage(dir.filePath("no/such/folder/trend.png")));
+    EXPECT_EQ(window.ExportCsv(dir.filePath("no/such/folder/trend.csv")).toStdString(),
+              "No such file or directory");
+    EXPECT_EQ(window.SaveImage(dir.filePath("no/such/folder/trend.png")).toStdString(),
+              "No such file or directory");
+}
+
+// The file size limit of this process (ulimit -f) while it lives, with SIGXFSZ ignored as the
+// programs do: a write past it fails as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
+
+// A target that a save or an export cannot write: it must stay as it was, and the reason is told.
+struct KeptTargetCase {
+    const char* name;
+    // Makes the target; false when this machine does not let the test make it.
+    std::function<bool(const QByteArray& path)> make;
+    bool sizeLimited;
+    const char* reason;
+};
+
+void PrintTo(const KeptTargetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const char kOldContent[] = "what the user had\n";
+
+const KeptTargetCase kKeptTargets[] = {
+    // As when the disk is full: the new file does not fit.
+    {"OldFilePastTheSizeLimit",
+     [](const QByteArray& path) {
+         QFile old(QFile::decodeName(path));
+         return old.open(QIODevice::WriteOnly) && old.write(kOldContent) == sizeof kOldContent - 1;
+     },
+     true, "File too large"},
+    {"NamedPipeWithoutReader",
+     [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }, false,
+     "Is a named pipe without a reader"},
+    // The numbers of /dev/full; making a node needs root.
+    {"DeviceNode",
+     [](const QByteArray& path) {
+         return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+     },
+     false, "No space left on device"},
+};
+
+// The kind of file at `path` and, for a regular one, its content.
+std::string Kept(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        return "nothing";
+    }
+    QFile file(QFile::decodeName(path));
+    return std::to_string(info.st_mode & S_IFMT) + ": " +
+           (S_ISREG(info.st_mode) && file.open(QIODevice::ReadOnly) ? file.readAll().toStdString()
+                                                                    : std::string());
+}
+
+class KeptTargetTest : public TrendWindowTest,
+                       public ::testing::WithParamInterface<KeptTargetCase> {};
+
+TEST_P(KeptTargetTest, ASaveOrExportThatFailsLeavesTheTargetAsItWasAndSaysWhy) {
+    history.Add(QDateTime::currentMSecsSinceEpoch(), Reading(2658, 200));
+    CTrendWindow window(history, '.');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const TestProfile profile;
+    const QString path = profile.WorkFile(QStringLiteral("target"));
+    const QByteArray name = QFile::encodeName(path);
+    if (!GetParam().make(name)) {
+        GTEST_SKIP() << "cannot make it here: " << std::strerror(errno) << " (a node needs root)";
+    }
+    const std::string before = Kept(name);
+    const std::function<QString()> writes[] = {
+        [&] { return window.SaveImage(path); },
+        [&] { return window.ExportCsv(path); },
+    };
+    for (const auto& write : writes) {
+        QString reason;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (GetParam().sizeLimited) {
+                limit.emplace(sizeof kOldContent);
+            }
+            reason = write();
+        }
+        EXPECT_EQ(reason.toStdString(), GetParam().reason);
+        EXPECT_EQ(Kept(name), before);
+        EXPECT_EQ(profile.WorkDirListing(), "target") << "a temporary file was left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, KeptTargetTest, ::testing::ValuesIn(kKeptTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Export CSV as a user does it, onto a named pipe that nobody reads: the window does not wait for
+// a reader, the warning names the file and the reason, and the pipe stays a pipe.
+TEST_F(TrendWindowTest, ExportOntoAPipeWithoutAReaderWarnsWithTheReason) {
+    history.Add(QDateTime::currentMSecsSinceEpoch(), Reading(2658, 200));
+    CTrendWindow window(history, '.');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const TestProfile profile;
+    const QString path = profile.WorkFile(QStringLiteral("trend.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    QString warning;
+    WhenModal([&](QWidget* modal) {
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            files->selectFile(path);
+            // Later, from the event loop: accepting asks whether to replace the file, in a loop of
+            // its own, which this check must be free to answer.
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            return false;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            return false;
+        }
+        if (box->text().contains(QLatin1String("already exists"))) {
+            QMetaObject::invokeMethod(box->button(QMessageBox::Yes), &QAbstractButton::click,
+                                      Qt::QueuedConnection);
+            return false;
+        }
+        warning = box->text();
+        box->accept();
+        return true;
+    });
+    for (auto* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Export CSV...")) {
+            button->click();
+        }
+    }
+    EXPECT_EQ(warning,
+              QStringLiteral("Could not write %1: Is a named pipe without a reader.").arg(path));
+    EXPECT_EQ(Kept(QFile::encodeName(path)), std::to_string(S_IFIFO) + ": ");
 }
 
 TEST_F(TrendWindowTest, EscapeClosesIt) {
