@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <fstream>
@@ -114,22 +113,19 @@ struct ProgramRun {
 
 // The installed program's view: no display of any kind in its environment.
 ProgramRun RunWithoutDisplay(const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment unset;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        environment.remove(QString::fromLatin1(name));
+        unset.insert(QString::fromLatin1(name), QString());
     }
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(TOLVEX_APP_PATH), arguments);
+    ChildProgram program(QStringLiteral(TOLVEX_APP_PATH), arguments, unset);
     ProgramRun run;
-    if (!program.waitForFinished(30000) || program.exitStatus() != QProcess::NormalExit) {
-        program.kill();
-        program.waitForFinished();
+    const int status = program.Wait(30000);
+    if (status < 0) {
         return run;
     }
-    run.exitCode = program.exitCode();
-    run.out = program.readAllStandardOutput().toStdString();
-    run.err = program.readAllStandardError().toStdString();
+    run.exitCode = status;
+    run.out = program.Output();
+    run.err = program.ErrorOutput();
     return run;
 }
 

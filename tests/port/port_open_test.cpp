@@ -4,12 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QProcess>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "pty_fixture.h"
+#include "tests/support/child_program.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ long FlagsOfOtherDescriptor(const std::string& device, int except) {
 }
 
 int StateInAnotherProcess(int portNumber) {
-    QProcess probe;
-    probe.start(QStringLiteral(PORT_PROBE), {QString::number(portNumber)});
-    if (!probe.waitForFinished(10000) || probe.exitCode() != 0) {
+    ChildProgram probe(QStringLiteral(PORT_PROBE), {QString::number(portNumber)});
+    if (probe.Wait(10000) != 0) {
         return -1;
     }
-    return probe.readAllStandardOutput().trimmed().toInt();
+    const std::string state = probe.Output();
+    return state.empty() ? -1 : std::atoi(state.c_str());
 }
 
 TEST_F(PortOpenTest, OpensMappedLineReadyWithMeterLineSettings) {

@@ -17,7 +17,14 @@ ChildProgram::ChildProgram(const QString& program, const QStringList& args,
                            const QProcessEnvironment& extraEnv, const QString& workDir,
                            const std::function<void()>& inChild) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(extraEnv);
+    for (const QString& name : extraEnv.keys()) {
+        const QString value = extraEnv.value(name);
+        if (value.isEmpty()) {
+            env.remove(name);
+        } else {
+            env.insert(name, value);
+        }
+    }
     process_.setProcessEnvironment(env);
     if (!workDir.isEmpty()) {
         process_.setWorkingDirectory(workDir);

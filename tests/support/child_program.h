@@ -16,8 +16,9 @@
 
 class ChildProgram {
   public:
-    // Starts `program`; `extraEnv` is set on top of this process's environment and an empty
-    // `workDir` keeps this process's working folder. `inChild` runs in the child just before the
+    // Starts `program`; `extraEnv` is set on top of this process's environment (a variable given
+    // an empty value there is taken out instead) and an empty `workDir` keeps this process's
+    // working folder. `inChild` runs in the child just before the
     // program replaces it (async-signal-safe calls only), to give it another standard output.
     ChildProgram(const QString& program, const QStringList& args,
                  const QProcessEnvironment& extraEnv = {}, const QString& workDir = {},

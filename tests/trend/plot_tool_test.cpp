@@ -11,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +19,8 @@
 
 #include "tests/support/child_program.h"
 #include "tests/support/test_profile.h"
+
+#include "tests/support/child_program.h"
 
 namespace {
 
@@ -28,17 +30,14 @@ struct PlotRun {
 };
 
 PlotRun Plot(const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     // No screen anywhere, and a platform that would need one.
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), QString());
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    tool.setProcessEnvironment(env);
-    tool.start(QStringLiteral(DECODE_TOOL), arguments);
-    tool.waitForFinished(60000);
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
-            QString::fromLocal8Bit(tool.readAllStandardError())};
+    ChildProgram tool(QStringLiteral(DECODE_TOOL), arguments, env);
+    const int status = tool.Wait(60000);
+    return {status >= 0 ? status : -1, QString::fromLocal8Bit(tool.ErrorOutput().c_str())};
 }
 
 // How many pixels are near `color`.
