@@ -13,12 +13,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include "bench/soak_process.h"
 #include "bench/soak_relay.h"
 #include "bench/soak_stream.h"
+#include "tests/support/child_program.h"
 #include "tests/support/pty.h"
 #include "tests/support/test_profile.h"
 
@@ -44,16 +47,17 @@ std::string Here() {
     return self.substr(0, self.rfind('/'));
 }
 
-// A program with a window, on the private profile and working folder of `box`.
-ChildLaunch Gui(const std::string& binary, const TestProfile& box, const std::string& log) {
-    ChildLaunch launch;
-    launch.argv = {binary};
-    launch.env = {{"QT_QPA_PLATFORM", "offscreen"},
-                  {"XDG_CONFIG_HOME", box.ConfigHome().toStdString()},
-                  {"LD_PRELOAD", ""},
-                  {"TOLVEX_PROBE_LOG", log}};
-    launch.workDir = box.WorkDir().toStdString();
-    return launch;
+// A program with a window, on the private profile and working folder of `box`, with the probe
+// preloaded; `extraEnv` tells the probe more.
+std::unique_ptr<ChildProgram> StartGui(const std::string& binary, const std::string& probe,
+                                       const TestProfile& box, const std::string& log,
+                                       QProcessEnvironment extraEnv = {}) {
+    extraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    extraEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), box.ConfigHome());
+    extraEnv.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(probe));
+    extraEnv.insert(QStringLiteral("TOLVEX_PROBE_LOG"), QString::fromStdString(log));
+    return std::make_unique<ChildProgram>(QString::fromStdString(binary), QStringList{}, extraEnv,
+                                          box.WorkDir(), KeepHarnessOutput());
 }
 
 struct ProbeEvent {
@@ -138,59 +142,43 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
     const std::string floorLog = root + "/floor.log";
     const std::string relayLog = root + "/relay.log";
 
-    ChildLaunch program = Gui(paths.program, box, programLog);
-    program.env["LD_PRELOAD"] = paths.probe;
+    QProcessEnvironment trend;
     if (openTrend) {
-        program.env["TOLVEX_PROBE_OPEN_TREND"] = "1";
+        trend.insert(QStringLiteral("TOLVEX_PROBE_OPEN_TREND"), QStringLiteral("1"));
         if (!trendSpan.empty()) {
-            program.env["TOLVEX_PROBE_TREND_SPAN"] = trendSpan;
+            trend.insert(QStringLiteral("TOLVEX_PROBE_TREND_SPAN"),
+                         QString::fromStdString(trendSpan));
         }
     }
-    ChildLaunch floor = Gui(paths.floor, box, floorLog);
-    floor.env["LD_PRELOAD"] = paths.probe;
-    const pid_t programPid = Spawn(program);
-    const pid_t floorPid = Spawn(floor);
+    std::unique_ptr<ChildProgram> program =
+        StartGui(paths.program, paths.probe, box, programLog, trend);
+    std::unique_ptr<ChildProgram> floor = StartGui(paths.floor, paths.probe, box, floorLog);
     if (!WaitShown(programLog, std::chrono::seconds(20)) ||
         !WaitShown(floorLog, std::chrono::seconds(20))) {
         std::fprintf(stderr, "soak: a window did not show\n");
-        StopChild(programPid);
-        StopChild(floorPid);
         return false;
     }
     if (openTrend && !WaitShown(programLog, std::chrono::seconds(20), 'W')) {
         std::fprintf(stderr, "soak: the trend window did not open\n");
-        StopChild(programPid);
-        StopChild(floorPid);
         return false;
     }
 
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return false;
-    }
-    ChildLaunch sim;
-    sim.argv = {paths.sim, "--replay", replay, "--loop", "--frames", std::to_string(frames)};
+    QStringList simArguments{QStringLiteral("--replay"), QString::fromStdString(replay),
+                             QStringLiteral("--loop"), QStringLiteral("--frames"),
+                             QString::number(frames)};
     if (fast) {
-        sim.argv.push_back("--fast");
+        simArguments.append(QStringLiteral("--fast"));
     }
-    sim.stdoutFd = pipeFds[1];
-    r.programStart = ReadCost(programPid);
-    r.floorStart = ReadCost(floorPid);
+    r.programStart = ReadCost(static_cast<pid_t>(program->Pid()));
+    r.floorStart = ReadCost(static_cast<pid_t>(floor->Pid()));
     const long long start = NowNs();
-    const pid_t simPid = Spawn(sim);
-    close(pipeFds[1]);
-    std::string device;
-    char c = 0;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') {
-        device += c;
-    }
-    close(pipeFds[0]);
-    const pid_t relayPid = fork();
-    if (relayPid == 0) {
-        _exit(RunRelay(device, line.MasterFd(), relayLog));
-    }
-    const int simStatus = WaitChild(simPid);
-    const int relayStatus = WaitChild(relayPid);
+    ChildProgram sim(QString::fromStdString(paths.sim), simArguments);
+    const std::string device = sim.FirstLine();
+    int relayStatus = 1;
+    std::thread relay([&] { relayStatus = RunRelay(device, line.MasterFd(), relayLog); });
+    // Far longer than the stream takes at the meter's pace; --fast is quicker still.
+    const int simStatus = sim.Wait(static_cast<int>(frames * 394 * 1000 / 1920) + 60000);
+    relay.join();
     // Until the program has read everything, then a little more: the last frame is shown within
     // a poll period of being read.
     for (int waited = 0, unread = 1; unread > 0 && waited < 600; ++waited) {
@@ -200,14 +188,14 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    r.program = ReadCost(programPid);
-    r.floor = ReadCost(floorPid);
+    r.program = ReadCost(static_cast<pid_t>(program->Pid()));
+    r.floor = ReadCost(static_cast<pid_t>(floor->Pid()));
     r.wallSeconds = static_cast<double>(NowNs() - start) / 1e9;
-    StopChild(programPid);
-    StopChild(floorPid);
+    program.reset();
+    floor.reset();
     if (simStatus != 0 || relayStatus != 0) {
-        std::fprintf(stderr, "soak: simulator status %d, relay status %d\n", simStatus,
-                     relayStatus);
+        std::fprintf(stderr, "soak: simulator status %d, relay status %d\n%s", simStatus,
+                     relayStatus, sim.ErrorOutput().c_str());
         return false;
     }
 
@@ -305,12 +293,10 @@ std::vector<double> StartupTimes(const Paths& paths, const std::string& binary, 
     const std::string root = box.WorkDir().toStdString();
     for (int i = 0; i < runs; ++i) {
         const std::string log = root + "/startup" + std::to_string(i) + ".log";
-        ChildLaunch launch = Gui(binary, box, log);
-        launch.env["LD_PRELOAD"] = paths.probe;
-        launch.env["TOLVEX_PROBE_EXIT_ON_SHOWN"] = "1";
+        QProcessEnvironment exitOnShown;
+        exitOnShown.insert(QStringLiteral("TOLVEX_PROBE_EXIT_ON_SHOWN"), QStringLiteral("1"));
         const long long start = NowNs();
-        const pid_t pid = Spawn(launch);
-        WaitChild(pid);
+        StartGui(binary, paths.probe, box, log, exitOnShown)->Wait();
         const std::vector<ProbeEvent> shown = ReadProbe(log, 'S');
         if (!shown.empty()) {
             ms.push_back(static_cast<double>(shown.front().ns - start) / 1e6);
@@ -330,6 +316,8 @@ void PrintStartup(const char* what, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The children's output is read by the event loop's waits.
+    const QCoreApplication harness(argc, argv);
     SoakOptions o;
     if (!ParseSoakOptions(argc, argv, o)) {
         return 2;

@@ -1,58 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "bench/soak_process.h"
 
-#include <signal.h>
-#include <sys/wait.h>
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
-pid_t Spawn(const ChildLaunch& launch) {
-    std::vector<char*> args;
-    for (const std::string& a : launch.argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [name, value] : launch.env) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (!launch.workDir.empty() && chdir(launch.workDir.c_str()) != 0) {
-            _exit(126);
-        }
-        if (launch.stdoutFd >= 0) {
-            dup2(launch.stdoutFd, STDOUT_FILENO);
-        }
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int WaitChild(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-void StopChild(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    WaitChild(pid);
+std::function<void()> KeepHarnessOutput() {
+    // Taken once, before any child: the child may only make async-signal-safe calls.
+    static const int out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    static const int err = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    return [] {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+    };
 }
 
 std::string ReadFile(const std::string& path) {

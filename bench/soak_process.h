@@ -1,27 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Child processes of the soak harness and what /proc says about them.
+// What /proc says about the soak harness's child processes.
 
 #include <sys/types.h>
 
-#include <map>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "tests/support/monotonic_clock.h"
 
-struct ChildLaunch {
-    std::vector<std::string> argv;
-    std::map<std::string, std::string> env;  // set on top of the harness's own environment
-    std::string workDir;
-    int stdoutFd = -1;  // -1: inherit
-};
-
-pid_t Spawn(const ChildLaunch& launch);
-// Waits for the child to end; returns its exit status, or 128 + signal.
-int WaitChild(pid_t pid);
-// SIGTERM, then SIGKILL after a second.
-void StopChild(pid_t pid);
+// For a ChildProgram: its standard output and error go where the harness's own go, as they would
+// for a program started from the shell, rather than into pipes that nobody reads during a run.
+std::function<void()> KeepHarnessOutput();
 
 struct ProcessCost {
     double cpuSeconds = 0;  // user + system of every thread
