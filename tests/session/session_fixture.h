@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,50 +16,10 @@
 #include "session/meter_session.h"
 #include "tests/meter/test_frames.h"
 #include "tests/support/pty.h"
+#include "tests/support/session_log.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/wait.h"
 #include "tests/support/warning_recorder.h"
-
-// Every report in order, as one line each ("text 1003 +1.234 V", "enable 1002 1", ...), and the
-// texts as the controls would hold them.
-struct SessionLog : IMeterSessionObserver {
-    void SetControlText(int id, const std::string& text) override {
-        texts[id] = text;
-        calls.push_back("text " + std::to_string(id) + " " + text);
-    }
-    void EnableControl(int id, bool enabled) override {
-        calls.push_back("enable " + std::to_string(id) + (enabled ? " 1" : " 0"));
-    }
-    void MakeDefaultButton(int id) override { calls.push_back("default " + std::to_string(id)); }
-    void RedrawNow(int id) override { calls.push_back("redraw " + std::to_string(id)); }
-    void ShowPortState(PortState state, const std::string& notReadyReason) override {
-        calls.push_back("port " + std::to_string(static_cast<int>(state)));
-        reason = notReadyReason;
-    }
-    void ShowRecordFailure(const std::string& failure) override {
-        calls.push_back("record failure " + failure);
-    }
-    void ShowWarning(const std::string& text) override {
-        calls.push_back("warning " + text);
-        if (onWarning) {
-            onWarning();
-        }
-    }
-    void FrameProcessed(const Frame& /*frame*/, const MeterReading& reading) override {
-        readings.push_back(reading);
-    }
-
-    std::string Text(int id) const {
-        const auto it = texts.find(id);
-        return it == texts.end() ? std::string() : it->second;
-    }
-
-    std::map<int, std::string> texts;
-    std::vector<std::string> calls;
-    std::string reason;
-    std::vector<MeterReading> readings;
-    std::function<void()> onWarning;
-};
 
 class MeterSessionTest : public ::testing::Test {
   protected:

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The simulator and the program's own port and decoder, end to end through a pseudo-terminal.
+// The simulator and the program's own port and session, end to end through a pseudo-terminal.
 
 #include <gtest/gtest.h>
 
-#include <span>
+#include <algorithm>
 
-#include "meter/frame_assembler.h"
 #include "meter/reading.h"
 #include "port/meter_port.h"
+#include "session/meter_session.h"
 #include "sim_process.h"
+#include "tests/support/session_log.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/wait.h"
 #include "tests/support/warning_recorder.h"
@@ -17,23 +18,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Polls the port as the program does, decoding every frame, until `count` frames or a deadline;
-// the caller's assertions on what came tell what was missing.
+// Runs the program's poll step on `port`, decoding every frame, until `count` frames or a
+// deadline; the caller's assertions on what came tell what was missing.
 std::vector<MeterReading> ReadReadings(CMeterPort& port, std::size_t count,
                                        int deadlineMs = 2 * kWaitMs) {
-    std::vector<MeterReading> readings;
-    CFrameAssembler assembler(
-        [&](const Frame& f) { readings.push_back(ComputeReading(f, CalibrationTable{})); });
+    SessionLog log;
+    CMeterSession session(port, log);
     static_cast<void>(QTest::qWaitFor(
         [&] {
-            port.RetryPort();
-            port.ReadBytes();
-            const std::span<const std::uint8_t> bytes = port.Received();
-            assembler.FeedBytes(bytes.data(), bytes.size());
-            return readings.size() >= count;
+            session.OnPollTick();
+            return log.readings.size() >= count;
         },
         deadlineMs));
-    return readings;
+    EXPECT_TRUE(log.calls.end() ==
+                std::find_if(log.calls.begin(), log.calls.end(),
+                             [](const std::string& c) { return c.starts_with("warning"); }));
+    return log.readings;
 }
 
 // A private XDG_CONFIG_HOME, where the simulator links the port numbers.
