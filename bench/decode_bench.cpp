@@ -86,6 +86,18 @@ void BM_AssembleOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_AssembleOnly);
 
+// The same through FeedBytes, which copies the run up to a sync byte or the frame's end at once.
+void BM_AssembleOnlyBatched(benchmark::State& state) {
+    const std::vector<std::uint8_t> wire = SampleWireFrame();
+    long frames = 0;
+    CFrameAssembler assembler([&](const Frame&) { ++frames; });
+    for (auto _ : state) {
+        assembler.FeedBytes(wire.data(), wire.size());
+    }
+    benchmark::DoNotOptimize(frames);
+}
+BENCHMARK(BM_AssembleOnlyBatched);
+
 void BM_ComputeReadingOnly(benchmark::State& state) {
     const std::vector<std::uint8_t> wire = SampleWireFrame();
     Frame frame;

@@ -3,6 +3,7 @@
 // Cuts the received byte stream into frames at the sync byte.
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -21,13 +22,30 @@ class CFrameAssembler {
 
     void FeedByte(std::uint8_t b) { index_ = Step(index_, b); }
 
-    // FeedByte for each byte in order, with the index kept in a register across the run.
+    // FeedByte for each byte in order, a run at a time: the bytes up to the next sync byte or the
+    // end of the frame are copied at once, which is what FeedByte does to them one by one.
     void FeedBytes(const std::uint8_t* bytes, std::size_t count) {
-        int index = index_;
-        for (std::size_t k = 0; k < count; ++k) {
-            index = Step(index, bytes[k]);
+        while (count > 0) {
+            const std::size_t room = static_cast<std::size_t>(kFrameSize - index_);
+            const std::size_t run = count < room ? count : room;
+            const void* sync = std::memchr(bytes, kSyncByte, run);
+            // The sync byte is stored too, as FeedByte stores it, and starts the frame again.
+            const std::size_t stored =
+                sync != nullptr
+                    ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(sync) - bytes) + 1
+                    : run;
+            std::memcpy(buffer_.data() + index_, bytes, stored);
+            bytes += stored;
+            count -= stored;
+            if (sync != nullptr) {
+                index_ = 0;
+            } else if ((index_ += static_cast<int>(stored)) == kFrameSize) {
+                index_ = 0;
+                if (handler_) {
+                    handler_(buffer_);
+                }
+            }
         }
-        index_ = index;
     }
 
     void Reset() { index_ = 0; }

@@ -56,7 +56,10 @@ class FramingTest : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(FramingTest, YieldsExactlyTheExpectedFramesWhateverTheChunking) {
     const FramingCase& c = GetParam();
-    for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, c.stream.size() + 1}) {
+    // Runs that end inside a frame, at its end, just past it, and all at once.
+    for (const std::size_t chunk :
+         {std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{kFrameSize},
+          std::size_t{kFrameSize + 1}, c.stream.size() + 1}) {
         EXPECT_EQ(FramesOf(c.stream, chunk), c.frames) << "chunk " << chunk;
     }
 }
