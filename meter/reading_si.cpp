@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "meter/reading_si.h"
 
+#include <charconv>
+#include <iterator>
+
 #include "meter/value_format.h"
 
 namespace {
@@ -47,19 +50,35 @@ SiReading ToSiUnits(const MeterReading& reading) {
 }
 
 std::string FormatExact(const ExactValue& value) {
+    std::string text;
+    AppendExact(text, value);
+    return text;
+}
+
+void AppendExact(std::string& out, const ExactValue& value) {
     const bool negative = value.count < 0;
     // The magnitude of the smallest int64 still fits in an unsigned one.
     const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value.count)
                                              : static_cast<std::uint64_t>(value.count);
-    std::string digits = std::to_string(magnitude);
-    if (value.exponent >= 0) {
-        digits.append(static_cast<std::size_t>(value.exponent), '0');
-    } else {
-        const auto decimals = static_cast<std::size_t>(-value.exponent);
-        if (digits.size() <= decimals) {
-            digits.insert(0, decimals + 1 - digits.size(), '0');
-        }
-        digits.insert(digits.size() - decimals, 1, '.');
+    char digits[20];
+    const auto length = static_cast<std::size_t>(
+        std::to_chars(std::begin(digits), std::end(digits), magnitude).ptr - digits);
+    if (negative) {
+        out += '-';
     }
-    return negative ? "-" + digits : digits;
+    if (value.exponent >= 0) {
+        out.append(digits, length);
+        out.append(static_cast<std::size_t>(value.exponent), '0');
+        return;
+    }
+    const auto decimals = static_cast<std::size_t>(-value.exponent);
+    if (length <= decimals) {
+        out += "0.";
+        out.append(decimals - length, '0');
+        out.append(digits, length);
+        return;
+    }
+    out.append(digits, length - decimals);
+    out += '.';
+    out.append(digits + length - decimals, decimals);
 }

@@ -33,3 +33,5 @@ SiReading ToSiUnits(const MeterReading& reading);
 
 // Plain decimal with '.', one digit per step: count 200 at 10^-5 gives "0.00200".
 std::string FormatExact(const ExactValue& value);
+// The same text appended to `out`.
+void AppendExact(std::string& out, const ExactValue& value);

@@ -14,6 +14,12 @@ std::string FormatCurrent(std::int32_t value, bool highCurrent, char currentLett
                              : FormatFixed(value, *format, separator);
 }
 
+std::string CurrentValueText(const MeterReading& reading, char separator) {
+    return reading.currentKnown ? FormatCurrent(reading.current, reading.highCurrent,
+                                                reading.currentLetter, separator)
+                                : std::string(kNoCurrentValueText);
+}
+
 std::string FormatRanges(char voltageLetter, char currentLetter) {
     return {voltageLetter, ' ', currentLetter};
 }
@@ -30,23 +36,25 @@ std::string BuildRecordLine(char voltageMark, const std::string& voltageText, ch
                             const std::string& currentText) {
     std::string line;
     line.reserve(voltageText.size() + currentText.size() + 8);
-    line += voltageMark;
-    line += ' ';
-    line += voltageText;
-    line += " \t ";
-    line += currentMark;
-    line += ' ';
-    line += currentText;
-    line += '\n';
+    AppendRecordLine(line, voltageMark, voltageText, currentMark, currentText);
     return line;
+}
+
+void AppendRecordLine(std::string& out, char voltageMark, const std::string& voltageText,
+                      char currentMark, const std::string& currentText) {
+    out += voltageMark;
+    out += ' ';
+    out += voltageText;
+    out += " \t ";
+    out += currentMark;
+    out += ' ';
+    out += currentText;
+    out += '\n';
 }
 
 ReadingTexts BuildReadingTexts(const MeterReading& reading, char separator) {
     const std::string voltageText = FormatVoltage(reading.voltage, separator);
-    const std::string currentText =
-        reading.currentKnown
-            ? FormatCurrent(reading.current, reading.highCurrent, reading.currentLetter, separator)
-            : std::string(kNoCurrentValueText);
+    const std::string currentText = CurrentValueText(reading, separator);
     return {FormatRanges(reading.voltageLetter, reading.currentLetter),
             FormatDisplay(reading.voltageMark, voltageText),
             FormatDisplay(reading.currentMark, currentText),

@@ -12,10 +12,15 @@ inline constexpr const char* kNoCurrentValueText = "---";
 
 std::string FormatVoltage(std::int32_t millivolts, char separator);
 std::string FormatCurrent(std::int32_t value, bool highCurrent, char currentLetter, char separator);
+// The current's value text, or kNoCurrentValueText where it has no value.
+std::string CurrentValueText(const MeterReading& reading, char separator);
 std::string FormatRanges(char voltageLetter, char currentLetter);
 std::string FormatDisplay(char mark, const std::string& valueText);
 std::string BuildRecordLine(char voltageMark, const std::string& voltageText, char currentMark,
                             const std::string& currentText);
+// The same line appended to `out`, for a writer that keeps one buffer for every line.
+void AppendRecordLine(std::string& out, char voltageMark, const std::string& voltageText,
+                      char currentMark, const std::string& currentText);
 
 struct ReadingTexts {
     std::string ranges;

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode_writer.h"
 
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
-#include "meter/csv_field.h"
+#include "meter/reading_csv.h"
 #include "meter/reading_si.h"
 #include "meter/reading_text.h"
 
 namespace {
 
-constexpr const char* kCsvHeader =
-    "frame,voltage_range,current_range,voltage_mV,voltage_mark,current,current_unit,"
-    "current_mark,input,voltage_V,current_A\n";
+constexpr CsvColumn kCsvColumns[] = {
+    CsvColumn::kVoltageRange, CsvColumn::kCurrentRange, CsvColumn::kVoltageMillivolts,
+    CsvColumn::kVoltageMark,  CsvColumn::kCurrent,      CsvColumn::kCurrentUnit,
+    CsvColumn::kCurrentMark,  CsvColumn::kInput,        CsvColumn::kVolts,
+    CsvColumn::kAmperes,
+};
+
+const char* InputText(const MeterReading& r) {
+    return r.highCurrent ? "high" : "low";
+}
 
 void PrintStatsRow(const char* channel, const CValueStats& stats) {
     const auto text = [](const std::optional<ExactValue>& v) {
@@ -30,49 +39,54 @@ CFrameWriter::CFrameWriter(const DecodeOptions& options, const CalibrationTable&
 void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
     ++frameNumber_;
     const MeterReading r = ComputeReading(frame, calibration_);
-    const char* input = r.highCurrent ? "high" : "low";
-    if (options_.output == DecodeOutput::kStats) {
-        const SiReading si = ToSiUnits(r);
-        voltageStats_.Add(si.volts);
-        if (si.amperes) {
-            currentStats_.Add(*si.amperes);
-        }
-        return;
-    }
-    if (options_.output == DecodeOutput::kCsv) {
-        if (frameNumber_ == 1) {
-            std::fputs(timeColumn_ ? "time," : "", stdout);
-            std::fputs(kCsvHeader, stdout);
-        }
-        WriteCsvRow(r, input, timeText);
-        return;
-    }
-    const ReadingTexts texts = BuildReadingTexts(r, options_.separator);
-    if (options_.output == DecodeOutput::kDisplay) {
-        std::printf("%s\t%s\t%s\t%s\n", texts.ranges.c_str(), texts.voltageDisplay.c_str(),
-                    texts.currentDisplay.c_str(), input);
-    } else {
-        std::fwrite(texts.recordLine.data(), 1, texts.recordLine.size(), stdout);
+    switch (options_.output) {
+        case DecodeOutput::kStats:
+            stats_.Add(r);
+            break;
+        case DecodeOutput::kCsv:
+            WriteCsvRow(r, timeText);
+            break;
+        case DecodeOutput::kDisplay:
+            WriteDisplay(r);
+            break;
+        case DecodeOutput::kRecordLines:
+            WriteRecordLine(r);
+            break;
+        case DecodeOutput::kPlot:  // drawn from the whole input, not written a frame at a time
+            break;
     }
 }
 
-void CFrameWriter::WriteCsvRow(const MeterReading& r, const char* input,
-                               const std::string& timeText) const {
-    std::string current;
-    std::string unit;
-    if (const CurrentRange* range = FindCurrentRange(r.currentLetter)) {
-        current = std::to_string(r.current);
-        unit = r.highCurrent ? range->unitHighInput : range->unitLowInput;
+void CFrameWriter::WriteRecordLine(const MeterReading& r) {
+    row_.clear();
+    AppendRecordLine(row_, r.voltageMark, FormatVoltage(r.voltage, options_.separator),
+                     r.currentMark, CurrentValueText(r, options_.separator));
+    std::fwrite(row_.data(), 1, row_.size(), stdout);
+}
+
+void CFrameWriter::WriteDisplay(const MeterReading& r) {
+    std::printf("%s\t%s\t%s\t%s\n", FormatRanges(r.voltageLetter, r.currentLetter).c_str(),
+                FormatDisplay(r.voltageMark, FormatVoltage(r.voltage, options_.separator)).c_str(),
+                FormatDisplay(r.currentMark, CurrentValueText(r, options_.separator)).c_str(),
+                InputText(r));
+}
+
+void CFrameWriter::WriteCsvRow(const MeterReading& r, const std::string& timeText) {
+    row_.clear();
+    if (frameNumber_ == 1) {
+        row_ = timeColumn_ ? "time,frame" : "frame";
+        AppendCsvHeader(row_, kCsvColumns);
+        row_ += '\n';
     }
     if (timeColumn_) {
-        std::fputs(timeText.c_str(), stdout);
-        std::fputc(',', stdout);
+        row_ += timeText;
+        row_ += ',';
     }
-    const SiReading si = ToSiUnits(r);
-    std::printf("%ld,%s,%s,%d,%c,%s,%s,%c,%s,%s,%s\n", frameNumber_,
-                CsvLetterField(r.voltageLetter).c_str(), CsvLetterField(r.currentLetter).c_str(),
-                r.voltage, r.voltageMark, current.c_str(), unit.c_str(), r.currentMark, input,
-                FormatExact(si.volts).c_str(), si.amperes ? FormatExact(*si.amperes).c_str() : "");
+    char number[24];
+    row_.append(number, std::to_chars(std::begin(number), std::end(number), frameNumber_).ptr);
+    AppendCsvFields(row_, r, kCsvColumns);
+    row_ += '\n';
+    std::fwrite(row_.data(), 1, row_.size(), stdout);
 }
 
 void CFrameWriter::Finish() const {
@@ -80,6 +94,6 @@ void CFrameWriter::Finish() const {
         return;
     }
     std::fputs("channel\tcount\tmin\tmax\tmean\n", stdout);
-    PrintStatsRow("voltage_V", voltageStats_);
-    PrintStatsRow("current_A", currentStats_);
+    PrintStatsRow("voltage_V", stats_.Voltage());
+    PrintStatsRow("current_A", stats_.Current());
 }

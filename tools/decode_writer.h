@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Prints decoded frames in the chosen output form.
+// Prints decoded frames in the chosen output form; only the texts that form prints are made.
 
 #include <string>
 
 #include "meter/frame.h"
 #include "meter/reading.h"
-#include "meter/value_stats.h"
+#include "meter/reading_stats.h"
 #include "tools/decode_options.h"
 
 class CFrameWriter {
@@ -21,12 +21,14 @@ class CFrameWriter {
     void Finish() const;
 
   private:
-    void WriteCsvRow(const MeterReading& r, const char* input, const std::string& timeText) const;
+    void WriteRecordLine(const MeterReading& r);
+    void WriteDisplay(const MeterReading& r);
+    void WriteCsvRow(const MeterReading& r, const std::string& timeText);
 
     const DecodeOptions& options_;
     const CalibrationTable& calibration_;
     bool timeColumn_;
     long frameNumber_ = 0;
-    CValueStats voltageStats_;
-    CValueStats currentStats_;
+    CReadingStats stats_;
+    std::string row_;  // the line being written, kept so that each reuses the room of the last
 };

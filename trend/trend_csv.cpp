@@ -6,35 +6,30 @@
 #include <string>
 
 #include "files/whole_file.h"
-#include "meter/csv_field.h"
-#include "meter/reading_si.h"
+#include "meter/reading_csv.h"
 #include "trend/trend_history.h"
 
 namespace {
 
-constexpr char kHeader[] =
-    "time,voltage_V,current_A,voltage_mark,current_mark,voltage_range,current_range,input\n";
+constexpr CsvColumn kColumns[] = {
+    CsvColumn::kVolts,       CsvColumn::kAmperes,      CsvColumn::kVoltageMark,
+    CsvColumn::kCurrentMark, CsvColumn::kVoltageRange, CsvColumn::kCurrentRange,
+    CsvColumn::kInput,
+};
 
 }  // namespace
 
 QString ExportTrendCsv(const CTrendHistory& history, const QString& path) {
-    std::string table = kHeader;
-    std::string row;
+    std::string table = "time";
+    AppendCsvHeader(table, kColumns);
+    table += '\n';
     for (std::size_t i = 0; i < history.Size(); ++i) {
         const TrendSample& sample = history.At(i);
-        const MeterReading& r = sample.reading;
-        const SiReading si = ToSiUnits(r);
-        row = QDateTime::fromMSecsSinceEpoch(sample.timeMs)
-                  .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                  .toStdString();
-        row += ',' + FormatExact(si.volts) + ',' + (si.amperes ? FormatExact(*si.amperes) : "");
-        row += ',';
-        row += r.voltageMark;
-        row += ',';
-        row += r.currentMark;
-        row += ',' + CsvLetterField(r.voltageLetter) + ',' + CsvLetterField(r.currentLetter);
-        row += r.highCurrent ? ",high\n" : ",low\n";
-        table += row;
+        table += QDateTime::fromMSecsSinceEpoch(sample.timeMs)
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                     .toStdString();
+        AppendCsvFields(table, sample.reading, kColumns);
+        table += '\n';
     }
     std::string reason;
     if (!WriteWholeFile(QFile::encodeName(path).toStdString(), table, reason)) {

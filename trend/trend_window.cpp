@@ -147,8 +147,7 @@ void CTrendWindow::SetPaused(bool paused) {
 }
 
 void CTrendWindow::ResetStats() {
-    voltageStats_.Reset();
-    currentStats_.Reset();
+    stats_.Reset();
     seen_ = history_.Added();
     ShowSummary();
 }
@@ -165,11 +164,7 @@ void CTrendWindow::Refresh() {
 
 void CTrendWindow::TakeNewSamples() {
     for (std::size_t i = history_.IndexOf(seen_); i < history_.Size(); ++i) {
-        const SiReading si = ToSiUnits(history_.At(i).reading);
-        voltageStats_.Add(si.volts);
-        if (si.amperes) {
-            currentStats_.Add(*si.amperes);
-        }
+        stats_.Add(history_.At(i).reading);
     }
     seen_ = history_.Added();
 }
@@ -195,7 +190,7 @@ QString CTrendWindow::SummaryText(int row, int column) const {
 }
 
 void CTrendWindow::ShowSummary() {
-    const CValueStats* stats[] = {&voltageStats_, &currentStats_};
+    const CValueStats* stats[] = {&stats_.Voltage(), &stats_.Current()};
     for (int row = 0; row < 2; ++row) {
         const auto text = [this](const std::optional<ExactValue>& v) {
             QString t = v ? QString::fromStdString(FormatExact(*v)) : QStringLiteral("-");

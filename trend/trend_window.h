@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "meter/value_stats.h"
+#include "meter/reading_stats.h"
 
 class CTrendChart;
 class CTrendHistory;
@@ -40,8 +40,8 @@ class CTrendWindow : public QWidget {
     void SetPaused(bool paused);
     void ResetStats();
 
-    const CValueStats& VoltageStats() const { return voltageStats_; }
-    const CValueStats& CurrentStats() const { return currentStats_; }
+    const CValueStats& VoltageStats() const { return stats_.Voltage(); }
+    const CValueStats& CurrentStats() const { return stats_.Current(); }
     QChartView* ChartView() const { return view_; }
     QString SummaryText(int row, int column) const;
 
@@ -59,8 +59,7 @@ class CTrendWindow : public QWidget {
     const CTrendHistory& history_;
     char separator_;
     std::uint64_t seen_;
-    CValueStats voltageStats_;
-    CValueStats currentStats_;
+    CReadingStats stats_;
     int spanIndex_ = 1;
     bool paused_ = false;
 

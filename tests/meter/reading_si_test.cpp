@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "meter/reading_stats.h"
 #include "meter/reading_text.h"
 #include "meter/value_stats.h"
 #include "test_frames.h"
@@ -190,6 +191,29 @@ TEST(ValueStats, MixedStepsCompareAndAverageExactly) {
     EXPECT_EQ(FormatExact(*stats.Mean()), "-0.005");  // toward zero, as the texts truncate
     EXPECT_EQ(FormatExact(*stats.Min()), "-0.006");
     EXPECT_EQ(FormatExact(*stats.Max()), "-0.005");
+}
+
+TEST(ReadingStats, EachChannelInItsUnitsAndNoCurrentValueCountsForTheVoltageOnly) {
+    CReadingStats stats;
+    MeterReading r;
+    r.voltageLetter = 'C';
+    r.currentLetter = 'A';
+    r.currentKnown = true;
+    r.voltage = 2658;
+    r.current = 200;  // 0.00200 A on the low input's range A
+    stats.Add(r);
+    r.voltage = 12345;
+    r.currentLetter = 'X';  // no value
+    r.currentKnown = false;
+    stats.Add(r);
+    EXPECT_EQ(stats.Voltage().Count(), 2);
+    EXPECT_EQ(stats.Current().Count(), 1);
+    EXPECT_EQ(FormatExact(*stats.Voltage().Max()), "12.345");
+    EXPECT_EQ(FormatExact(*stats.Voltage().Mean()), "7.501");
+    EXPECT_EQ(FormatExact(*stats.Current().Min()), "0.00200");
+    stats.Reset();
+    EXPECT_EQ(stats.Voltage().Count(), 0);
+    EXPECT_EQ(stats.Current().Count(), 0);
 }
 
 }  // namespace
