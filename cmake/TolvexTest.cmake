@@ -21,13 +21,15 @@ function(tolvex_add_test name)
     target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${target}>")
     add_dependencies(${name} ${target})
   endforeach()
+  # A parameterised case is named by its suite's name generator alone: CMake would otherwise add
+  # the printed parameter, hundreds of characters of it.
   if(arg_OFFSCREEN)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   elseif(CMAKE_CROSSCOMPILING)
     # A fresh Wine prefix takes a while to start.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   else()
-    gtest_discover_tests(${name})
+    gtest_discover_tests(${name} NO_PRETTY_VALUES)
   endif()
 endfunction()

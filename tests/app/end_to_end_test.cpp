@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/child_program.h"
 
 namespace {
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "+123.45 mA",
                  "C B",
                  "Max. 600 mA!"}),
-    [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The simulator goes quiet as an unplugged meter would: OFF and dashes, then the readings return.
 TEST_F(MeterDialogTest, AQuietMeterShowsOffUntilItSendsAgain) {

@@ -4,6 +4,7 @@
 
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotReopenedByOkButByTheRetry) {
 }
 
 struct PortChange {
+    const char* name;
     int newPort;
     bool present;
     const char* label;
@@ -126,8 +128,9 @@ TEST_P(PortChangeTest, ReopensAndUpdatesTheLabel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, PortChangeTest,
-                         ::testing::Values(PortChange{3, true, "Ready..."},
-                                           PortChange{4, false, "Not ready!"}));
+                         ::testing::Values(PortChange{"ToAPresentOne", 3, true, "Ready..."},
+                                           PortChange{"ToAnAbsentOne", 4, false, "Not ready!"}),
+                         CaseName());
 
 TEST_F(OptionsTest, AStoredSemicolonShowsAsCommaAndIsSavedAsComma) {
     profile.WriteProfile("[TolvexUSB]\nSeparator=59\n");

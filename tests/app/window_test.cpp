@@ -10,12 +10,14 @@
 #include "resources/template_builder.h"
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
 namespace Id = ControlId;
 
 struct KeyCase {
+    const char* name;
     Qt::Key key;
     int result;
 };
@@ -45,9 +47,10 @@ TEST_P(EndKeyTest, FocusStartsOnExitAndTheKeyEndsTheDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EndKeyTest,
-                         ::testing::Values(KeyCase{Qt::Key_Return, QDialog::Accepted},
-                                           KeyCase{Qt::Key_Enter, QDialog::Accepted},
-                                           KeyCase{Qt::Key_Escape, QDialog::Rejected}));
+                         ::testing::Values(KeyCase{"Return", Qt::Key_Return, QDialog::Accepted},
+                                           KeyCase{"Enter", Qt::Key_Enter, QDialog::Accepted},
+                                           KeyCase{"Escape", Qt::Key_Escape, QDialog::Rejected}),
+                         CaseName());
 
 TEST_F(MeterDialogTest, TheCloseBoxEndsTheDialogAndClosesTheRecord) {
     profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");

@@ -8,6 +8,7 @@
 
 #include "tests/app/dialog_fixture.h"
 #include "tests/faults/real_program.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -92,6 +93,6 @@ INSTANTIATE_TEST_SUITE_P(Pipes, BrokenPipeTest,
                          ::testing::Values(BrokenPipeCase{"NamedPipe", "rec.fifo", false},
                                            BrokenPipeCase{"StandardOutputIntoAPipe", "/dev/stdout",
                                                           true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

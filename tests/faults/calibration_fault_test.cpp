@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -105,6 +106,6 @@ TEST_P(UnreadableCalibrationTest, StartUpGoesOnWithCalibrationOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, UnreadableCalibrationTest, ::testing::ValuesIn(kUnreadable),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "settings/settings_store.h"
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -82,7 +83,6 @@ TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded)
     EXPECT_TRUE(dialog->Control(Id::kStartRecord)->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, GarbageProfileTest, ::testing::ValuesIn(kGarbage),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Profiles, GarbageProfileTest, ::testing::ValuesIn(kGarbage), CaseName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "tests/app/dialog_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UncreatableRecordTest, ::testing::ValuesIn(kUncreatable),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(RecordFaultTest, DeletedWhileRecordingTheCounterGoesOnAndANewStartMakesANewFile) {
     StartWithFile("VArecord.txt");

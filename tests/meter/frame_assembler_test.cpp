@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/support/case_name.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Concat({kSync, Truncated(Body('A'), kFrameSize - 1), kSync}),
                     {}},
         FramingCase{"PartialAtEnd", Concat({kSync, Truncated(Body('A'), 392)}), {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(FrameAssembler, ResetDropsThePartialFrame) {
     int frames = 0;

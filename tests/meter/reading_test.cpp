@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "test_frames.h"
 
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Letters, VoltageRangeTest,
                                            RangeCase{'E', 6650, 7075}, RangeCase{'F', 16160, 17216},
                                            RangeCase{'G', 50500, 53800},
                                            RangeCase{'H', 126250, 134500},
-                                           RangeCase{'Z', 16000, 16000}));
+                                           RangeCase{'Z', 16000, 16000}),
+                         [](const auto& info) { return std::string(1, info.param.letter); });
 
 TEST(Reading, CurrentRangesShareTheMultiplierAcrossInputs) {
     const struct {

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "recording/record_file.h"
+#include "tests/support/case_name.h"
 #include "tests/support/test_profile.h"
 
 namespace {
@@ -319,7 +320,6 @@ TEST_P(ShortWriteTest, ALineIsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(rest, kLast) << "after " << whole << " whole lines";
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, ShortWriteTest, ::testing::ValuesIn(kShortWrites),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, ShortWriteTest, ::testing::ValuesIn(kShortWrites), CaseName());
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "resources/control_ids.h"
 #include "settings/options_dialog.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST_F(OptionsDialogTest, ConstructionValuesAreTheAboutBox) {
 }
 
 struct BadInput {
+    const char* name;
     const char* period;
     const char* port;
     int offendingField;
@@ -81,15 +83,19 @@ TEST_P(OptionsValidationTest, KeepsTheDialogOpenWithFocusOnTheField) {
     EXPECT_EQ(GetParam().offendingField == Id::kPeriod ? dialog.period : dialog.port, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, OptionsValidationTest,
-    ::testing::Values(BadInput{"abc", "1", Id::kPeriod}, BadInput{"", "1", Id::kPeriod},
-                      BadInput{"0", "1", Id::kPeriod}, BadInput{"3601", "1", Id::kPeriod},
-                      BadInput{"1.5", "1", Id::kPeriod}, BadInput{"99999999999", "1", Id::kPeriod},
-                      BadInput{"10", "0", Id::kPort}, BadInput{"10", "10", Id::kPort},
-                      BadInput{"10", "x", Id::kPort},
-                      // The first failing field is the one reported.
-                      BadInput{"0", "0", Id::kPeriod}));
+INSTANTIATE_TEST_SUITE_P(Fields, OptionsValidationTest,
+                         ::testing::Values(BadInput{"PeriodLetters", "abc", "1", Id::kPeriod},
+                                           BadInput{"PeriodEmpty", "", "1", Id::kPeriod},
+                                           BadInput{"PeriodZero", "0", "1", Id::kPeriod},
+                                           BadInput{"PeriodOverLimit", "3601", "1", Id::kPeriod},
+                                           BadInput{"PeriodFraction", "1.5", "1", Id::kPeriod},
+                                           BadInput{"PeriodHuge", "99999999999", "1", Id::kPeriod},
+                                           BadInput{"PortZero", "10", "0", Id::kPort},
+                                           BadInput{"PortTen", "10", "10", Id::kPort},
+                                           BadInput{"PortLetter", "10", "x", Id::kPort},
+                                           // The first failing field is the one reported.
+                                           BadInput{"BothBadPeriodFirst", "0", "0", Id::kPeriod}),
+                         CaseName());
 
 TEST_F(OptionsDialogTest, AcceptsTheRangeLimitsAndAnyFileName) {
     struct Good {

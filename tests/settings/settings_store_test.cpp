@@ -11,6 +11,7 @@
 #include <future>
 
 #include "settings/settings_store.h"
+#include "tests/support/case_name.h"
 #include "tests/support/test_profile.h"
 
 namespace {
@@ -61,6 +62,7 @@ TEST_F(SettingsStoreTest, SavingUnchangedValuesStillWritesAllFour) {
 }
 
 struct StoredCase {
+    const char* name;
     const char* profileText;
     std::int32_t period;
     std::int32_t port;
@@ -88,19 +90,23 @@ TEST_P(StoredValuesTest, ReadWith32BitSemantics) {
 
 INSTANTIATE_TEST_SUITE_P(
     OddValues, StoredValuesTest,
-    ::testing::Values(StoredCase{"[TolvexUSB]\nPeriod=4294967295\nPort=4294967293\n", -1, -3, '.'},
-                      StoredCase{"[TolvexUSB]\nPeriod=-1\nPort=0\nSeparator=44\n", -1, 0, ','},
-                      StoredCase{"[TolvexUSB]\nSeparator=59\n", 10, 1, ';'},
-                      // Only the low byte of the separator counts: 300 = 256 + 44.
-                      StoredCase{"[TolvexUSB]\nSeparator=300\n", 10, 1, ','},
-                      StoredCase{"[TolvexUSB]\nPeriod=abc\nPort=3x\nSeparator=dot\n", 10, 1, '.'},
-                      StoredCase{"[TolvexUSB]\nPeriod=\nPort= 7 \n", 10, 7, '.'},
-                      // Beyond 32 bits is not a number the profile can hold.
-                      StoredCase{"[TolvexUSB]\nPeriod=4294967296\nPort=-2147483649\n", 10, 1, '.'},
-                      StoredCase{"[TolvexUSB]\nPeriod=2147483648\nPort=-2147483648\n", INT32_MIN,
-                                 INT32_MIN, '.'},
-                      // Entries of another section are not ours.
-                      StoredCase{"[General]\nPeriod=5\nPort=5\n", 10, 1, '.'}));
+    ::testing::Values(
+        StoredCase{"Unsigned32Bit", "[TolvexUSB]\nPeriod=4294967295\nPort=4294967293\n", -1, -3,
+                   '.'},
+        StoredCase{"NegativeAndZero", "[TolvexUSB]\nPeriod=-1\nPort=0\nSeparator=44\n", -1, 0, ','},
+        StoredCase{"Semicolon", "[TolvexUSB]\nSeparator=59\n", 10, 1, ';'},
+        // Only the low byte of the separator counts: 300 = 256 + 44.
+        StoredCase{"SeparatorLowByte", "[TolvexUSB]\nSeparator=300\n", 10, 1, ','},
+        StoredCase{"NotNumbers", "[TolvexUSB]\nPeriod=abc\nPort=3x\nSeparator=dot\n", 10, 1, '.'},
+        StoredCase{"EmptyAndSpaced", "[TolvexUSB]\nPeriod=\nPort= 7 \n", 10, 7, '.'},
+        // Beyond 32 bits is not a number the profile can hold.
+        StoredCase{"Beyond32Bits", "[TolvexUSB]\nPeriod=4294967296\nPort=-2147483649\n", 10, 1,
+                   '.'},
+        StoredCase{"Int32Min", "[TolvexUSB]\nPeriod=2147483648\nPort=-2147483648\n", INT32_MIN,
+                   INT32_MIN, '.'},
+        // Entries of another section are not ours.
+        StoredCase{"OtherSection", "[General]\nPeriod=5\nPort=5\n", 10, 1, '.'}),
+    CaseName());
 
 TEST_F(SettingsStoreTest, FileNameIsUsedAsStored) {
     profile.WriteProfile("[TolvexUSB]\nFileName=\n");
@@ -185,8 +191,7 @@ TEST_P(UnusableProfileTest, ReadsAsMissingAndIsNotWrittenNothingBlocks) {
     EXPECT_TRUE(GetParam().unchanged(path)) << "the save replaced or changed it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UnusableProfileTest, ::testing::ValuesIn(kUnusable),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableProfileTest, ::testing::ValuesIn(kUnusable), CaseName());
 
 // A valid profile followed by a hole of zero bytes up to `size`: sparse, so it takes no room.
 void WriteSparseProfile(const TestProfile& p, const std::string& head, off_t size) {
