@@ -33,8 +33,18 @@ set(TOLVEX_SCREENSHOT_URL "https://tolvexusb.invalid/screenshot.png"
 if(TARGET tolvexusb)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tolvexusb.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${TOLVEX_APP_ID}.desktop)
+  # The template's fields when configuring; its releases from CHANGELOG.md when building, so that
+  # a new entry needs no new configure.
   set(TOLVEX_METAINFO ${PROJECT_BINARY_DIR}/${TOLVEX_APP_ID}.metainfo.xml)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb.metainfo.xml.in ${TOLVEX_METAINFO} @ONLY)
+  set(metainfo_fields ${PROJECT_BINARY_DIR}/metainfo-fields.xml)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb.metainfo.xml.in ${metainfo_fields} @ONLY)
+  add_custom_command(OUTPUT ${TOLVEX_METAINFO}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/metainfo_releases.sh
+            ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${metainfo_fields} > ${TOLVEX_METAINFO}
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/packaging/metainfo_releases.sh
+            ${metainfo_fields}
+    VERBATIM)
+  add_custom_target(tolvex_metainfo ALL DEPENDS ${TOLVEX_METAINFO})
   install(FILES ${TOLVEX_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   set(icon_svg ${PROJECT_SOURCE_DIR}/resources/icons/tolvexusb.svg)

@@ -9,10 +9,12 @@ cd "$(dirname "$0")/.."
 build_dir=${PKG_BUILD_DIR:-build-pkg}
 
 PRESET=package BUILD_DIR=$build_dir bash scripts/build.sh "$@"
-rm -f "$build_dir"/tolvexusb_*.deb
+rm -f "$build_dir"/*.deb
 (cd "$build_dir" && cpack -G DEB >/dev/null)
-debs=("$build_dir"/tolvexusb_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "package.sh: expected one package, got: ${debs[*]}"; exit 1; }
+# CPack's scratch folder keeps a second copy of the package.
+rm -rf "$build_dir/_CPack_Packages"
+mapfile -t debs < <(find "$build_dir" -name '*.deb')
+[[ ${#debs[@]} -eq 1 ]] || { echo "package.sh: expected one package in $build_dir, got: ${debs[*]}"; exit 1; }
 deb=${debs[0]}
 
 failed=0
@@ -56,6 +58,10 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
 desktop-file-validate "$unpacked/usr/share/applications/$app_id.desktop" || fail "desktop entry invalid"
+# Software centres show the newest release: the one packaged.
+newest=$(grep -o -m 1 '<release version="[^"]*"' "$unpacked/usr/share/metainfo/$app_id.metainfo.xml" || true)
+[[ $newest == "<release version=\"$(field Version)\"" ]] ||
+  fail "the metainfo's newest release is not $(field Version): ${newest:-none}"
 appstreamcli validate-tree --no-net "$unpacked" || fail "metainfo, desktop entry or icons do not fit together"
 for size in 16 32 48 64 128 256; do
   png="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/tolvexusb.png"
