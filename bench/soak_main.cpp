@@ -316,6 +316,8 @@ void PrintStartup(const char* what, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Each run's figures appear as it ends, also when the output goes to a pipe or a log.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The children's output is read by the event loop's waits.
     const QCoreApplication harness(argc, argv);
     SoakOptions o;

@@ -17,6 +17,13 @@ cmake --build "$build_dir" -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 artifacts="$build_dir/artifacts"
 mkdir -p "$artifacts"
+# Each target is one check in test.sh's count (see scripts/phases.sh).
+count() {
+  [[ -n ${TOLVEX_COUNTS:-} ]] || return 0
+  echo "$1 1" >>"$TOLVEX_COUNTS"
+  [[ -z ${2:-} ]] || echo "fail $2" >>"$TOLVEX_COUNTS"
+}
+echo "fuzz: ${targets[*]/#/fuzz_} side by side, $seconds s each (logs: $build_dir/fuzz_*.log)"
 pids=()
 for t in "${targets[@]}"; do
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.
@@ -27,16 +34,28 @@ for t in "${targets[@]}"; do
     "$work" "fuzz/corpus/$t" >"$build_dir/fuzz_$t.log" 2>&1 &
   pids+=($!)
 done
+# A line every 20 s while they run.
+started=$SECONDS
+next=20
+while [[ -n $(jobs -rp) ]]; do
+  sleep 1
+  if ((SECONDS - started >= next && next < seconds)); then
+    echo "fuzz: $next s of $seconds s"
+    next=$((next + 20))
+  fi
+done
 failed=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build_dir/fuzz_$t.log" | grep -o '[0-9]*$')
     echo "fuzz_$t: no finding in ${seconds} s, ${runs:-?} inputs"
+    count passed
   else
     echo "fuzz_$t: FINDING (log: $build_dir/fuzz_$t.log)"
     grep -E 'ERROR|broken:|SUMMARY|Test unit written' "$build_dir/fuzz_$t.log" | head -20
     failed=1
+    count failed "fuzz_$t"
   fi
 done
 exit "$failed"

@@ -36,15 +36,28 @@ units=()
 for f in "${present[@]}"; do
   if [[ $f == *.cpp ]] && grep -qxF -- "$root/$f" <<<"$known"; then units+=("$f"); fi
 done
-echo "lint: clang-tidy on ${#units[@]} files"
+jobs=$(nproc)
+echo "lint: clang-tidy on ${#units[@]} files, $jobs at a time"
 if [[ ${#units[@]} -eq 0 ]]; then
   echo "lint: none of the sources is in $build_dir/compile_commands.json" >&2
   exit 1
 fi
 header_filter="^$root/(app|calibration|meter|port|recording|resources|settings|tools|tests|bench|fuzz)/.*\\.h\$"
-if ! printf '%s\n' "${units[@]}" |
-  xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$build_dir" --header-filter="$header_filter" \
-    2> >(grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed|^Use -header-filter|^$' >&2); then
+noise='^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed|^Use -header-filter|^$'
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# Each file's findings go to a log of its own and are shown, whole, as that file is done.
+tidy_one='log="$1/${4//\//_}.log"; clang-tidy --quiet -p "$2" --header-filter="$3" "$4" >"$log" 2>&1; echo "$? $4"'
+done_count=0
+while read -r tidy_status file; do
+  done_count=$((done_count + 1))
+  echo "lint: clang-tidy $done_count/${#units[@]} $file"
+  grep -v -E "$noise" "$logs/${file//\//_}.log" >&2 || true
+  [[ $tidy_status -eq 0 ]] || status=1
+done < <(printf '%s\n' "${units[@]}" |
+  xargs -P "$jobs" -n 1 bash -c "$tidy_one" _ "$logs" "$build_dir" "$header_filter")
+if [[ $done_count -ne ${#units[@]} ]]; then
+  echo "lint: clang-tidy reported on $done_count of ${#units[@]} files" >&2
   status=1
 fi
 [[ $status -eq 0 ]] && echo "lint: clean"

@@ -8,4 +8,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-asan}
 PRESET=sanitize BUILD_DIR=$build_dir bash scripts/build.sh
-ctest --preset sanitize --test-dir "$build_dir" -j"$(nproc)"
+bash scripts/ctest.sh sanitize "$build_dir"

@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs what is needed, builds, and runs every test.
+# Installs what is needed, builds, and runs every test and check, phase by phase (see
+# scripts/phases.sh). A failing check does not stop the others; a failing setup phase (packages,
+# build) stops the run. The last line is the verdict, "summary: N passed, N failed, N skipped";
+# the status is 1 when anything failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh test
+source scripts/phases.sh
+
+add_phase setup "packages" bash scripts/install-deps.sh test
 # Everything (the normal preset), also in a folder that run.sh configured with the window and
-# simulator only.
-bash scripts/build.sh
-ctest --preset normal --test-dir build -j"$(nproc)"
+# simulator only: the presets share their flags, so only what the tests add is compiled then.
+add_phase setup "build" bash scripts/build.sh
+add_phase check "test suite" bash scripts/ctest.sh normal build
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then each
 # fuzz target for a minute (build-fuzz/).
-bash scripts/sanitize.sh
-bash scripts/fuzz.sh
-# The short soak: 20 s at the meter's pace and 200 frames as fast as the program reads; fails only
-# when a frame is lost or shown wrongly (the figures are for docs/performance.md, not checked).
-build/bench/tolvex_soak --seconds 20 --fast-frames 200 --startup-runs 10
+add_phase check "sanitizer suite" bash scripts/sanitize.sh
+add_phase check "fuzz targets" bash scripts/fuzz.sh
+# The soak: 20 s at the meter's pace, 200 frames as fast as the program reads, 10 start-ups;
+# fails only when a frame is lost or shown wrongly (the figures are for docs/performance.md).
+add_phase check "soak" \
+  build/bench/tolvex_soak --seconds 20 --fast-frames 200 --startup-runs 10
 # Formatting and clang-tidy on the project's own sources, with the compile database just built.
-LINT_BUILD_DIR=build bash scripts/lint.sh
+add_phase check "lint" env LINT_BUILD_DIR=build bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
-bash scripts/package.sh
+add_phase check "package" bash scripts/package.sh
+run_phases

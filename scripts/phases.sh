@@ -1,0 +1,83 @@
+# SPDX-License-Identifier: MIT
+# The phase runner of test.sh, sourced by it. Register the phases with add_phase, then run_phases:
+# it names each phase as it starts ("== 3/8 sanitizer suite") and gives its time and counts as it
+# ends, lists the skipped and failed tests, and ends with one line "summary: N passed, N failed,
+# N skipped". Its status is 1 when anything failed.
+#
+# A phase counts its own tests by adding lines to the file named by $TOLVEX_COUNTS:
+#   passed N | failed N | skipped N    counts (added up)
+#   skip NAME: REASON | fail NAME      one line each, repeated in the verdict
+# scripts/ctest.sh does so for a CTest run. A phase that adds no count is one check, passed or
+# failed by its exit status; a phase that fails with no failed test counted adds one failure.
+# A failed "setup" phase (packages, build) stops the run, since nothing after it could pass; a
+# failed "check" phase does not.
+
+phase_titles=()
+phase_kinds=()
+phase_commands=()
+
+# add_phase setup|check TITLE COMMAND [ARGUMENT...]
+add_phase() {
+  local kind=$1 title=$2
+  shift 2
+  phase_kinds+=("$kind")
+  phase_titles+=("$title")
+  phase_commands+=("$(printf '%q ' "$@")")
+}
+
+# 75 -> "1m 15s", 9 -> "9 s"
+duration() {
+  if (($1 >= 60)); then printf '%dm %02ds' $(($1 / 60)) $(($1 % 60)); else printf '%d s' "$1"; fi
+}
+
+run_phases() {
+  local total=${#phase_titles[@]} started=$SECONDS counts notes times=() stopped=
+  local passed=0 failed=0 skipped=0
+  notes=$(mktemp)
+  counts=$(mktemp)
+  export TOLVEX_COUNTS=$counts
+  local i
+  for i in "${!phase_titles[@]}"; do
+    local title=${phase_titles[$i]} number="$((i + 1))/$total" status=0 begin=$SECONDS
+    echo "== $number $title"
+    : >"$counts"
+    eval "${phase_commands[$i]}" || status=$?
+    local p f s
+    p=$(awk '$1 == "passed" { n += $2 } END { print n + 0 }' "$counts")
+    f=$(awk '$1 == "failed" { n += $2 } END { print n + 0 }' "$counts")
+    s=$(awk '$1 == "skipped" { n += $2 } END { print n + 0 }' "$counts")
+    if ((p + f + s == 0)) && [[ ${phase_kinds[$i]} == check ]]; then
+      ((status == 0)) && p=1
+    fi
+    sed -n "s/^skip /skipped ($title): /p; s/^fail /failed ($title): /p" "$counts" >>"$notes"
+    if ((status != 0 && f == 0)); then
+      f=1
+      echo "failed ($title): the phase ended with status $status" >>"$notes"
+    fi
+    passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+    local took
+    took=$(duration $((SECONDS - begin)))
+    times+=("$title $took")
+    if ((status != 0)); then
+      echo "== $number $title FAILED in $took: $p passed, $f failed, $s skipped"
+    elif [[ ${phase_kinds[$i]} == setup ]]; then
+      echo "== $number $title done in $took"
+    else
+      echo "== $number $title done in $took: $p passed, $f failed, $s skipped"
+    fi
+    if ((status != 0)) && [[ ${phase_kinds[$i]} == setup ]]; then
+      stopped=$title
+      break
+    fi
+  done
+  echo "== verdict"
+  cat "$notes"
+  [[ -z $stopped ]] || echo "stopped: $stopped failed, so the phases after it did not run"
+  local list
+  list=$(printf '%s, ' "${times[@]}")
+  echo "times: ${list%, }"
+  echo "total time: $(duration $((SECONDS - started)))"
+  rm -f "$notes" "$counts"
+  echo "summary: $passed passed, $failed failed, $skipped skipped"
+  ((failed == 0))
+}
