@@ -4,6 +4,7 @@
 #include <span>
 
 #include "session_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"TwoFramesTheSecondCounts", {{kHigh, kLow}, {kLow, kHigh}}},
                       StreamCase{"QuietAfterAFrameThenBack", {{kHigh, kLow}, {kHigh}, {}, {kLow}}},
                       StreamCase{"Calibrated", {{kLow}, {}}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(MeterSessionTest, APortThatIsNotReadyIsNeverRead) {
     Start();

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "session_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ class SessionRecordingTest : public MeterSessionTest {
 };
 
 struct TickCase {
+    const char* name;
     int period;
     bool withData;
     std::vector<int> dueTicks;  // of status ticks 1..7 after Start
@@ -76,10 +78,12 @@ TEST_P(SessionTickTest, DueTicksCountAndWriteTheLatestLine) {
 
 // A period below 1 makes every tick due.
 INSTANTIATE_TEST_SUITE_P(Periods, SessionTickTest,
-                         ::testing::Values(TickCase{1, true, {1, 2, 3, 4, 5, 6, 7}},
-                                           TickCase{3, true, {1, 4, 7}},
-                                           TickCase{-1, true, {1, 2, 3, 4, 5, 6, 7}},
-                                           TickCase{2, false, {1, 3, 5, 7}}));
+                         ::testing::Values(TickCase{"Period1", 1, true, {1, 2, 3, 4, 5, 6, 7}},
+                                           TickCase{"Period3", 3, true, {1, 4, 7}},
+                                           TickCase{
+                                               "PeriodMinus1", -1, true, {1, 2, 3, 4, 5, 6, 7}},
+                                           TickCase{"Period2WithoutData", 2, false, {1, 3, 5, 7}}),
+                         CaseName());
 
 TEST_F(SessionRecordingTest, TheHeaderCarriesTheLocalStartTimeAndPeriod) {
     StartWithPeriod(7);
