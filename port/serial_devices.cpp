@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "port/serial_devices.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "port/meter_port.h"
@@ -32,13 +37,45 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// Where port number `n` leads, when something is there.
+std::string PortDevice(int n) {
+    return Canonical(CMeterPort::DevicePathFor(n));
+}
+
+// Whether a terminal driver of /proc/tty/drivers ("pty_slave /dev/pts 136 0-1048575 pty:slave")
+// owns the device number.
+bool TerminalDriverOwns(unsigned major, unsigned minor) {
+    std::ifstream drivers("/proc/tty/drivers");
+    for (std::string line; std::getline(drivers, line);) {
+        std::istringstream fields(line);
+        std::string name, node, minors;
+        unsigned driverMajor = 0;
+        if (!(fields >> name >> node >> driverMajor >> minors) || driverMajor != major) {
+            continue;
+        }
+        unsigned first = 0, last = 0;
+        const int read = std::sscanf(minors.c_str(), "%u-%u", &first, &last);
+        if ((read == 1 && minor == first) || (read == 2 && minor >= first && minor <= last)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Told by the device number, without opening it: opening a serial line raises its modem lines.
+bool IsTerminalDevice(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+           TerminalDriverOwns(major(info.st_rdev), minor(info.st_rdev));
+}
+
 }  // namespace
 
 std::vector<SerialDevice> CompleteSerialDevices(std::vector<SerialDevice> listed) {
     std::vector<SerialDevice> devices;
     for (SerialDevice& device : listed) {
         device.path = Canonical(device.path);
-        if (device.path.empty()) {
+        if (device.path.empty() || !IsTerminalDevice(device.path)) {
             continue;
         }
         device.stableName = StableNameOf(device.path);
@@ -52,8 +89,8 @@ std::vector<SerialDevice> CompleteSerialDevices(std::vector<SerialDevice> listed
 
 void AddPortNumbers(std::vector<SerialDevice>& devices) {
     for (int n = 1; n <= 9; ++n) {
-        const std::string device = Canonical(CMeterPort::DevicePathFor(n));
-        if (device.empty()) {
+        const std::string device = PortDevice(n);
+        if (device.empty() || !IsTerminalDevice(device)) {
             continue;
         }
         auto it = std::find_if(devices.begin(), devices.end(),
@@ -67,6 +104,18 @@ void AddPortNumbers(std::vector<SerialDevice>& devices) {
         }
         it->ports.push_back(n);
     }
+}
+
+std::vector<std::string> PortsLeadingToNoSerialDevice() {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= 9; ++n) {
+        if (const std::string device = PortDevice(n);
+            !device.empty() && !IsTerminalDevice(device)) {
+            lines.push_back("port " + std::to_string(n) + ": " + CMeterPort::DevicePathFor(n) +
+                            " leads to " + device + ", which is not a serial device");
+        }
+    }
+    return lines;
 }
 
 std::string FormatSerialDevice(const SerialDevice& device) {

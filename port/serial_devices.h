@@ -18,10 +18,15 @@ struct SerialDevice {
 
 // The serial ports the system lists (path as listed, and what the system tells of each), with
 // each path made the device itself, the stable names and the port numbers that lead to each,
-// sorted by path. A listed path that leads nowhere is left out; a device that a port number leads
-// to but the system does not list as a serial port (a simulator's pseudo-terminal) is included.
+// sorted by path. A listed path that leads nowhere or to no terminal is left out; a terminal that
+// a port number leads to but the system does not list as a serial port (a simulator's
+// pseudo-terminal) is included.
 std::vector<SerialDevice> CompleteSerialDevices(std::vector<SerialDevice> listed);
-// Fills in the port numbers and adds the devices only a port number leads to; used by the above.
+// Fills in the port numbers and adds the terminals only a port number leads to; used by the above.
 void AddPortNumbers(std::vector<SerialDevice>& devices);
+// One line for each port number whose path leads to something there that is no terminal, such
+// as a folder or a named pipe: "port 6: /home/me/.config/Halvorn/com6 leads to /, which is not a
+// serial device".
+std::vector<std::string> PortsLeadingToNoSerialDevice();
 // One line: the path, then what is known of it.
 std::string FormatSerialDevice(const SerialDevice& device);

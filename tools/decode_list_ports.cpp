@@ -11,6 +11,9 @@ int ListPorts() {
     if (devices.empty()) {
         std::fputs("tolvexusb-decode: no serial devices found\n", stderr);
     }
+    for (const std::string& note : PortsLeadingToNoSerialDevice()) {
+        std::fprintf(stderr, "tolvexusb-decode: %s\n", note.c_str());
+    }
     CStandardOutput output;
     for (const SerialDevice& device : devices) {
         if (!output.Intact()) {

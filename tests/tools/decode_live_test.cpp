@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -414,11 +415,17 @@ TEST(DecodeLivePort, NeverPrintsAFrameMadeOfBytesFromTwoConnections) {
         << "a line was made of bytes from before and after the loss";
 }
 
+// Only terminals are devices: a port link to a folder or a named pipe is told as such, on
+// standard error, and not listed.
 TEST(DecodeListPorts, NamesEachDeviceWithThePortNumbersThatOpenIt) {
     TestProfile profile;
     Pty line;
     profile.LinkPort(3, line.SlavePath());
     profile.LinkPort(8, line.SlavePath());
+    const std::string fifo = profile.WorkFile(QStringLiteral("meter.fifo")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    profile.LinkPort(4, fifo);
+    profile.LinkPort(6, "/");
     ChildProgram tool = StartTool(profile, {"--list-ports"});
     EXPECT_EQ(Finish(tool, 0), 0) << tool.ErrorOutput();
     const std::vector<std::string> lines = Lines(tool.Output());
@@ -427,6 +434,12 @@ TEST(DecodeListPorts, NamesEachDeviceWithThePortNumbersThatOpenIt) {
     for (const std::string& l : lines) {
         EXPECT_EQ(l.rfind("/dev/", 0), 0u) << "each line starts with the device: " << l;
     }
+    const auto leadsTo = [&](int n, const std::string& device) {
+        return "tolvexusb-decode: port " + std::to_string(n) + ": " +
+               profile.LinkPath(n).toStdString() + " leads to " + device +
+               ", which is not a serial device\n";
+    };
+    EXPECT_EQ(tool.ErrorOutput(), leadsTo(4, fifo) + leadsTo(6, "/"));
 }
 
 std::vector<std::string> DecodeFileLines(const TestProfile& profile, std::vector<std::string> args,
