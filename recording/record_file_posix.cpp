@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "files/existing_file_rule.h"
 #include "recording/record_backup.h"
 #include "recording/record_failure.h"
 #include "recording/record_name.h"
@@ -35,11 +36,15 @@ bool CRecordFile::Create(const std::string& path) {
         failure_ = CouldNotCreate(path, std::strerror(errno));
         return false;
     }
-    // Only a regular file has contents to guard, keep and truncate; a device or pipe (/dev/full,
-    // /dev/null) is written as it is, by any number of writers.
+    // Only a regular file has contents to guard, keep and truncate; a terminal or pipe
+    // (/dev/full, /dev/null) is written as it is, by any number of writers; a disk (a block
+    // device) is never written.
     struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (regular) {
+    const ExistingFileRule rule = RuleForExisting(::fstat(fd, &info) == 0 ? info.st_mode : 0);
+    const bool regular = rule.use == ExistingFileUse::kReplace;
+    if (rule.use == ExistingFileUse::kRefuse) {
+        failure_ = CouldNotCreate(path, rule.refusal);
+    } else if (regular) {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             failure_ = HeldByAnotherWriter(path);
         } else if (const std::string reason = KeepPreviousRecording(path); !reason.empty()) {

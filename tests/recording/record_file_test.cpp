@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/loop.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -321,5 +324,72 @@ TEST_P(ShortWriteTest, ALineIsWrittenWholeOrNotAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ShortWriteTest, ::testing::ValuesIn(kShortWrites), CaseName());
+
+// A loop device: a block device, as a disk is, over a small file of the test's own, attached
+// while this lives and reached through a node in `dir`. Needs root.
+class LoopDevice {
+  public:
+    LoopDevice(const fs::path& dir, const std::string& content) {
+        const fs::path backing = dir / "disk.img";
+        std::ofstream(backing, std::ios::binary) << content;
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        const int number = control < 0 ? -1 : ::ioctl(control, LOOP_CTL_GET_FREE);
+        if (control >= 0) {
+            ::close(control);
+        }
+        const fs::path node = dir / "disk";
+        if (number < 0 ||
+            ::mknod(node.c_str(), S_IFBLK | 0600, makedev(7, static_cast<unsigned>(number))) != 0) {
+            return;
+        }
+        fd_ = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+        const int file = ::open(backing.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd_ >= 0 && file >= 0 && ::ioctl(fd_, LOOP_SET_FD, file) == 0) {
+            path_ = node.string();
+        }
+        if (file >= 0) {
+            ::close(file);
+        }
+    }
+    ~LoopDevice() {
+        if (!path_.empty()) {
+            ::ioctl(fd_, LOOP_CLR_FD, 0);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    LoopDevice(const LoopDevice&) = delete;
+    LoopDevice& operator=(const LoopDevice&) = delete;
+
+    // Empty when no loop device could be had.
+    const std::string& Path() const { return path_; }
+    // The device's first bytes, as a reader of the disk sees them.
+    std::string Start(std::size_t size) const {
+        std::string bytes(size, '\0');
+        const ssize_t n = ::pread(fd_, bytes.data(), size, 0);
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return bytes;
+    }
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// A record file name that is a disk would have the header written over its first sector.
+TEST_F(RecordFileTest, ABlockDeviceIsNeverWritten) {
+    const std::string disk(64 * 1024, 'D');
+    const LoopDevice device(dir, disk);
+    if (device.Path().empty()) {
+        GTEST_SKIP() << "no loop device can be had here (it needs root and /dev/loop-control)";
+    }
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(device.Path()));
+    EXPECT_EQ(file.Failure(), "Could not create " + device.Path() + ": Is a block device.");
+    file.Write(std::string(kHeader));
+    file.Close();
+    EXPECT_EQ(device.Start(kHeader.size()), disk.substr(0, kHeader.size()));
+}
 
 }  // namespace
