@@ -13,14 +13,18 @@
 #include <QImage>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "tests/support/child_program.h"
 #include "tests/support/test_profile.h"
-
-#include "tests/support/child_program.h"
+#include "tools/frame_encoder.h"
 
 namespace {
 
@@ -149,6 +153,76 @@ TEST(PlotTool, AnImageThatCannotBeWrittenLeavesTheTargetAsItWas) {
         EXPECT_EQ(after.st_size, before.st_size);
         EXPECT_EQ(profile.WorkDirListing(), "capture.png") << "a temporary file was left";
     }
+}
+
+// The peak resident memory of process `pid` so far, in KiB, once it runs `program`; 0 before.
+long PeakMemoryKb(qint64 pid, const std::filesystem::path& program) {
+    const std::filesystem::path proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    // Between fork and exec the child is still a copy of this test.
+    if (std::filesystem::read_symlink(proc / "exe", error) != program) {
+        return 0;
+    }
+    std::ifstream status(proc / "status");
+    for (std::string key; status >> key;) {
+        if (key == "VmHWM:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// A long capture in which one frame in nine has no current value (an unknown range letter): the
+// plot is drawn in bounded memory, and well within a generous time. Drawn from every reading kept,
+// such a capture took 180 MB for 40,000 frames and did not end for a day's.
+TEST(PlotTool, ACaptureWithFramesWithoutACurrentIsDrawnInBoundedTimeAndMemory) {
+    constexpr int kFrames = 100000;
+    // A plot that keeps its memory whatever the length takes about 41 MB here.
+    constexpr long kBoundKb = 100 * 1024;
+    const TestProfile profile;
+    const std::string capture = profile.WorkFile(QStringLiteral("day.bin")).toStdString();
+    {
+        FrameTarget measured;
+        measured.voltage = {'D', 12000, SignalKind::kSteadyPositive};
+        measured.current = {'C', 800, SignalKind::kSteadyPositive};
+        FrameTarget noCurrent = measured;
+        noCurrent.current.letter = 'X';
+        std::string frames[2];
+        for (int i = 0; i < 2; ++i) {
+            const Frame frame = EncodeFrame(i == 0 ? measured : noCurrent).frame;
+            frames[i] = std::string(1, static_cast<char>(kSyncByte)) +
+                        std::string(reinterpret_cast<const char*>(frame.data()), frame.size());
+        }
+        std::ofstream out(capture, std::ios::binary);
+        for (int i = 0; i < kFrames; ++i) {
+            out << frames[i % 9 == 8 ? 1 : 0];
+        }
+        ASSERT_TRUE(out.good());
+    }
+    const QString png = profile.WorkFile(QStringLiteral("day.png"));
+    ChildProgram tool(QStringLiteral(DECODE_TOOL),
+                      {QStringLiteral("--plot"), png, QString::fromStdString(capture)});
+    ASSERT_TRUE(tool.Started());
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::canonical(DECODE_TOOL, error);
+    long peakKb = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int status = ChildProgram::kRunning;
+    while (status == ChildProgram::kRunning && peakKb <= kBoundKb &&
+           std::chrono::steady_clock::now() < deadline) {
+        peakKb = std::max(peakKb, PeakMemoryKb(tool.Pid(), program));
+        status = tool.Wait(20);
+    }
+    ASSERT_LE(peakKb, kBoundKb) << "stopped at " << peakKb / 1024 << " MB";
+    ASSERT_NE(status, ChildProgram::kRunning)
+        << "not done in 2 minutes, at " << peakKb / 1024 << " MB";
+    EXPECT_GT(peakKb, 0) << "its memory was never seen";
+    EXPECT_EQ(status, 0) << tool.ErrorOutput();
+    EXPECT_FALSE(QImage(png).isNull());
+    std::printf("peak memory of --plot over %d frames: %ld MB\n", kFrames, peakKb / 1024);
 }
 
 }  // namespace
