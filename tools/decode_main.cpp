@@ -12,6 +12,9 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <unistd.h>
+
+#include "files/blocking_output.h"
 #include "files/write_signals.h"
 #endif
 
@@ -117,8 +120,10 @@ int main(int argc, char** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #else
-    // A reader that has gone away or the size limit makes a failed write, handled like any other.
+    // A reader that has gone away or the size limit makes a failed write, handled like any other;
+    // a reader that is only slow is waited for.
     IgnoreWriteSignals();
+    LetOutputWaitForItsReader(STDOUT_FILENO);
 #endif
     if (CStandardOutput output; !output.Open()) {
         return output.FailureStatus();

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -355,6 +356,47 @@ TEST(DecodeTool, AReaderThatLeftEndsTheRunQuietly) {
         EXPECT_EQ(status, 1);
         EXPECT_EQ(shell.ErrorOutput(), "");
     }
+}
+
+// Standard output into a pipe that whoever started the tool left non-blocking, with a reader that
+// is slow: the tool waits for it, as it does on a blocking pipe, and all of the output arrives.
+// Before, the first write into the full pipe failed (EAGAIN) and the run ended with status 1.
+TEST(DecodeTool, ASlowReaderOnANonBlockingPipeGetsAllOfTheOutput) {
+    const TestProfile profile;
+    const std::string stream = WriteEveryRangeStream(profile.WorkDir().toStdString());
+    const ToolRun whole = Decode("--csv " + stream);
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK), 0);
+    // Smaller than the output, so the pipe fills up before the reader reads.
+    const int capacity = ::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096);
+    ASSERT_GE(capacity, 4096);
+    ASSERT_GT(whole.out.size(), static_cast<std::size_t>(capacity));
+    const int writeEnd = pipeEnds[1];
+    ChildProgram tool(QStringLiteral(DECODE_TOOL),
+                      {QStringLiteral("--csv"), QString::fromStdString(stream)}, {}, {},
+                      [writeEnd] { ::dup2(writeEnd, STDOUT_FILENO); });
+    ::close(pipeEnds[1]);
+    // The reader comes once the pipe is full, or once the tool gave up.
+    const auto queued = [&] {
+        int bytes = 0;
+        return ::ioctl(pipeEnds[0], FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return queued() >= capacity; }, kWaitMs));
+    std::string arrived;
+    int status = ChildProgram::kRunning;
+    for (char buffer[4096]; status == ChildProgram::kRunning || queued() > 0;) {
+        const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            arrived.append(buffer, static_cast<std::size_t>(n));
+        } else {
+            status = tool.Wait(10);
+        }
+    }
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(status, 0) << tool.ErrorOutput();
+    EXPECT_EQ(tool.ErrorOutput(), "");
+    EXPECT_EQ(arrived, whole.out);
 }
 
 // A file as standard output that reaches the file size limit (ulimit -f): one line and status 1,
