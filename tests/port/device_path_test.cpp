@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -41,6 +44,13 @@ TEST_F(DevicePathTest, ConfigFolderFollowsXdgConfigHomeOrFallsBackToHome) {
     EXPECT_EQ(ConfigFolder(), home + "/.config/Halvorn");
     qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(ConfigFolder(), home + "/.config/Halvorn");
+    // A service started without HOME: the home the password database gives.
+    const QByteArray savedHome = qgetenv("HOME");
+    qunsetenv("HOME");
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(ConfigFolder(), std::string(user->pw_dir) + "/.config/Halvorn");
+    qputenv("HOME", savedHome);
     qputenv("XDG_CONFIG_HOME", saved);
 }
 

@@ -234,4 +234,14 @@ TEST_F(SettingsStoreTest, TheFirstSaveMakesTheProfileFolder) {
     EXPECT_TRUE(QFileInfo(profile.ProfileFile()).isFile());
 }
 
+// The profile and the port links follow one rule, also where Qt's own folder would differ: a
+// relative XDG_CONFIG_HOME is ignored for both.
+TEST_F(SettingsStoreTest, TheProfileLivesInThePortLinksFolder) {
+    const QString name = ProfileApplicationName() + QStringLiteral(".conf");
+    EXPECT_EQ(ProfilePath(), profile.HalvornDir() + QLatin1Char('/') + name);
+    qputenv("XDG_CONFIG_HOME", "relative/dir");
+    EXPECT_EQ(ProfilePath(), QDir::homePath() + QStringLiteral("/.config/Halvorn/") + name);
+    EXPECT_EQ(ProfilePath().toStdString(), ConfigFolder() + "/" + name.toStdString());
+}
+
 }  // namespace
