@@ -3,10 +3,11 @@
 // sent and shown, the time from a frame's last byte on the line to its text on the display, the
 // program's CPU time and peak memory beside a bare Qt dialog with the same timers, and start-up
 // time. With --trend-seconds it runs the meter's pace twice more, the trend window closed and then
-// open (on its default span, or on --trend-span's), and compares the two. See docs/performance.md.
+// open (on its default span, or on --trend-span's), and compares the two; --no-current-every N
+// leaves every Nth frame without a current value. See docs/performance.md.
 //
 //   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--trend-seconds S]
-//               [--trend-span "Last 1 minute"]
+//               [--trend-span "Last 1 minute"] [--no-current-every N]
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
@@ -328,7 +329,7 @@ int main(int argc, char** argv) {
     const std::string top = bench.substr(0, bench.rfind('/'));
     const Paths paths{top + "/tolvexusb", top + "/tolvexusb-sim", bench + "/tolvex_soak_floor",
                       top + "/tests/libtolvex_ui_probe.so"};
-    const SoakStream stream = MakeSoakStream();
+    const SoakStream stream = MakeSoakStream(o.noCurrentEvery);
     bool clean = true;
     if (o.seconds > 0) {
         // 394 bytes a frame (sync included) at 1920 bytes a second.

@@ -11,20 +11,28 @@ namespace {
 bool Usage() {
     std::fprintf(stderr,
                  "usage: tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] "
-                 "[--trend-seconds S] [--trend-span TEXT]\n");
+                 "[--trend-seconds S] [--trend-span TEXT] [--no-current-every N]\n");
     return false;
 }
 
 }  // namespace
 
 bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
-    enum : int { kSeconds = 256, kFastFrames, kStartupRuns, kTrendSeconds, kTrendSpan };
+    enum : int {
+        kSeconds = 256,
+        kFastFrames,
+        kStartupRuns,
+        kTrendSeconds,
+        kTrendSpan,
+        kNoCurrentEvery
+    };
     static const option kTable[] = {
         {"seconds", required_argument, nullptr, kSeconds},
         {"fast-frames", required_argument, nullptr, kFastFrames},
         {"startup-runs", required_argument, nullptr, kStartupRuns},
         {"trend-seconds", required_argument, nullptr, kTrendSeconds},
         {"trend-span", required_argument, nullptr, kTrendSpan},
+        {"no-current-every", required_argument, nullptr, kNoCurrentEvery},
         {nullptr, 0, nullptr, 0},
     };
     // "+": the first word that is no option ends the options; ":" and opterr: no messages of
@@ -47,6 +55,9 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
                 break;
             case kTrendSpan:
                 options.trendSpan = optarg;
+                break;
+            case kNoCurrentEvery:
+                options.noCurrentEvery = std::atoi(optarg);
                 break;
             default:
                 return Usage();

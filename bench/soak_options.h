@@ -10,6 +10,7 @@ struct SoakOptions {
     int startupRuns = 0;       // --startup-runs
     double trendSeconds = 0;   // --trend-seconds: trend window closed, then open
     std::string trendSpan;     // --trend-span: its choice ("Last 1 minute"); empty: the default
+    int noCurrentEvery = 0;    // --no-current-every N: every Nth frame without a current value
 };
 
 // False on bad use, after printing the usage to standard error.

@@ -8,12 +8,13 @@
 #include "meter/reading_text.h"
 #include "tools/frame_encoder.h"
 
-SoakStream MakeSoakStream() {
+SoakStream MakeSoakStream(int noCurrentEvery) {
     SoakStream s;
     for (int millivolts = 100; millivolts < 1000; ++millivolts) {
         FrameTarget target;
         target.voltage = {'C', millivolts, SignalKind::kSteadyPositive};
-        target.current = {'A', 200, SignalKind::kAlternating};
+        const bool noCurrent = noCurrentEvery > 0 && (s.cycle + 1) % noCurrentEvery == 0;
+        target.current = {noCurrent ? 'X' : 'A', 200, SignalKind::kAlternating};
         const EncodedFrame encoded = EncodeFrame(target);
         const std::string text =
             BuildReadingTexts(ComputeReading(encoded.frame, CalibrationTable{}), '.')

@@ -14,5 +14,7 @@ struct SoakStream {
     int cycle = 0;                     // frames before the stream repeats
 };
 
-// Voltages 100 mV to 999 mV on range C, steady positive, no calibration, separator '.'.
-SoakStream MakeSoakStream();
+// Voltages 100 mV to 999 mV on range C, steady positive, no calibration, separator '.'; with
+// `noCurrentEvery` N > 0 every Nth frame has no current value (a range letter the meter does not
+// have), which breaks the current's trace there.
+SoakStream MakeSoakStream(int noCurrentEvery = 0);

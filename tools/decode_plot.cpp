@@ -18,9 +18,9 @@ int PlotCapture(int argc, char** argv, const CCaptureTraces& capture, const std:
     DropRuntimeFolderNotice();
     QApplication app(argc, argv);
     const TimeAxis& axis = TimeAxisFor(capture.SpanMs());
-    if (const QString reason = PlotTrendPng(
-            capture.Traces(axis), 0.0, static_cast<double>(capture.SpanMs()) / axis.unitMs,
-            QString::fromLatin1(axis.title), QFile::decodeName(path.c_str()));
+    if (const QString reason = PlotTrendPng(capture.Traces(axis), 0.0,
+                                            static_cast<double>(capture.SpanMs()) / axis.unitMs,
+                                            axis, QFile::decodeName(path.c_str()));
         !reason.isEmpty()) {
         std::fprintf(stderr, "tolvexusb-decode: cannot write the image %s: %s\n", path.c_str(),
                      reason.toLocal8Bit().constData());

@@ -1,130 +1,177 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
+#include <QGuiApplication>
+#include <QLegend>
 #include <QLineSeries>
+#include <QPalette>
 #include <QPen>
-#include <QValueAxis>
-#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// 1, 2 or 5 times a power of ten, near an eighth of the span: a handful of round ticks.
-double TickStep(double span) {
-    const double rough = span > 0 ? span / 8.0 : 1.0;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double mantissa : {1.0, 2.0, 5.0}) {
-        if (mantissa * power >= rough) {
-            return mantissa * power;
-        }
-    }
-    return 10.0 * power;
+// The colours the lines start from: blue and red-orange, apart in hue for any kind of sight.
+const QColor kVoltageHue(0x1f, 0x5f, 0xbf);
+const QColor kCurrentHue(0xc8, 0x3c, 0x1e);
+// Text contrast (WCAG AA), so that a thin line stands out as well as text does.
+constexpr double kLineContrast = 4.5;
+// How far the grid lies from the background towards the text.
+constexpr double kGridShare = 0.2;
+
+double Linear(double channel) {
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
-// Ticks every `step` from 0. Each change lays the axis out again, so the order keeps the ticks in
-// between few: a coarser step before a wider range, a narrower range before a finer step.
-void SetAxis(QValueAxis* axis, double low, double high, double step) {
-    if (axis->min() == low && axis->max() == high && axis->tickInterval() == step) {
-        return;
-    }
-    if (step > axis->tickInterval()) {
-        axis->setTickInterval(step);
-        axis->setRange(low, high);
-    } else {
-        axis->setRange(low, high);
-        axis->setTickInterval(step);
-    }
+double Luminance(const QColor& c) {
+    return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
 }
 
-// Round ends at whole ticks, so the axis (and its labels, costly to lay out) changes only when
-// the values leave it, not with every reading. An empty or flat trace still gets an axis that
-// shows where it lies.
-void SetValueRange(QValueAxis* axis, const ChannelTrace& trace) {
-    double low = trace.any ? trace.low : 0.0;
-    double high = trace.any ? trace.high : 1.0;
-    const double margin = std::max((high - low) * 0.05, std::max(std::fabs(high), 1e-3) * 0.01);
-    const double step = TickStep(high - low + 2 * margin);
-    low = std::floor((low - margin) / step) * step;
-    high = std::ceil((high + margin) / step) * step;
-    SetAxis(axis, low, high, step);
+QColor Mix(const QColor& from, const QColor& to, double share) {
+    return QColor::fromRgbF(
+        static_cast<float>(from.redF() + (to.redF() - from.redF()) * share),
+        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * share),
+        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * share));
 }
 
-QList<QPointF> Points(const TraceSegment& segment) {
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(segment.points.size()));
-    for (const TracePoint& p : segment.points) {
-        points.append(QPointF(p.x, p.y));
+// `hue` lightened on a dark background or darkened on a light one until it stands out.
+QColor Contrasting(QColor hue, const QColor& background) {
+    const bool dark = ContrastRatio(background, Qt::white) > ContrastRatio(background, Qt::black);
+    for (int i = 0; i < 32 && ContrastRatio(hue, background) < kLineContrast; ++i) {
+        hue = dark ? hue.lighter(112) : hue.darker(112);
     }
-    return points;
+    return hue;
+}
+
+// The axis' ticks are its categories' ends, each labelled at its value.
+void ApplyScale(QCategoryAxis* axis, const AxisScale& scale) {
+    for (const QString& label : axis->categoriesLabels()) {
+        axis->remove(label);
+    }
+    const double span = scale.high > scale.low ? scale.high - scale.low : 1.0;
+    // The first tick ends a category too, so the categories start below the range.
+    axis->setStartValue(scale.low - span);
+    for (const AxisTick& tick : scale.ticks) {
+        axis->append(QString::fromStdString(tick.label), tick.value);
+    }
+    axis->setRange(scale.low, scale.high);
+    axis->setTitleText(QString::fromStdString(scale.title));
+}
+
+QCategoryAxis* NewAxis() {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    return axis;
+}
+
+void ColorAxis(QCategoryAxis* axis, const QColor& color, const QColor& grid) {
+    axis->setTitleBrush(color);
+    axis->setLabelsColor(color);
+    axis->setLinePenColor(color);
+    axis->setGridLineColor(grid);
+}
+
+ValueExtent ExtentOf(const ChannelTrace& trace) {
+    return {trace.any, trace.low, trace.high};
 }
 
 }  // namespace
 
-CTrendChart::CTrendChart(QChart* chart) : chart_(chart), timeAxis_(new QValueAxis) {
-    chart_->legend()->hide();
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+ChartColors ChartColorsFor(const QPalette& palette) {
+    const QColor background = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    return {background,
+            text,
+            Mix(background, text, kGridShare),
+            {Contrasting(kVoltageHue, background), Contrasting(kCurrentHue, background)}};
+}
+
+CTrendChart::CTrendChart(QChart* chart, char separator)
+    : chart_(chart),
+      separator_(separator),
+      timeAxis_(NewAxis()),
+      voltageAxis_(NewAxis()),
+      currentAxis_(NewAxis()),
+      voltageKey_(new QLineSeries),
+      currentKey_(new QLineSeries),
+      traceItem_(new CTraceItem) {
     chart_->setAnimationOptions(QChart::NoAnimation);
-    timeAxis_->setLabelFormat(QStringLiteral("%g"));
-    // Round ticks counted from 0, the start of a capture or the present moment.
-    timeAxis_->setTickType(QValueAxis::TicksDynamic);
-    timeAxis_->setTickAnchor(0.0);
+    chart_->setBackgroundRoundness(0);
+    chart_->legend()->setAlignment(Qt::AlignTop);
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
-    AddChannel(voltage_, QStringLiteral("voltage (V)"), QColor(0x1f, 0x5f, 0xbf), Qt::AlignLeft);
-    AddChannel(current_, QStringLiteral("current (A)"), QColor(0xc8, 0x3c, 0x1e), Qt::AlignRight);
-}
-
-void CTrendChart::AddChannel(Channel& channel, const QString& title, QColor color,
-                             Qt::Alignment side) {
-    channel.axis = new QValueAxis;
-    channel.color = color;
-    channel.axis->setTitleText(title);
-    channel.axis->setTitleBrush(color);
-    channel.axis->setLabelsColor(color);
-    channel.axis->setLinePenColor(color);
-    channel.axis->setLabelFormat(QStringLiteral("%.4g"));
-    channel.axis->setTickType(QValueAxis::TicksDynamic);
-    channel.axis->setTickAnchor(0.0);
-    // One grid is enough; the voltage axis draws it.
-    channel.axis->setGridLineVisible(side == Qt::AlignLeft);
-    chart_->addAxis(channel.axis, side);
-}
-
-void CTrendChart::Show(const TrendTraces& traces, double xBegin, double xEnd,
-                       const QString& xTitle) {
-    SetAxis(timeAxis_, xBegin, xEnd, TickStep(xEnd - xBegin));
-    if (timeAxis_->titleText() != xTitle) {
-        timeAxis_->setTitleText(xTitle);
+    chart_->addAxis(voltageAxis_, Qt::AlignLeft);
+    chart_->addAxis(currentAxis_, Qt::AlignRight);
+    // The two value axes have their ticks at the same heights; the voltage axis draws the grid.
+    currentAxis_->setGridLineVisible(false);
+    voltageKey_->setName(QStringLiteral("voltage"));
+    currentKey_->setName(QStringLiteral("current"));
+    for (QLineSeries* key : {voltageKey_, currentKey_}) {
+        chart_->addSeries(key);
+        key->attachAxis(timeAxis_);
     }
-    ShowChannel(voltage_, traces.voltage);
-    ShowChannel(current_, traces.current);
+    voltageKey_->attachAxis(voltageAxis_);
+    currentKey_->attachAxis(currentAxis_);
+    traceItem_->setParentItem(chart_);
+    placeOnResize_ = QObject::connect(chart_, &QChart::plotAreaChanged, chart_,
+                                      [this](const QRectF&) { PlaceTraces(); });
+
+    time_ = RelativeTimeAxis(0.0, 1.0, "s", separator_);
+    ApplyScale(timeAxis_, time_);
+    values_ = PairedValueAxes({}, {}, separator_);
+    ApplyScale(voltageAxis_, values_.voltage);
+    ApplyScale(currentAxis_, values_.current);
+    SetColors(ChartColorsFor(QGuiApplication::palette()));
+    Show({}, time_, TraceStyle::kLine);
 }
 
-void CTrendChart::ShowChannel(Channel& channel, const ChannelTrace& trace) {
-    SetValueRange(channel.axis, trace);
-    // Qt Charts joins every point of a series, so each segment between gaps has its own.
-    while (channel.series.size() < trace.segments.size()) {
-        auto* series = new QLineSeries;
-        QPen pen(channel.color);
-        // A thin line: a wider one costs a stroke outline per point at every redraw.
-        pen.setWidthF(1.0);
-        series->setPen(pen);
-        series->setColor(channel.color);
-        chart_->addSeries(series);
-        series->attachAxis(timeAxis_);
-        series->attachAxis(channel.axis);
-        channel.series.push_back(series);
+CTrendChart::~CTrendChart() {
+    QObject::disconnect(placeOnResize_);
+}
+
+void CTrendChart::SetColors(const ChartColors& colors) {
+    colors_ = colors;
+    chart_->setBackgroundBrush(colors.background);
+    chart_->setBackgroundPen(Qt::NoPen);
+    chart_->setTitleBrush(colors.text);
+    chart_->legend()->setLabelColor(colors.text);
+    ColorAxis(timeAxis_, colors.text, colors.grid);
+    ColorAxis(voltageAxis_, colors.lines.voltage, colors.grid);
+    ColorAxis(currentAxis_, colors.lines.current, colors.grid);
+    voltageKey_->setPen(QPen(colors.lines.voltage, 2));
+    currentKey_->setPen(QPen(colors.lines.current, 2));
+    traceItem_->SetColors(colors.lines);
+}
+
+void CTrendChart::Show(const TrendTraces& traces, const AxisScale& time, TraceStyle style) {
+    traces_ = traces;
+    if (!(time == time_)) {
+        ApplyScale(timeAxis_, time);
+        time_ = time;
     }
-    for (std::size_t i = 0; i < channel.series.size(); ++i) {
-        QLineSeries* series = channel.series[i];
-        if (i < trace.segments.size()) {
-            series->replace(Points(trace.segments[i]));
-            // A lone reading between two gaps shows as a dot.
-            const bool lone = trace.segments[i].points.size() == 1;
-            if (series->pointsVisible() != lone) {
-                series->setPointsVisible(lone);
-            }
-        } else if (series->count() > 0) {
-            series->clear();
+    const ValueExtent voltage = ExtentOf(traces.voltage);
+    const ValueExtent current = ExtentOf(traces.current);
+    if (!StillFits(values_.voltage, voltage) || !StillFits(values_.current, current)) {
+        const ValueAxisPair next = PairedValueAxes(voltage, current, separator_);
+        if (!(next.voltage == values_.voltage)) {
+            ApplyScale(voltageAxis_, next.voltage);
         }
+        if (!(next.current == values_.current)) {
+            ApplyScale(currentAxis_, next.current);
+        }
+        values_ = next;
     }
+    traceItem_->Show(traces, style);
+    PlaceTraces();
+}
+
+void CTrendChart::PlaceTraces() {
+    traceItem_->SetArea(chart_->plotArea(), time_.low, time_.high, values_.voltage.low,
+                        values_.voltage.high, values_.current.low, values_.current.high);
 }

@@ -1,40 +1,70 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Draws voltage and current traces on one chart with two value axes; the trend window and
-// tolvexusb-decode --plot both draw through it.
+// Draws voltage and current traces on one chart with two value axes that share one grid, a legend
+// and the colours of the desktop; the trend window and tolvexusb-decode --plot both draw through
+// it.
 
 #include <QColor>
+#include <QObject>
 #include <QString>
-#include <vector>
 
+#include "trend/axis_ticks.h"
+#include "trend/trace_item.h"
 #include "trend/trend_traces.h"
 
+class QCategoryAxis;
 class QChart;
 class QLineSeries;
-class QValueAxis;
+class QPalette;
+
+// What the chart is painted with, taken from a palette.
+struct ChartColors {
+    QColor background;
+    QColor text;
+    QColor grid;
+    TraceColors lines;
+};
+
+// The palette's base and text, and line colours with enough contrast against that base.
+ChartColors ChartColorsFor(const QPalette& palette);
+// The WCAG contrast ratio of two colours (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
 
 class CTrendChart {
   public:
-    // Fills `chart` (not owned) with its axes; the series are added as the traces need them.
-    explicit CTrendChart(QChart* chart);
+    // Fills `chart` (not owned) with its axes, legend and traces; tick labels use `separator`.
+    CTrendChart(QChart* chart, char separator);
+    ~CTrendChart();
+    CTrendChart(const CTrendChart&) = delete;
+    CTrendChart& operator=(const CTrendChart&) = delete;
 
-    // Replaces what is drawn: the traces over x from `xBegin` to `xEnd`.
-    void Show(const TrendTraces& traces, double xBegin, double xEnd, const QString& xTitle);
+    // Replaces what is drawn: the traces over the time axis `time`.
+    void Show(const TrendTraces& traces, const AxisScale& time, TraceStyle style);
+    void SetColors(const ChartColors& colors);
 
     QChart* Chart() const { return chart_; }
+    // What is drawn, as given to Show().
+    const TrendTraces& Traces() const { return traces_; }
+    const AxisScale& TimeScale() const { return time_; }
+    const AxisScale& VoltageScale() const { return values_.voltage; }
+    const AxisScale& CurrentScale() const { return values_.current; }
+    const ChartColors& Colors() const { return colors_; }
 
   private:
-    struct Channel {
-        QValueAxis* axis = nullptr;
-        QColor color;
-        std::vector<QLineSeries*> series;  // one per segment; spare ones are kept empty
-    };
-
-    void AddChannel(Channel& channel, const QString& title, QColor color, Qt::Alignment side);
-    void ShowChannel(Channel& channel, const ChannelTrace& trace);
+    void PlaceTraces();
 
     QChart* chart_;
-    QValueAxis* timeAxis_;
-    Channel voltage_;
-    Channel current_;
+    char separator_;
+    QCategoryAxis* timeAxis_;
+    QCategoryAxis* voltageAxis_;
+    QCategoryAxis* currentAxis_;
+    // Empty: they give the legend its entries.
+    QLineSeries* voltageKey_;
+    QLineSeries* currentKey_;
+    CTraceItem* traceItem_;  // owned by the chart
+    QMetaObject::Connection placeOnResize_;
+    TrendTraces traces_;
+    AxisScale time_;
+    ValueAxisPair values_;
+    ChartColors colors_;
 };

@@ -13,5 +13,5 @@ inline constexpr QSize kPlotSize(1600, 800);
 // any platform, offscreen included. The file gets the whole image or stays as it was
 // (trend/png_file.h); returns why it could not be written ("No such file or directory"), empty
 // when it was.
-QString PlotTrendPng(const TrendTraces& traces, double xBegin, double xEnd, const QString& xTitle,
+QString PlotTrendPng(const TrendTraces& traces, double xBegin, double xEnd, const TimeAxis& axis,
                      const QString& path, QSize size = kPlotSize);

@@ -15,9 +15,9 @@ struct TimeAxisRow {
 };
 
 constexpr TimeAxisRow kTimeAxes[] = {
-    {120000, {1000.0, "time (s)"}},      // up to two minutes
-    {7200000, {60000.0, "time (min)"}},  // up to two hours
-    {std::numeric_limits<std::int64_t>::max(), {3600000.0, "time (h)"}},
+    {120000, {1000.0, "s"}},      // up to two minutes
+    {7200000, {60000.0, "min"}},  // up to two hours
+    {std::numeric_limits<std::int64_t>::max(), {3600000.0, "h"}},
 };
 
 }  // namespace
@@ -62,24 +62,35 @@ TrendTraces CTraceBuilder::Take() {
     return {TakeChannel(voltage_), TakeChannel(current_)};
 }
 
-TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
-                         int columns) {
-    const std::int64_t beginMs = nowMs - spanMs;
-    CTraceBuilder builder(beginMs, nowMs, columns, nowMs, TimeAxisFor(spanMs));
-    // Only the newest samples can be in view; find the first one by bisection.
+std::size_t FirstAtOrAfter(const CTrendHistory& history, std::int64_t timeMs) {
     std::size_t first = 0;
     std::size_t last = history.Size();
     while (first < last) {
         const std::size_t mid = first + (last - first) / 2;
-        if (history.At(mid).timeMs < beginMs) {
+        if (history.At(mid).timeMs < timeMs) {
             first = mid + 1;
         } else {
             last = mid;
         }
     }
+    return first;
+}
+
+TrendTraces TracesBetween(const CTrendHistory& history, std::int64_t beginMs, std::int64_t endMs,
+                          int columns, std::int64_t originMs, const TimeAxis& axis) {
+    CTraceBuilder builder(beginMs, endMs, columns, originMs, axis);
+    const std::size_t first = FirstAtOrAfter(history, beginMs);
     // One sample before the view carries the line to its left edge.
     for (std::size_t i = first > 0 ? first - 1 : 0; i < history.Size(); ++i) {
+        if (history.At(i).timeMs > endMs) {
+            break;
+        }
         builder.Add(history.At(i).timeMs, history.At(i).reading);
     }
     return builder.Take();
+}
+
+TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
+                         int columns) {
+    return TracesBetween(history, nowMs - spanMs, nowMs, columns, nowMs, TimeAxisFor(spanMs));
 }

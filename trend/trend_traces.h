@@ -27,10 +27,10 @@ struct TrendTraces {
     ChannelTrace current;  // amperes
 };
 
-// The time axis: its unit and where it starts, so the chart can label it.
+// The time axis' unit, so the chart can label it.
 struct TimeAxis {
     double unitMs;
-    const char* title;
+    const char* unit;  // "s"
 };
 
 // Seconds for a view up to two minutes, minutes up to two hours, hours beyond.
@@ -55,6 +55,13 @@ class CTraceBuilder {
     CTraceReducer current_;
 };
 
+// The history from `beginMs` to `endMs` on `columns` columns, x in `axis` units from `originMs`.
+TrendTraces TracesBetween(const CTrendHistory& history, std::int64_t beginMs, std::int64_t endMs,
+                          int columns, std::int64_t originMs, const TimeAxis& axis);
+
 // The last `spanMs` before `nowMs` of the history, drawn with x counted back from `nowMs`.
 TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
                          int columns);
+
+// The index of the first sample at or after `timeMs`.
+std::size_t FirstAtOrAfter(const CTrendHistory& history, std::int64_t timeMs);

@@ -5,7 +5,9 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,28 +25,40 @@
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
 #include "trend/trend_history.h"
+#include "trend/trend_image.h"
 #include "trend/trend_placement.h"
 #include "trend/trend_traces.h"
 
 namespace {
 
 // What the view can show. A longer span moves less per second (a pixel column of the 10-minute
-// view is most of a second, of the hour five seconds), so it is drawn less often.
+// view is most of a second, of the hour five seconds), so it is drawn less often. At an hour a
+// column holds some forty readings: a band from their smallest to their largest value, with their
+// mean over it, keeps the two channels apart where lines through every extreme would merge.
 struct TrendSpan {
     const char* text;
     std::int64_t spanMs;
     int redrawMs;
+    TraceStyle style;
 };
 
 constexpr TrendSpan kSpans[] = {
-    {"Last 1 minute", 60000, 500},
-    {"Last 10 minutes", 600000, 3000},
-    {"Last 60 minutes", 3600000, 5000},
+    {"Last 1 minute", 60000, 500, TraceStyle::kLine},
+    {"Last 10 minutes", 600000, 3000, TraceStyle::kLine},
+    {"Last 60 minutes", 3600000, 5000, TraceStyle::kBand},
 };
 
 constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
 constexpr const char* kSummaryRows[] = {"Voltage (V)", "Current (A)"};
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
+// The saved image's time axis is in clock times; x counts seconds from its left edge.
+constexpr TimeAxis kSeconds{1000.0, "s"};
+// Long enough to be read, short enough not to be taken for the present state.
+constexpr int kNoteMs = 8000;
+
+QString ClockText(std::int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+}
 
 QString CannotWriteText(const QString& path, const QString& reason) {
     return QStringLiteral("Could not write %1: %2.").arg(path, reason);
@@ -60,6 +74,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
       view_(new QChartView),
+      coverage_(new QLabel),
+      pausedLabel_(new QLabel),
+      note_(new QLabel),
+      noteExpiry_(new QTimer(this)),
       refresh_(new QTimer(this)) {
     setWindowTitle(kTitle);
 
@@ -70,26 +88,39 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     connect(span_, &QComboBox::currentIndexChanged, this, &CTrendWindow::SetSpanIndex);
     pause_->setCheckable(true);
     connect(pause_, &QPushButton::toggled, this, &CTrendWindow::SetPaused);
-    auto* reset = new QPushButton(QStringLiteral("Reset"));
+    auto* reset = new QPushButton(QStringLiteral("Reset summary"));
+    reset->setToolTip(
+        QStringLiteral("Start the count, min, max and mean below again from now; "
+                       "the chart and the kept readings stay as they are"));
     connect(reset, &QPushButton::clicked, this, &CTrendWindow::ResetStats);
     auto* saveImage = new QPushButton(QStringLiteral("Save image..."));
     connect(saveImage, &QPushButton::clicked, this, &CTrendWindow::AskSaveImage);
     auto* exportCsv = new QPushButton(QStringLiteral("Export CSV..."));
     connect(exportCsv, &QPushButton::clicked, this, &CTrendWindow::AskExportCsv);
+    QFont bold = pausedLabel_->font();
+    bold.setBold(true);
+    pausedLabel_->setFont(bold);
+    pausedLabel_->hide();
+    noteExpiry_->setSingleShot(true);
+    connect(noteExpiry_, &QTimer::timeout, note_, &QLabel::clear);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(span_);
     bar->addWidget(pause_);
     bar->addWidget(reset);
+    bar->addWidget(pausedLabel_);
     bar->addStretch();
+    bar->addWidget(note_);
     bar->addWidget(saveImage);
     bar->addWidget(exportCsv);
 
-    chart_ = std::make_unique<CTrendChart>(view_->chart());
+    chart_ = std::make_unique<CTrendChart>(view_->chart(), separator_);
+    chart_->SetColors(ChartColorsFor(palette()));
     // Small enough to fit beside the main window on a small screen.
     view_->setMinimumSize(480, 280);
 
     auto* summary = new QGridLayout;
+    summary->addWidget(coverage_, 0, 0);
     for (int column = 0; column < 4; ++column) {
         summary->addWidget(new QLabel(QString::fromLatin1(kSummaryColumns[column])), 0, column + 1,
                            Qt::AlignRight);
@@ -107,6 +138,12 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     layout->addWidget(view_, 1);
     layout->addLayout(summary);
     resize(960, 600);
+
+    // The summary starts with what the view shows on opening, so that it agrees with the chart.
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const std::size_t first = FirstAtOrAfter(history_, now - kSpans[spanIndex_].spanMs);
+    seen_ = history_.Added() - (history_.Size() - first);
+    StartSummary(first < history_.Size() ? history_.At(first).timeMs : now, QString());
 
     connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
     SetSpanIndex(spanIndex_);
@@ -143,12 +180,23 @@ void CTrendWindow::SetPaused(bool paused) {
     if (pause_->isChecked() != paused) {
         pause_->setChecked(paused);
     }
+    pause_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    if (paused) {
+        pausedLabel_->setText(QStringLiteral("Paused at %1: readings are still collected")
+                                  .arg(ClockText(QDateTime::currentMSecsSinceEpoch())));
+    }
+    pausedLabel_->setVisible(paused);
     Refresh();
 }
 
 void CTrendWindow::ResetStats() {
+    TakeNewSamples();
+    StartSummary(QDateTime::currentMSecsSinceEpoch(), QStringLiteral("Reset at "));
+}
+
+void CTrendWindow::StartSummary(std::int64_t sinceMs, const QString& what) {
     stats_.Reset();
-    seen_ = history_.Added();
+    coverage_->setText(QStringLiteral("Summary since %1%2").arg(what, ClockText(sinceMs)));
     ShowSummary();
 }
 
@@ -172,14 +220,16 @@ void CTrendWindow::TakeNewSamples() {
 void CTrendWindow::Redraw() {
     const TrendSpan& span = kSpans[spanIndex_];
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    shownAtMs_ = now;
     // Columns two pixels wide look the same and halve the points the chart has to draw.
     const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width() / 2));
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
     // Series and axes change one after the other; the view paints once, with all of it.
     view_->setUpdatesEnabled(false);
     chart_->Show(RecentTraces(history_, now, span.spanMs, columns),
-                 -static_cast<double>(span.spanMs) / axis.unitMs, 0.0,
-                 QString::fromLatin1(axis.title));
+                 RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
+                                  separator_),
+                 span.style);
     // New axis ranges change the layout; done now, it is in the same paint rather than the next.
     view_->chart()->layout()->activate();
     view_->setUpdatesEnabled(true);
@@ -187,6 +237,18 @@ void CTrendWindow::Redraw() {
 
 QString CTrendWindow::SummaryText(int row, int column) const {
     return summary_[row][column]->text();
+}
+
+QString CTrendWindow::CoverageText() const {
+    return coverage_->text();
+}
+
+QString CTrendWindow::PausedText() const {
+    return pausedLabel_->isVisible() ? pausedLabel_->text() : QString();
+}
+
+QString CTrendWindow::NoteText() const {
+    return note_->text();
 }
 
 void CTrendWindow::ShowSummary() {
@@ -207,34 +269,67 @@ void CTrendWindow::ShowSummary() {
 }
 
 QString CTrendWindow::SaveImage(const QString& path) {
-    return SavePng(view_->grab().toImage(), path);
+    // What the view shows (stood still when paused), at a size that does not depend on the
+    // window's, with clock times and a title that says when.
+    const TrendSpan& span = kSpans[spanIndex_];
+    const std::int64_t endMs = shownAtMs_ > 0 ? shownAtMs_ : QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t beginMs = endMs - span.spanMs;
+    TrendImage image;
+    image.title = TrendImageTitle(beginMs, endMs);
+    image.separator = separator_;
+    image.palette = palette();
+    image.style = span.style;
+    const TrendTraces traces =
+        TracesBetween(history_, beginMs, endMs, image.size.width() / 2, beginMs, kSeconds);
+    return SavePng(RenderTrendImage(image, traces, ClockTimeAxis(beginMs, endMs)), path);
 }
 
 QString CTrendWindow::ExportCsv(const QString& path) const {
     return ExportTrendCsv(history_, path);
 }
 
+QString CTrendWindow::DefaultFileName(std::int64_t nowMs, const char* extension) {
+    return QStringLiteral("trend-%1.%2")
+        .arg(QDateTime::fromMSecsSinceEpoch(nowMs).toString(QStringLiteral("yyyy-MM-dd-HHmm")),
+             QString::fromLatin1(extension));
+}
+
+void CTrendWindow::ShowNote(const QString& note) {
+    note_->setText(note);
+    noteExpiry_->start(kNoteMs);
+}
+
 void CTrendWindow::AskSaveImage() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save image"),
-                                                      QStringLiteral("trend.png"),
-                                                      QStringLiteral("PNG images (*.png)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    if (const QString reason = SaveImage(path); !reason.isEmpty()) {
-        QMessageBox::warning(this, kTitle, CannotWriteText(path, reason));
-    }
+    AskAndWrite(QStringLiteral("Save image"), "png", QStringLiteral("PNG images (*.png)"),
+                QStringLiteral("Saved %1"),
+                [this](const QString& path) { return SaveImage(path); });
 }
 
 void CTrendWindow::AskExportCsv() {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"),
-                                                      QStringLiteral("trend.csv"),
-                                                      QStringLiteral("CSV files (*.csv)"));
+    AskAndWrite(QStringLiteral("Export CSV"), "csv", QStringLiteral("CSV files (*.csv)"),
+                QStringLiteral("Exported %1"),
+                [this](const QString& path) { return ExportCsv(path); });
+}
+
+void CTrendWindow::AskAndWrite(const QString& caption, const char* extension, const QString& filter,
+                               const QString& done,
+                               const std::function<QString(const QString&)>& write) {
+    const QString path = QFileDialog::getSaveFileName(
+        this, caption, DefaultFileName(QDateTime::currentMSecsSinceEpoch(), extension), filter);
     if (path.isEmpty()) {
         return;
     }
-    if (const QString reason = ExportCsv(path); !reason.isEmpty()) {
+    if (const QString reason = write(path); !reason.isEmpty()) {
         QMessageBox::warning(this, kTitle, CannotWriteText(path, reason));
+        return;
+    }
+    ShowNote(done.arg(QFileInfo(path).fileName()));
+}
+
+void CTrendWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        chart_->SetColors(ChartColorsFor(palette()));
     }
 }
 

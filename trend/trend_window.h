@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // "TolvexUSB - Trend": voltage and current of the recent past against time, with a summary of each
-// channel since the window opened or since Reset.
+// channel since the first reading in view when the window opened, or since Reset.
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "meter/reading_stats.h"
@@ -15,6 +16,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QEvent;
 class QTimer;
 
 class CTrendWindow : public QWidget {
@@ -39,22 +41,35 @@ class CTrendWindow : public QWidget {
     void SetSpanIndex(int index);
     void SetPaused(bool paused);
     void ResetStats();
+    // "trend-2026-12-24-1639.png": what the file dialogs offer, named for the present minute.
+    static QString DefaultFileName(std::int64_t nowMs, const char* extension);
 
     const CValueStats& VoltageStats() const { return stats_.Voltage(); }
     const CValueStats& CurrentStats() const { return stats_.Current(); }
     QChartView* ChartView() const { return view_; }
+    const CTrendChart& Chart() const { return *chart_; }
     QString SummaryText(int row, int column) const;
+    // What the summary covers, whether the view is paused, what was last saved.
+    QString CoverageText() const;
+    QString PausedText() const;
+    QString NoteText() const;
 
   protected:
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
     void TakeNewSamples();
+    void StartSummary(std::int64_t sinceMs, const QString& what);
+    void ShowNote(const QString& note);
     void Redraw();
     void ShowSummary();
     void AskSaveImage();
     void AskExportCsv();
+    // The file dialog offering the default name, then `write`; a note in the window when done.
+    void AskAndWrite(const QString& caption, const char* extension, const QString& filter,
+                     const QString& done, const std::function<QString(const QString&)>& write);
 
     const CTrendHistory& history_;
     char separator_;
@@ -62,11 +77,16 @@ class CTrendWindow : public QWidget {
     CReadingStats stats_;
     int spanIndex_ = 1;
     bool paused_ = false;
+    std::int64_t shownAtMs_ = 0;  // the present moment of what the view shows; 0: not drawn yet
 
     QComboBox* span_;
     QPushButton* pause_;
     QChartView* view_;
     std::unique_ptr<CTrendChart> chart_;
     QLabel* summary_[2][4] = {};
+    QLabel* coverage_;
+    QLabel* pausedLabel_;
+    QLabel* note_;
+    QTimer* noteExpiry_;
     QTimer* refresh_;
 };

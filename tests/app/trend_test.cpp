@@ -3,15 +3,13 @@
 // carries on exactly as without it.
 
 #include <QAction>
-#include <QChart>
-#include <QChartView>
 #include <QFile>
-#include <QLineSeries>
 #include <QMenu>
 #include <QTest>
 
 #include "meter/reading_si.h"
 #include "tests/app/dialog_fixture.h"
+#include "trend/trend_chart.h"
 
 namespace {
 
@@ -58,10 +56,10 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     const double volts =
         ToSiUnits(ComputeReading(frame, dialog->Session().Calibration())).volts.ToDouble();
     const auto drawnPoints = [&] {
-        qsizetype points = 0;
-        for (QAbstractSeries* series : trend->ChartView()->chart()->series()) {
-            for (const QPointF& p : qobject_cast<QLineSeries*>(series)->points()) {
-                points += qAbs(p.y() - volts) < 1e-9 ? 1 : 0;
+        int points = 0;
+        for (const TraceSegment& segment : trend->Chart().Traces().voltage.segments) {
+            for (const TracePoint& p : segment.points) {
+                points += qAbs(p.y - volts) < 1e-9 ? 1 : 0;
             }
         }
         return points;

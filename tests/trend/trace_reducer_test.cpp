@@ -89,6 +89,18 @@ TEST(TraceReducer, TheSampleBeforeTheViewCarriesTheLineToItsEdge) {
     EXPECT_DOUBLE_EQ(reducer.High(), 3.0);
 }
 
+// Every third sample without a value: on columns wider than the break it cannot be seen, and the
+// line goes on instead of falling apart into dots; on finer columns it breaks at each.
+TEST(TraceReducer, AMissingValueBreaksTheLineWhereTheBreakIsWiderThanAColumn) {
+    for (const auto& [columns, segments] : {std::pair{10, 1u}, std::pair{1000, 100u}}) {
+        CTraceReducer reducer({0.0, 300.0, columns, 2.0});
+        for (int i = 0; i < 300; ++i) {
+            reducer.Add(i, i % 3 == 2 ? NAN : 1.0);
+        }
+        EXPECT_EQ(reducer.Take().size(), segments) << columns;
+    }
+}
+
 // A gap whose start has scrolled past the left edge: the sample before the view is cut off by it,
 // not joined to the first one inside.
 TEST(TraceReducer, AGapAtTheLeftEdgeStaysOpen) {

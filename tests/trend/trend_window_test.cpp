@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -13,7 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
-#include <QLineSeries>
+#include <QLegend>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,7 +27,9 @@
 
 #include "tests/support/test_profile.h"
 #include "tests/support/when_modal.h"
+#include "trend/trend_chart.h"
 #include "trend/trend_history.h"
+#include "trend/trend_image.h"
 
 namespace {
 
@@ -42,20 +45,27 @@ MeterReading Reading(std::int32_t millivolts, std::int32_t current, char current
     return r;
 }
 
-// The series of the chart that draw on the axis titled `axisTitle`, with their points.
-std::vector<QList<QPointF>> Drawn(const CTrendWindow& window, const QString& axisTitle) {
-    std::vector<QList<QPointF>> drawn;
-    for (QAbstractSeries* series : window.ChartView()->chart()->series()) {
-        auto* line = qobject_cast<QLineSeries*>(series);
-        bool onAxis = false;
-        for (QAbstractAxis* axis : series->attachedAxes()) {
-            onAxis = onAxis || axis->titleText() == axisTitle;
-        }
-        if (line != nullptr && onAxis && line->count() > 0) {
-            drawn.push_back(line->points());
+// The runs of points the chart draws for one channel.
+std::vector<std::vector<QPointF>> Drawn(const CTrendWindow& window, bool voltage = true) {
+    const TrendTraces& traces = window.Chart().Traces();
+    std::vector<std::vector<QPointF>> drawn;
+    for (const TraceSegment& segment : (voltage ? traces.voltage : traces.current).segments) {
+        drawn.emplace_back();
+        for (const TracePoint& p : segment.points) {
+            drawn.back().emplace_back(p.x, p.y);
         }
     }
     return drawn;
+}
+
+// The labels of the chart's axis titled `title`, as drawn.
+QStringList AxisLabels(const CTrendWindow& window, const QString& title) {
+    for (QAbstractAxis* axis : window.ChartView()->chart()->axes()) {
+        if (axis->titleText() == title) {
+            return qobject_cast<QCategoryAxis*>(axis)->categoriesLabels();
+        }
+    }
+    return {};
 }
 
 class TrendWindowTest : public ::testing::Test {
@@ -82,14 +92,14 @@ TEST_F(TrendWindowTest, ShowsTheHistoryWithAGapWhereTheMeterWasQuiet) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), "TolvexUSB - Trend");
 
-    std::vector<QList<QPointF>> volts;
+    std::vector<std::vector<QPointF>> volts;
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        volts = Drawn(window, "voltage (V)");
+        volts = Drawn(window);
         return volts.size() == 2;
     })) << volts.size();
     // Two runs, never a line across the quiet half minute (50 s to 20 s ago; x in minutes).
-    for (const QList<QPointF>& run : volts) {
-        for (qsizetype i = 1; i < run.size(); ++i) {
+    for (const std::vector<QPointF>& run : volts) {
+        for (std::size_t i = 1; i < run.size(); ++i) {
             EXPECT_FALSE(run[i - 1].x() < -50.0 / 60 && run[i].x() > -20.0 / 60)
                 << run[i - 1].x() << " to " << run[i].x();
         }
@@ -98,9 +108,112 @@ TEST_F(TrendWindowTest, ShowsTheHistoryWithAGapWhereTheMeterWasQuiet) {
     EXPECT_NEAR(volts[0].back().y(), 2.652, 0.003);
     EXPECT_NEAR(volts[1].back().x(), 0.0, 0.05);
     EXPECT_NEAR(volts[1].back().y(), 12.3, 0.003);
-    EXPECT_EQ(Drawn(window, "current (A)").size(), 2u);
-    // The summary counts what came since the window opened: nothing yet.
-    EXPECT_EQ(window.VoltageStats().Count(), 0);
+    EXPECT_EQ(Drawn(window, false).size(), 2u);
+    // The summary counts what is in view on opening, and says since when.
+    EXPECT_EQ(window.VoltageStats().Count(), static_cast<long>(history.Size()));
+    EXPECT_EQ(window.CoverageText(),
+              "Summary since " +
+                  QDateTime::fromMSecsSinceEpoch(history.At(0).timeMs).toString("HH:mm:ss"));
+}
+
+// The gap's start has scrolled past the left edge of the minute: the reading before it, out of
+// view, is not joined to the first one after it.
+TEST_F(TrendWindowTest, AGapAtTheLeftEdgeIsNotJoined) {
+    AddRun(20, 65000, 2650);  // 85 s to 65 s ago
+    AddRun(50, 0, 2700);      // then quiet for 15 s, then the last 50 s
+    CTrendWindow window(history, '.');
+    window.SetSpanIndex(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<std::vector<QPointF>> volts;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        volts = Drawn(window);
+        return !volts.empty();
+    }));
+    ASSERT_EQ(volts.size(), 1u);
+    EXPECT_GT(volts[0].front().x(), -50.5);  // x in seconds
+    EXPECT_NEAR(volts[0].front().y(), 2.7, 0.003);
+}
+
+// A full hour broken at every third frame by a quiet second and a half: what the chart holds does
+// not grow with the number of breaks.
+TEST_F(TrendWindowTest, TheChartsItemsDoNotGrowWithTheGaps) {
+    const auto itemsFor = [&](bool gaps) {
+        CTrendHistory full;
+        const auto count = static_cast<int>(kTrendHistoryCapacity);
+        std::vector<std::int64_t> times(count);
+        std::int64_t t = QDateTime::currentMSecsSinceEpoch();
+        for (int i = count - 1; i >= 0; --i, t -= gaps && i % 3 == 0 ? 1500 : 205) {
+            times[i] = t;
+        }
+        for (int i = 0; i < count; ++i) {
+            full.Add(times[i], Reading(2650 + i % 7, 200 + i % 5));
+        }
+        CTrendWindow window(full, '.');
+        window.SetSpanIndex(2);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Refresh();
+        EXPECT_GT(window.Chart().Traces().current.segments.size(), gaps ? 1000u : 0u);
+        return window.ChartView()->scene()->items().size();
+    };
+    EXPECT_EQ(itemsFor(true), itemsFor(false));
+}
+
+TEST_F(TrendWindowTest, TickLabelsUseTheDecimalSeparatorAndAFittingUnit) {
+    AddRun(30, 0, 2650);  // 2.650 V to 2.652 V, 2.00 mA to 2.04 mA
+    CTrendWindow window(history, ',');
+    window.SetSpanIndex(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QStringList volts;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        volts = AxisLabels(window, "voltage (V)");
+        return !volts.isEmpty() && !Drawn(window).empty();
+    }));
+    const QStringList amperes = AxisLabels(window, "current (mA)");
+    EXPECT_EQ(volts.size(), amperes.size());
+    for (const QStringList& labels : {volts, amperes}) {
+        const qsizetype decimals = labels.front().size() - labels.front().indexOf(',') - 1;
+        for (const QString& label : labels) {
+            EXPECT_TRUE(label.contains(',')) << label.toStdString();
+            EXPECT_FALSE(label.contains('.')) << label.toStdString();
+            EXPECT_EQ(label.size() - label.indexOf(',') - 1, decimals) << label.toStdString();
+        }
+    }
+    // Round values about 2 mA, not 0.002 A.
+    EXPECT_TRUE(amperes.front().startsWith("1,9") || amperes.front().startsWith("2,0"))
+        << amperes.front().toStdString();
+    EXPECT_EQ(AxisLabels(window, "time (s)").front(), "-60");
+}
+
+TEST_F(TrendWindowTest, ColoursFollowThePaletteWithContrastForBothLines) {
+    AddRun(10, 0, 2650);
+    CTrendWindow window(history, '.');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const struct {
+        const char* name;
+        QColor base;
+        QColor text;
+    } palettes[] = {
+        {"dark", QColor(0x2d, 0x2d, 0x2d), QColor(0xee, 0xee, 0xee)},
+        {"light", QColor(0xff, 0xff, 0xff), QColor(0x10, 0x10, 0x10)},
+        {"dark blue", QColor(0x10, 0x20, 0x50), QColor(0xf0, 0xf0, 0xf0)},
+    };
+    for (const auto& p : palettes) {
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Base, p.base);
+        palette.setColor(QPalette::Text, p.text);
+        window.setPalette(palette);
+        const QChart* chart = window.ChartView()->chart();
+        EXPECT_EQ(chart->backgroundBrush().color(), p.base) << p.name;
+        EXPECT_EQ(chart->legend()->labelColor(), p.text) << p.name;
+        const ChartColors& colors = window.Chart().Colors();
+        EXPECT_GE(ContrastRatio(colors.lines.voltage, p.base), 4.5) << p.name;
+        EXPECT_GE(ContrastRatio(colors.lines.current, p.base), 4.5) << p.name;
+        EXPECT_NE(colors.lines.voltage, colors.lines.current) << p.name;
+    }
 }
 
 TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
@@ -109,6 +222,13 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     window.SetSpanIndex(0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.SummaryText(0, 0), QString::number(history.Size()));
+    // Reset starts the summary again, and the summary says so.
+    window.ResetStats();
+    EXPECT_EQ(window.SummaryText(0, 0), "0");
+    EXPECT_TRUE(window.CoverageText().startsWith("Summary since Reset at "))
+        << window.CoverageText().toStdString();
+    EXPECT_EQ(Drawn(window).size(), 1u);  // the chart keeps what it shows
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     history.Add(now, Reading(2658, 200));
     history.Add(now + 1, Reading(-5, 1234, 'C'));
@@ -124,18 +244,21 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     EXPECT_EQ(window.SummaryText(1, 1), "0,00200");
     EXPECT_EQ(window.SummaryText(1, 2), "0,1234");
 
+    EXPECT_TRUE(window.PausedText().isEmpty());
     window.SetPaused(true);
-    const auto before = Drawn(window, "voltage (V)");
+    EXPECT_TRUE(window.PausedText().startsWith("Paused at ")) << window.PausedText().toStdString();
+    const auto before = Drawn(window);
     for (int i = 0; i < 20; ++i) {
         history.Add(now + 10 + i, Reading(5000, 300));
     }
     window.Refresh();
-    EXPECT_EQ(Drawn(window, "voltage (V)"), before);
+    EXPECT_EQ(Drawn(window), before);
     EXPECT_EQ(window.SummaryText(0, 0), "3");      // the view, summary included, stands still
     EXPECT_EQ(window.VoltageStats().Count(), 23);  // while the counting goes on
     window.SetPaused(false);
     EXPECT_EQ(window.SummaryText(0, 0), "23");
-    EXPECT_NE(Drawn(window, "voltage (V)"), before);
+    EXPECT_NE(Drawn(window), before);
+    EXPECT_TRUE(window.PausedText().isEmpty());
 
     window.ResetStats();
     EXPECT_EQ(window.SummaryText(0, 0), "0");
@@ -155,10 +278,11 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
     CTrendWindow window(history, '.');
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.resize(520, 400);
     QTemporaryDir dir;
     ASSERT_EQ(window.SaveImage(dir.filePath("trend.png")).toStdString(), "");
     const QImage image(dir.filePath("trend.png"));
-    EXPECT_EQ(image.size(), window.ChartView()->size() * window.devicePixelRatio());
+    EXPECT_EQ(image.size(), kTrendImageSize);  // whatever the window's size
 
     ASSERT_EQ(window.ExportCsv(dir.filePath("trend.csv")).toStdString(), "");
     QFile csv(dir.filePath("trend.csv"));
@@ -321,6 +445,50 @@ TEST_F(TrendWindowTest, ExportOntoAPipeWithoutAReaderWarnsWithTheReason) {
     EXPECT_EQ(warning,
               QStringLiteral("Could not write %1: Is a named pipe without a reader.").arg(path));
     EXPECT_EQ(Kept(QFile::encodeName(path)), std::to_string(S_IFIFO) + ": ");
+}
+
+TEST(TrendImage, TitleClockTimesAndFileNamesSayWhen) {
+    const auto at = [](const char* text) {
+        return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toMSecsSinceEpoch();
+    };
+    EXPECT_EQ(TrendImageTitle(at("2026-12-24T16:29:02"), at("2026-12-24T16:39:02")),
+              "TolvexUSB trend, 2026-12-24 16:29:02 to 16:39:02");
+    EXPECT_EQ(TrendImageTitle(at("2026-12-24T23:30:00"), at("2026-12-25T00:30:00")),
+              "TolvexUSB trend, 2026-12-24 23:30:00 to 2026-12-25 00:30:00");
+    EXPECT_EQ(CTrendWindow::DefaultFileName(at("2026-12-24T16:39:45"), "png"),
+              "trend-2026-12-24-1639.png");
+    EXPECT_EQ(CTrendWindow::DefaultFileName(at("2026-01-02T03:04:05"), "csv"),
+              "trend-2026-01-02-0304.csv");
+
+    const struct {
+        const char* begin;
+        const char* end;
+        std::vector<std::string> labels;
+        double firstAt;  // seconds from the left edge
+    } axes[] = {
+        {"2026-12-24T16:29:02",
+         "2026-12-24T16:39:02",
+         {"16:30", "16:32", "16:34", "16:36", "16:38"},
+         58},
+        {"2026-12-24T16:38:02",
+         "2026-12-24T16:39:02",
+         {"16:38:10", "16:38:20", "16:38:30", "16:38:40", "16:38:50", "16:39:00"},
+         8},
+        {"2026-12-24T15:39:02",
+         "2026-12-24T16:39:02",
+         {"15:40", "15:50", "16:00", "16:10", "16:20", "16:30"},
+         58},
+    };
+    for (const auto& a : axes) {
+        const AxisScale scale = ClockTimeAxis(at(a.begin), at(a.end));
+        std::vector<std::string> labels;
+        for (const AxisTick& tick : scale.ticks) {
+            labels.push_back(tick.label);
+        }
+        EXPECT_EQ(labels, a.labels) << a.begin;
+        EXPECT_DOUBLE_EQ(scale.ticks.front().value, a.firstAt) << a.begin;
+        EXPECT_DOUBLE_EQ(scale.high, static_cast<double>(at(a.end) - at(a.begin)) / 1000);
+    }
 }
 
 TEST_F(TrendWindowTest, EscapeClosesIt) {
