@@ -15,10 +15,6 @@ std::string FormatRecordHeader(const std::tm& start, int period) {
 std::string RecordHeaderAt(std::chrono::system_clock::time_point start, int period) {
     const std::time_t at = std::chrono::system_clock::to_time_t(start);
     std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &at);
-#else
     localtime_r(&at, &local);
-#endif
     return FormatRecordHeader(local, period);
 }
