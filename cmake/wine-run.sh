@@ -8,10 +8,12 @@ set -euo pipefail
 export WINEPREFIX=${WINEPREFIX:-$1}
 shift
 export WINEDEBUG=${WINEDEBUG:--all}
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  # Tests run side by side: the first one makes the prefix, the others wait for it.
+# Tests run side by side: the first one makes the prefix, the others wait for it. The mark is
+# this script's own: a running Wine server writes the prefix's registry files only later.
+if [[ ! -e $WINEPREFIX/.made-by-wine-run ]]; then
   mkdir -p "$WINEPREFIX"
-  flock "$WINEPREFIX" bash -c '[[ -f $WINEPREFIX/system.reg ]] || wine wineboot --init >/dev/null 2>&1'
+  flock "$WINEPREFIX" bash -c '[[ -e $WINEPREFIX/.made-by-wine-run ]] ||
+    { wine wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.made-by-wine-run"; }'
 fi
 if [[ " $* " == *" --gtest_list_tests "* ]]; then
   # CTest reads GoogleTest's list of tests in lines that end in LF alone.

@@ -15,7 +15,6 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
-# Made once for all the tests; one Wine server serves them all until the end.
-wine wineboot --init >/dev/null 2>&1
+# One Wine server for all the tests until the end; the first test makes the prefix.
 wineserver -p
 ctest --preset windows -j"$(nproc)"
