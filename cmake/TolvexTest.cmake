@@ -1,15 +1,17 @@
 # SPDX-License-Identifier: MIT
 # tolvex_add_test(<name> <source>... LINK <library>... [RUNS <MACRO>=<target>...]
-#                 [DEFINES <definition>...] [OFFSCREEN])
+#                 [DEFINES <definition>...] [ENVIRONMENT <NAME>=<value>...] [OFFSCREEN]
+#                 [ONE_AT_A_TIME])
 #
 # One GoogleTest program in build/tests/, each of its cases a CTest test. RUNS names the programs
 # (or the preloaded module) the test starts: MACRO holds the path to the target's file, and the
-# target is built first. DEFINES are further compile definitions. OFFSCREEN is for Qt widget
-# tests: their cases are listed when CTest runs rather than at build time, and run on the
-# offscreen platform. Cross-built test programs are listed when CTest runs too, under the
+# target is built first. DEFINES are further compile definitions; ENVIRONMENT is set for every
+# case when it runs. ONE_AT_A_TIME runs the program's cases one after the other, for cases that
+# share something of the machine's (Wine's registry and ports). OFFSCREEN is for Qt widget tests: their cases are listed when CTest runs
+# rather than at build time, and run on the offscreen platform. Cross-built test programs are listed when CTest runs too, under the
 # emulator (Wine), which the build itself does not need.
 function(tolvex_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN" "" "LINK;RUNS;DEFINES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN;ONE_AT_A_TIME" "" "LINK;RUNS;DEFINES;ENVIRONMENT")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${arg_LINK})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -25,10 +27,17 @@ function(tolvex_add_test name)
   # the printed parameter, hundreds of characters of it.
   if(arg_OFFSCREEN)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                         PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${arg_ENVIRONMENT}")
   elseif(CMAKE_CROSSCOMPILING)
+    set(lock "")
+    if(arg_ONE_AT_A_TIME)
+      set(lock RESOURCE_LOCK ${name})
+    endif()
     # A fresh Wine prefix takes a while to start.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}" ${lock})
+  elseif(arg_ENVIRONMENT)
+    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
   else()
     gtest_discover_tests(${name} NO_PRETTY_VALUES)
   endif()

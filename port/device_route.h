@@ -28,3 +28,7 @@ struct DeviceRoute {
 };
 
 DeviceRoute TraceDeviceRoute(const std::string& path);
+
+// The device itself, so that a link and the device it leads to are one port. Empty, with the
+// system's reason in `error`, when there is none.
+std::string CanonicalDevice(const std::string& path, int& error);

@@ -2,8 +2,6 @@
 #include "port/meter_port.h"
 
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "port/port_diagnosis.h"
@@ -13,15 +11,6 @@ namespace {
 constexpr std::chrono::milliseconds kFirstByteWait{10};
 constexpr char kLineSettingsRefused[] = "Not able to set COM parameters";
 constexpr char kReadModeRefused[] = "Not able to set Timeouts";
-
-// The device itself, so that a link and the device it leads to are one port. Empty, with the
-// reason in `error`, when there is none.
-std::string CanonicalDevice(const std::string& path, int& error) {
-    std::error_code failure;
-    const std::filesystem::path device = std::filesystem::canonical(path, failure);
-    error = failure.value();
-    return failure ? std::string() : device.string();
-}
 
 }  // namespace
 
@@ -142,7 +131,7 @@ PortState CMeterPort::Attach(Attempt attempt) {
     if (!readOk && attempt == Attempt::kWithWarnings) {
         Warn(kReadModeRefused);
     }
-    // The driver's receive queue is its own affair on this platform; there is nothing to request.
+    line_.RequestQueues();
     if (lineOk && readOk) {
         return PortState::kReady;
     }

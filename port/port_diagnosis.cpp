@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "port/port_diagnosis.h"
 
+#if !defined(_WIN32)
 #include <grp.h>
 #include <sys/stat.h>
+#endif
 
 #include <functional>
 #include <system_error>
 
 namespace {
 
+#if defined(_WIN32)
+// Who may open a COM port is no group's affair on Windows.
+std::string PermissionAdvice(const std::string&) {
+    return {};
+}
+#else
 std::string GroupOf(const std::string& device) {
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0) {
@@ -17,6 +25,12 @@ std::string GroupOf(const std::string& device) {
     const group* g = ::getgrgid(st.st_gid);
     return g != nullptr ? std::string(g->gr_name) : std::to_string(st.st_gid);
 }
+
+std::string PermissionAdvice(const std::string& device) {
+    const std::string group = GroupOf(device);
+    return "; join group " + group + " (sudo usermod -aG " + group + " $USER, then log out and in)";
+}
+#endif
 
 // The device, and the link that leads to it when the port is mapped through one.
 std::string Where(const PortFault& f) {
@@ -46,9 +60,7 @@ const FaultWords kFaultWords[] = {
      [](const PortFault& f) { return Where(f) + " is busy: another program has it open"; }, true},
     {PortFaultKind::kPermission,
      [](const PortFault& f) {
-         const std::string group = GroupOf(f.device);
-         return "permission denied on " + Where(f) + "; join group " + group +
-                " (sudo usermod -aG " + group + " $USER, then log out and in)";
+         return "permission denied on " + Where(f) + PermissionAdvice(f.device);
      },
      true},
     {PortFaultKind::kNotSerialLine,

@@ -29,9 +29,12 @@ class CSerialLine {
     bool ApplyLineSettings();
     // Reads return at once with what has arrived.
     bool ApplyReadMode();
+    // Asks the driver for receive and send queues of 1000 and 100 bytes where it takes such a
+    // request; whether it does changes nothing.
+    void RequestQueues();
 
     // Waits up to `firstByteWait` when nothing has arrived, then reads at most `into.size()`
-    // bytes.
+    // bytes. On Windows the wait is the read timeout that ApplyReadMode set: 10 ms.
     int Read(std::span<std::uint8_t> into, std::chrono::milliseconds firstByteWait);
     // True when the device has hung up or gone, without waiting.
     bool HungUp() const;

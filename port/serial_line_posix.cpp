@@ -133,6 +133,10 @@ bool CSerialLine::ApplyReadMode() {
     return true;
 }
 
+void CSerialLine::RequestQueues() {
+    // A terminal's queues are the kernel's affair: there is nothing to request.
+}
+
 int CSerialLine::Read(std::span<std::uint8_t> into, std::chrono::milliseconds firstByteWait) {
     if (device_->fd < 0) {
         return 0;

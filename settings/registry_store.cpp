@@ -101,8 +101,8 @@ std::wstring ProfileApplicationName() {
 }
 
 std::wstring ProfileKeyPath() {
-    return std::wstring(L"Software\\") + kProfileCompany + L"\\" + ProfileApplicationName() +
-           L"\\" + kProfileSection;
+    return std::wstring(L"Software\\") + kRegistryCompany + L"\\" + ProfileApplicationName() +
+           L"\\" + kRegistrySection;
 }
 
 void LoadSettings(AppSettings& settings) {

@@ -8,8 +8,8 @@
 
 #include "settings/app_settings.h"
 
-inline constexpr const wchar_t* kProfileCompany = L"Halvorn";
-inline constexpr const wchar_t* kProfileSection = L"TolvexUSB";
+inline constexpr const wchar_t* kRegistryCompany = L"Halvorn";
+inline constexpr const wchar_t* kRegistrySection = L"TolvexUSB";
 
 // The running program's file name without folder and extension: "tolvexusb" for tolvexusb.exe.
 std::wstring ProfileApplicationName();

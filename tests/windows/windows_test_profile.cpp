@@ -13,7 +13,7 @@
 namespace {
 
 std::wstring ApplicationKeyPath() {
-    return std::wstring(L"Software\\") + kProfileCompany + L"\\" + ProfileApplicationName();
+    return std::wstring(L"Software\\") + kRegistryCompany + L"\\" + ProfileApplicationName();
 }
 
 void RemoveApplicationKey() {

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -48,4 +49,11 @@ bool DeviceRoute::EndsAtPseudoTerminal() const {
     struct stat st {};
     return ::stat(end.c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
            ::major(st.st_rdev) >= kFirstPtyMajor && ::major(st.st_rdev) <= kLastPtyMajor;
+}
+
+std::string CanonicalDevice(const std::string& path, int& error) {
+    std::error_code failure;
+    const std::filesystem::path device = std::filesystem::canonical(path, failure);
+    error = failure.value();
+    return failure ? std::string() : device.string();
 }
