@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "files/existing_file_rule.h"
 
@@ -23,6 +24,9 @@ bool Fail(std::string& reason, int error) {
     reason = std::strerror(error);
     return false;
 }
+
+// Writes the new content into `fd`; false with errno set at the first failure.
+using ContentWriter = std::function<bool(int fd)>;
 
 // All of `content`, however the system splits it; false with errno set at the first failure.
 bool WriteAll(int fd, std::string_view content) {
@@ -53,7 +57,7 @@ bool CloseAfterWriting(int fd, bool written, std::string& reason) {
     return closed || Fail(reason, errno);
 }
 
-bool WriteInPlace(const std::string& path, bool pipe, std::string_view content,
+bool WriteInPlace(const std::string& path, bool pipe, const ContentWriter& fill,
                   std::string& reason) {
     // Non-blocking, so a pipe that nobody reads fails at once (ENXIO) instead of waiting.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -69,7 +73,7 @@ bool WriteInPlace(const std::string& path, bool pipe, std::string_view content,
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    return CloseAfterWriting(fd, WriteAll(fd, content), reason);
+    return CloseAfterWriting(fd, fill(fd), reason);
 }
 
 // The folder part of `path` with its last slash ("" for the working folder), and the name.
@@ -106,7 +110,7 @@ int CreateTemporary(const PathParts& target, std::string& temporary) {
 
 // The new content in a temporary file beside `target`, renamed over it once it is all on the
 // disk; `old` is the file there now, or null.
-bool Replace(const std::string& target, const struct stat* old, std::string_view content,
+bool Replace(const std::string& target, const struct stat* old, const ContentWriter& fill,
              std::string& reason) {
     const PathParts parts = SplitPath(target);
     std::string temporary;
@@ -119,7 +123,7 @@ bool Replace(const std::string& target, const struct stat* old, std::string_view
         // Only root may give the file back to its owner; anyone else owns what they replace.
         [[maybe_unused]] const int owned = ::fchown(fd, old->st_uid, old->st_gid);
     }
-    const bool written = WriteAll(fd, content) && ::fsync(fd) == 0;
+    const bool written = fill(fd) && ::fsync(fd) == 0;
     if (!CloseAfterWriting(fd, written, reason)) {
         ::unlink(temporary.c_str());
         return false;
@@ -146,15 +150,14 @@ std::string FinalTarget(const std::string& path) {
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-}  // namespace
-
-bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason) {
+// Writes what `fill` writes as the file `path`, by the rules in whole_file.h.
+bool WriteWhole(const std::string& path, const ContentWriter& fill, std::string& reason) {
     if (path.empty()) {
         return Fail(reason, ENOENT);
     }
     struct stat old {};
     if (::stat(path.c_str(), &old) != 0) {
-        return errno == ENOENT ? Replace(path, nullptr, content, reason) : Fail(reason, errno);
+        return errno == ENOENT ? Replace(path, nullptr, fill, reason) : Fail(reason, errno);
     }
     const ExistingFileRule rule = RuleForExisting(old.st_mode);
     switch (rule.use) {
@@ -162,7 +165,7 @@ bool WriteWholeFile(const std::string& path, std::string_view content, std::stri
             reason = rule.refusal;
             return false;
         case ExistingFileUse::kWriteInPlace:
-            return WriteInPlace(path, S_ISFIFO(old.st_mode), content, reason);
+            return WriteInPlace(path, S_ISFIFO(old.st_mode), fill, reason);
         case ExistingFileUse::kReplace:
             break;
     }
@@ -174,9 +177,43 @@ bool WriteWholeFile(const std::string& path, std::string_view content, std::stri
         reason = kLocked;
         return false;
     }
-    const bool replaced = Replace(target, &old, content, reason);
+    const bool replaced = Replace(target, &old, fill, reason);
     if (lock >= 0) {
         ::close(lock);
     }
     return replaced;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason) {
+    return WriteWhole(
+        path, [content](int fd) { return WriteAll(fd, content); }, reason);
+}
+
+bool CopyWholeFile(const std::string& from, const std::string& to, std::string& reason) {
+    const int source = ::open(from.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (source < 0) {
+        return Fail(reason, errno);
+    }
+    const bool copied = WriteWhole(
+        to,
+        [source](int fd) {
+            char chunk[64 * 1024];
+            for (;;) {
+                const ssize_t got = ::read(source, chunk, sizeof chunk);
+                if (got < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (got <= 0) {
+                    return got == 0;
+                }
+                if (!WriteAll(fd, std::string_view(chunk, static_cast<std::size_t>(got)))) {
+                    return false;
+                }
+            }
+        },
+        reason);
+    ::close(source);
+    return copied;
 }

@@ -13,14 +13,8 @@ std::string KeepPreviousRecording(const fs::path& file) {
     }
     fs::path backup = file;
     backup += ".bak";
-    // The older generation goes first: MinGW-w64's copy_file refuses to overwrite ("File
-    // exists") whatever the options say. Failing here or in the copy leaves `file` as it is.
-    if (fs::remove(backup, error); error) {
-        return error.message();
-    }
     // A copy, not a rename: the record file keeps its place, owner, rights and links.
-    fs::copy_file(file, backup, error);
-    return error ? error.message() : std::string();
+    return ReplaceBackup(file, backup);
 }
 
 std::string BackupName(const std::string& path) {

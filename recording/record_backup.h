@@ -14,3 +14,7 @@ std::string KeepPreviousRecording(const std::filesystem::path& file);
 
 // NAME.bak, for the texts that name it.
 std::string BackupName(const std::string& path);
+
+// The system's part of the above: copies `file` over `backup`, leaving `file` as it is; returns
+// the reason it failed, empty when it did not.
+std::string ReplaceBackup(const std::filesystem::path& file, const std::filesystem::path& backup);

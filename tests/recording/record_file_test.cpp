@@ -392,4 +392,60 @@ TEST_F(RecordFileTest, ABlockDeviceIsNeverWritten) {
     EXPECT_EQ(device.Start(kHeader.size()), disk.substr(0, kHeader.size()));
 }
 
+// A backup that does not fit (a full disk) must not cost the older one: it stays as it was, and so
+// does the recording, and Start says why.
+TEST_F(RecordFileTest, ABackupThatDoesNotFitLeavesTheOlderOneAsItWas) {
+    const std::string recording(40000, 'r');
+    const std::string older(12000, 'b');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A tmpfs of 64 KiB in a mount namespace of this child only: both files fit, a copy of
+        // the recording does not.
+        const fs::path small = dir / "small";
+        fs::create_directory(small);
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tolvex-test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            _exit(kNoPlace);
+        }
+        const std::string inSmall = (small / "VArecord.txt").string();
+        Put(inSmall, recording);
+        Put(inSmall + ".bak", older);
+        CRecordFile file;
+        const bool created = file.Create(inSmall);
+        std::string names;
+        for (const auto& entry : fs::directory_iterator(small)) {
+            names += entry.path().filename().string() + " ";
+        }
+        Put((dir / "result").string(), std::to_string(created) + "\n" + file.Failure() + "\n" +
+                                           names + "\n" + Contents(inSmall) + "\n" +
+                                           Contents(inSmall + ".bak"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoPlace) {
+        GTEST_SKIP() << "a private tmpfs cannot be made here (it needs the right to mount)";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::istringstream result(Contents((dir / "result").string()));
+    std::string created, failure, names, kept, backup;
+    std::getline(result, created);
+    std::getline(result, failure);
+    std::getline(result, names);
+    std::getline(result, kept);
+    std::getline(result, backup);
+    const std::string inSmall = (dir / "small" / "VArecord.txt").string();
+    EXPECT_EQ(created, "0");
+    EXPECT_EQ(failure,
+              "Could not keep " + inSmall + " as " + inSmall + ".bak: No space left on device.");
+    EXPECT_EQ(kept, recording);
+    EXPECT_EQ(backup, older) << "the older backup was lost";
+    EXPECT_TRUE(names == "VArecord.txt VArecord.txt.bak " ||
+                names == "VArecord.txt.bak VArecord.txt ")
+        << "left behind: " << names;
+}
+
 }  // namespace
