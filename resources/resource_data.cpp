@@ -4,17 +4,9 @@
 #include <array>
 
 #include "resources/control_ids.h"
+#include "resources/resource_strings.h"
 
 namespace {
-
-struct StringResource {
-    int id;
-    const char* text;
-};
-
-constexpr std::array kStrings{
-    StringResource{ResourceId::kAboutString, "&About TolvexUSB..."},
-};
 
 struct IconResource {
     int id;
@@ -38,12 +30,7 @@ static void InitResources() {
 }
 
 QString LoadResourceString(int id) {
-    for (const StringResource& s : kStrings) {
-        if (s.id == id) {
-            return QString::fromLatin1(s.text);
-        }
-    }
-    return {};
+    return QString::fromStdString(ResourceString(id));
 }
 
 QIcon LoadResourceIcon(int id) {
