@@ -4,9 +4,10 @@
 //   1. a bare dialog shown (the program without history, as far as memory goes);
 //   2. the history filled with 17,600 readings at the meter's pace, ending now;
 //   3. the trend window open on the last 60 minutes and drawn;
-// then the time of a redraw of each span, the chart's work included (mean of 40).
+// then the time of a redraw of each span, the chart's work included (mean of 40). With
+// --no-current-every N every Nth reading has no current value, which breaks the current's line.
 //
-//   tolvex_bench_trend
+//   tolvex_bench_trend [--no-current-every N]
 
 #include <QApplication>
 #include <QChartView>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -38,7 +40,7 @@ double RssMb() {
     return static_cast<double>(kb) / 1024.0;
 }
 
-MeterReading Reading(int i) {
+MeterReading Reading(int i, int noCurrentEvery) {
     MeterReading r;
     r.voltageLetter = 'D';
     r.voltage = 12000 + static_cast<std::int32_t>(500 * std::sin(i / 300.0)) + i % 7;
@@ -46,7 +48,8 @@ MeterReading Reading(int i) {
     r.currentLetter = 'A';
     r.current = 20000 + static_cast<std::int32_t>(3000 * std::sin(i / 170.0)) + i % 11;
     r.currentMark = '~';
-    r.currentKnown = true;
+    r.currentKnown = noCurrentEvery <= 0 || i % noCurrentEvery != noCurrentEvery - 1;
+    r.currentLetter = r.currentKnown ? 'A' : 'X';
     return r;
 }
 
@@ -57,6 +60,13 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    int noCurrentEvery = 0;
+    if (argc == 3 && std::string(argv[1]) == "--no-current-every") {
+        noCurrentEvery = std::atoi(argv[2]);
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: tolvex_bench_trend [--no-current-every N]\n");
+        return 2;
+    }
     QDialog bare;
     bare.resize(300, 300);
     bare.show();
@@ -72,7 +82,8 @@ int main(int argc, char** argv) {
     const auto count = static_cast<int>(kTrendHistoryCapacity);
     for (int i = 0; i < count; ++i) {
         // 394 bytes a frame at 1920 bytes a second.
-        history.Add(now - static_cast<std::int64_t>(count - i) * 394000 / 1920, Reading(i));
+        history.Add(now - static_cast<std::int64_t>(count - i) * 394000 / 1920,
+                    Reading(i, noCurrentEvery));
     }
     const double withHistory = RssMb();
 

@@ -3,14 +3,16 @@
 
 #include <QPainter>
 #include <QPolygonF>
+#include <cmath>
 
 namespace {
 
 // A thin line: a wider one costs a stroke outline per point at every paint.
 constexpr double kLineWidth = 1.0;
-// The mean over a band is what the eye follows, so it stands out from the band.
-constexpr double kMeanWidth = 1.5;
 constexpr int kBandAlpha = 60;
+// A band is a bar for each pixel column (two pixels wide in the window and the saved image): bars
+// fill at a fraction of the cost of one polygon along the whole band.
+constexpr double kBarWidth = 2.0;
 
 void DrawRun(QPainter& painter, const QPolygonF& run) {
     if (run.size() == 1) {
@@ -67,9 +69,6 @@ void CTraceItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     const Map voltage = MapFor(voltageLow_, voltageHigh_);
     const Map current = MapFor(currentLow_, currentHigh_);
     if (style_ == TraceStyle::kBand) {
-        // Drawn seldom (the hour's view moves slowly), so it can afford smooth edges; a mean a
-        // pixel and a half wide would look frayed without.
-        painter->setRenderHint(QPainter::Antialiasing);
         // Both bands under both means, so that neither mean is hidden by the other's band.
         PaintBand(*painter, traces_.voltage, voltage, colors_.voltage);
         PaintBand(*painter, traces_.current, current, colors_.current);
@@ -100,24 +99,23 @@ void CTraceItem::PaintBand(QPainter& painter, const ChannelTrace& trace, const M
                            const QColor& color) const {
     QColor fill = color;
     fill.setAlpha(kBandAlpha);
+    QList<QRectF> bars;
+    for (const TraceSegment& segment : trace.segments) {
+        for (const TraceColumn& c : segment.columns) {
+            const QPointF high = map(c.x, c.high);
+            // On whole pixels: bars that overlap by a fraction would show darker seams.
+            bars.append(QRectF(std::round(high.x() - kBarWidth / 2), high.y(), kBarWidth,
+                               map(c.x, c.low).y() - high.y()));
+        }
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    QPolygonF band;
-    for (const TraceSegment& segment : trace.segments) {
-        band.clear();
-        for (const TraceColumn& c : segment.columns) {
-            band.append(map(c.x, c.high));
-        }
-        for (auto c = segment.columns.rbegin(); c != segment.columns.rend(); ++c) {
-            band.append(map(c->x, c->low));
-        }
-        painter.drawPolygon(band);
-    }
+    painter.drawRects(bars.constData(), static_cast<int>(bars.size()));
 }
 
 void CTraceItem::PaintMean(QPainter& painter, const ChannelTrace& trace, const Map& map,
                            const QColor& color) const {
-    painter.setPen(QPen(color, kMeanWidth));
+    painter.setPen(QPen(color, kLineWidth));
     painter.setBrush(color);
     QPolygonF line;
     for (const TraceSegment& segment : trace.segments) {
