@@ -2,12 +2,12 @@
 // A record file that reaches the file size limit (ulimit -f) while recording: the real program
 // goes on counting, and the file ends with a whole line.
 
-#include <signal.h>
 #include <sys/resource.h>
 
 #include "meter/reading_text.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/faults/real_program.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -23,17 +23,8 @@ TEST(FileSizeLimitTest, TheProgramGoesOnCountingAndTheFileEndsWithAWholeLine) {
 
     // The probe's log goes to standard error, a pipe, which no size limit applies to.
     const auto program = StartRecordingProgram(profile, "[TolvexUSB]\nPeriod=1\nFileName=rec.txt\n",
-                                               QStringLiteral("/dev/stderr"), [limit] {
-                                                   // In the child, between fork and exec: plain
-                                                   // system calls only. SIGXFSZ as a program finds
-                                                   // it by default, so that only the program itself
-                                                   // may ignore it.
-                                                   struct sigaction byDefault {};
-                                                   byDefault.sa_handler = SIG_DFL;
-                                                   ::sigaction(SIGXFSZ, &byDefault, nullptr);
-                                                   const rlimit fileSize{limit, limit};
-                                                   ::setrlimit(RLIMIT_FSIZE, &fileSize);
-                                               });
+                                               QStringLiteral("/dev/stderr"),
+                                               [limit] { LimitFileSizeInChild(limit); });
     ASSERT_TRUE(program && program->Started());
     const auto count = [&] {
         return LastCount(QString::fromStdString(program->ErrorOutput()).split(QLatin1Char('\n')));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/child_program.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/pty.h"
 #include "tests/support/test_profile.h"
 
@@ -505,11 +506,7 @@ TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
                         STDOUT_FILENO);
                 }
                 if (sizeLimit != 0) {
-                    struct sigaction byDefault {};
-                    byDefault.sa_handler = SIG_DFL;
-                    ::sigaction(SIGXFSZ, &byDefault, nullptr);
-                    const rlimit fileSize{sizeLimit, sizeLimit};
-                    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                    LimitFileSizeInChild(sizeLimit);
                 }
             });
         ::close(reader[1]);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/child_program.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_profile.h"
 #include "tools/frame_encoder.h"
 
@@ -412,12 +412,8 @@ TEST(DecodeTool, AFileSizeLimitIsOneLineAndStatusOne) {
         ChildProgram tool(
             QStringLiteral(DECODE_TOOL),
             {QString::fromLatin1(form), QString::fromStdString(stream)}, {}, {}, [&output] {
-                struct sigaction byDefault {};
-                byDefault.sa_handler = SIG_DFL;
-                ::sigaction(SIGXFSZ, &byDefault, nullptr);
                 ::dup2(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
-                const rlimit fileSize{kLimit, kLimit};
-                ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                LimitFileSizeInChild(kLimit);
             });
         const int status = tool.Wait();
         ASSERT_NE(status, ChildProgram::kKilled) << "ended by a signal";

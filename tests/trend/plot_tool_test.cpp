@@ -2,7 +2,6 @@
 // tolvexusb-decode --plot as a user runs it, with no display at hand.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "tests/support/child_program.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_profile.h"
 #include "tools/frame_encoder.h"
 
@@ -131,11 +131,7 @@ TEST(PlotTool, AnImageThatCannotBeWrittenLeavesTheTargetAsItWas) {
             {QStringLiteral("--plot"), path, QStringLiteral(FIXTURES "/sample_stream.bin")}, {}, {},
             [sizeLimit] {
                 if (sizeLimit != 0) {
-                    struct sigaction byDefault {};
-                    byDefault.sa_handler = SIG_DFL;
-                    ::sigaction(SIGXFSZ, &byDefault, nullptr);
-                    const rlimit fileSize{sizeLimit, sizeLimit};
-                    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+                    LimitFileSizeInChild(sizeLimit);
                 }
             });
         const int status = tool.Wait();
