@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "recording/record_file.h"
+#include "tests/support/private_tmpfs.h"
 #include "tests/support/test_profile.h"
 
 namespace {
@@ -225,13 +226,10 @@ const std::string kOld = "old content\n";
 // More than the small file system takes.
 const std::string kNew(100 * 1024, 'n');
 
-// A tmpfs of 64 KiB in a mount namespace of this process only, mounted on dir/small.
+// A tmpfs of 64 KiB on dir/small, for this process only.
 fs::path SmallFileSystem(const fs::path& dir) {
     const fs::path small = dir / "small";
-    fs::create_directory(small);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tolvex-test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    if (!MountPrivateTmpfs(small, "64k")) {
         return {};
     }
     Put(small / "old.csv", kOld);

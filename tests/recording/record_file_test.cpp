@@ -22,6 +22,7 @@
 
 #include "recording/record_file.h"
 #include "tests/support/case_name.h"
+#include "tests/support/private_tmpfs.h"
 #include "tests/support/test_profile.h"
 
 namespace {
@@ -237,10 +238,7 @@ void PrintTo(const ShortWriteCase& c, std::ostream* out) {
 // record file gets the other, where 44 + 192 * 21 = 4076 bytes leave 20 bytes for line 193.
 std::string NarrowFileSystem(const fs::path& dir) {
     const fs::path small = dir / "small";
-    fs::create_directory(small);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tolvex-test", small.c_str(), "tmpfs", 0, "size=8k") != 0) {
+    if (!MountPrivateTmpfs(small, "8k")) {
         return {};
     }
     std::ofstream(small / "filler", std::ios::binary) << std::string(4096, 'x');
@@ -400,13 +398,9 @@ TEST_F(RecordFileTest, ABackupThatDoesNotFitLeavesTheOlderOneAsItWas) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // A tmpfs of 64 KiB in a mount namespace of this child only: both files fit, a copy of
-        // the recording does not.
+        // 64 KiB: both files fit, a copy of the recording does not.
         const fs::path small = dir / "small";
-        fs::create_directory(small);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tolvex-test", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        if (!MountPrivateTmpfs(small, "64k")) {
             _exit(kNoPlace);
         }
         const std::string inSmall = (small / "VArecord.txt").string();
