@@ -52,19 +52,22 @@ QRect TrendWindowFrame(const QRect& main, const QRect& available, QSize wanted, 
             }
         }
     }
-    // No room beside it: the corner of the screen where the least of it is covered.
-    const QSize size = wanted.boundedTo(available.size());
-    const QPoint corners[] = {
-        {available.right() + 1 - size.width(), available.top()},
-        {available.left(), available.top()},
-        {available.right() + 1 - size.width(), available.bottom() + 1 - size.height()},
-        {available.left(), available.bottom() + 1 - size.height()},
-    };
-    QRect best(corners[0], size);
-    for (const QPoint& corner : corners) {
-        const QRect frame(corner, size);
-        if (Covered(frame, main) < Covered(best, main)) {
-            best = frame;
+    // No room beside it: the corner of the screen where the least of it is covered, at the
+    // smallest size if that covers less.
+    QRect best;
+    for (const QSize wish : {wanted, smallest.boundedTo(wanted)}) {
+        const QSize size = wish.boundedTo(available.size());
+        const QPoint corners[] = {
+            {available.right() + 1 - size.width(), available.top()},
+            {available.left(), available.top()},
+            {available.right() + 1 - size.width(), available.bottom() + 1 - size.height()},
+            {available.left(), available.bottom() + 1 - size.height()},
+        };
+        for (const QPoint& corner : corners) {
+            const QRect frame(corner, size);
+            if (best.isNull() || Covered(frame, main) < Covered(best, main)) {
+                best = frame;
+            }
         }
     }
     return best;

@@ -49,8 +49,12 @@ TEST(TrendPlacement, WithoutRoomBesideItStaysOnTheScreenAndCoversTheLeast) {
     const QRect available(0, 0, 800, 600);
     const QRect main(100, 150, 400, 300);  // left of the middle: the right side covers least
     const QRect frame = TrendWindowFrame(main, available, {976, 640}, {500, 400});
-    EXPECT_EQ(frame.size(), QSize(800, 600));
+    EXPECT_EQ(frame, QRect(300, 0, 500, 400));  // the smallest covers less than the whole screen
     EXPECT_TRUE(available.contains(frame));
+    // The main window in the middle of a screen a little too narrow for either side.
+    const QRect middle(493, 244, 294, 312);
+    EXPECT_EQ(TrendWindowFrame(middle, {0, 0, 1280, 800}, {976, 640}, {520, 450}),
+              QRect(760, 0, 520, 450));
     const QRect small = TrendWindowFrame(main, available, {500, 400}, {500, 400});
     EXPECT_EQ(small, QRect(300, 0, 500, 400));
 }

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLegend>
 #include <QMessageBox>
@@ -445,6 +446,39 @@ TEST_F(TrendWindowTest, ExportOntoAPipeWithoutAReaderWarnsWithTheReason) {
     EXPECT_EQ(warning,
               QStringLiteral("Could not write %1: Is a named pipe without a reader.").arg(path));
     EXPECT_EQ(Kept(QFile::encodeName(path)), std::to_string(S_IFIFO) + ": ");
+}
+
+// Save image as a user does it: the dialog offers a dated name, and the window notes what it wrote.
+TEST_F(TrendWindowTest, SaveImageOffersADatedNameAndNotesWhatItWrote) {
+    AddRun(10, 0, 2650);
+    CTrendWindow window(history, '.');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const TestProfile profile;
+    const QString path = profile.WorkFile(QStringLiteral("bench.png"));
+    QString offered;
+    WhenModal([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        if (files == nullptr) {
+            return false;
+        }
+        offered = files->selectedFiles().value(0);
+        files->selectFile(path);
+        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+        return true;
+    });
+    EXPECT_TRUE(window.NoteText().isEmpty());
+    for (auto* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == QLatin1String("Save image...")) {
+            button->click();
+        }
+    }
+    EXPECT_TRUE(QFileInfo(offered).fileName().startsWith(
+        "trend-" + QDateTime::currentDateTime().toString("yyyy-MM-dd-")))
+        << offered.toStdString();
+    EXPECT_TRUE(offered.endsWith(".png")) << offered.toStdString();
+    EXPECT_EQ(window.NoteText(), "Saved bench.png");
+    EXPECT_EQ(QImage(path).size(), kTrendImageSize);
 }
 
 TEST(TrendImage, TitleClockTimesAndFileNamesSayWhen) {
