@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The phase runner of test.sh, sourced by it. Register the phases with add_phase, then run_phases:
-# it names each phase as it starts ("== 3/8 sanitizer suite") and gives its time and counts as it
-# ends, lists the skipped and failed tests, and ends with one line "summary: N passed, N failed,
-# N skipped". Its status is 1 when anything failed.
+# it names each phase as it starts ("== 3/8 sanitizer suite"), says so when one is quiet for 25 s,
+# gives its time and counts as it ends, lists the skipped and failed tests, and ends with one line
+# "summary: N passed, N failed, N skipped". Its status is 1 when anything failed.
 #
 # A phase counts its own tests by adding lines to the file named by $TOLVEX_COUNTS:
 #   passed N | failed N | skipped N    counts (added up)
@@ -30,6 +30,23 @@ duration() {
   if (($1 >= 60)); then printf '%dm %02ds' $(($1 / 60)) $(($1 % 60)); else printf '%d s' "$1"; fi
 }
 
+# Copies its input through; after 25 s without a line it says that phase $1 is still running.
+say_when_quiet() {
+  local title=$1 begin=$SECONDS line
+  while true; do
+    if IFS= read -r -t 25 line; then
+      printf '%s\n' "$line"
+    elif (($? > 128)); then
+      # Timed out: a partial line read so far is shown before the notice.
+      [[ -z $line ]] || printf '%s\n' "$line"
+      echo "== $title: still running, $(duration $((SECONDS - begin))) so far"
+    else
+      [[ -z $line ]] || printf '%s\n' "$line"
+      break
+    fi
+  done
+}
+
 run_phases() {
   local total=${#phase_titles[@]} started=$SECONDS counts notes times=() stopped=
   local passed=0 failed=0 skipped=0
@@ -38,10 +55,15 @@ run_phases() {
   export TOLVEX_COUNTS=$counts
   local i
   for i in "${!phase_titles[@]}"; do
-    local title=${phase_titles[$i]} number="$((i + 1))/$total" status=0 begin=$SECONDS
+    local title=${phase_titles[$i]} number="$((i + 1))/$total" status begin=$SECONDS
     echo "== $number $title"
     : >"$counts"
-    eval "${phase_commands[$i]}" || status=$?
+    # In a subshell of its own: a bare eval in a pipeline under set -e reports 1 for any failure.
+    if (eval "${phase_commands[$i]}") 2>&1 | say_when_quiet "$number $title"; then
+      status=0
+    else
+      status=${PIPESTATUS[0]}
+    fi
     local p f s
     p=$(awk '$1 == "passed" { n += $2 } END { print n + 0 }' "$counts")
     f=$(awk '$1 == "failed" { n += $2 } END { print n + 0 }' "$counts")
