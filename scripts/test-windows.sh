@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The Windows tests: builds with scripts/build-windows.sh, then runs every test of build-windows/
 # under Wine (the unit tests, the decoder against the Linux one, the installer, the window from
-# end to end) in a fresh Wine prefix that goes again afterwards. CTest's summary line ends it:
-# "100% tests passed, 0 tests failed out of N".
+# end to end) in a fresh Wine prefix that goes again afterwards, through scripts/ctest.sh, which
+# states the verdict (and under test.sh adds the counts to the others).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-windows.sh
@@ -17,4 +17,4 @@ cleanup() {
 trap cleanup EXIT
 # One Wine server for all the tests until the end; the first test makes the prefix.
 wineserver -p
-ctest --preset windows -j"$(nproc)"
+bash scripts/ctest.sh windows build-windows

@@ -25,4 +25,6 @@ add_phase check "soak" \
 add_phase check "lint" env LINT_BUILD_DIR=build bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
 add_phase check "package" bash scripts/package.sh
+# The Windows programs cross-built in build-windows/, their tests and the installer under Wine.
+add_phase check "Windows tests" bash scripts/test-windows.sh
 run_phases
