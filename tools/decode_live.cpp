@@ -24,12 +24,18 @@ void RequestStop(int /*signal*/) {
 }
 
 void InstallStopHandlers() {
+#ifdef _WIN32
+    // Ctrl+C and Ctrl+Break in the console.
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGBREAK, RequestStop);
+#else
     struct sigaction action {};
     action.sa_handler = RequestStop;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a pending wait should end so the loop sees the flag.
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 void Pause(std::chrono::milliseconds length) {

@@ -26,8 +26,10 @@
 #include "tools/decode_writer.h"
 
 #ifdef TOLVEX_DECODE_PORT
-#include "tools/decode_list_ports.h"
 #include "tools/decode_live.h"
+#endif
+#ifdef TOLVEX_DECODE_LIST_PORTS
+#include "tools/decode_list_ports.h"
 #endif
 #ifdef TOLVEX_DECODE_PLOT
 #include "tools/decode_plot.h"
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
         return kBadUseStatus;
     }
     if (options.action == DecodeAction::kHelp) {
-        std::fputs(DecodeHelp(), stdout);
+        std::fputs(DecodeHelp().c_str(), stdout);
         CStandardOutput output;
         return output.Flush() ? 0 : output.FailureStatus();
     }
@@ -152,15 +154,23 @@ int main(int argc, char** argv) {
         return 2;
     }
 #endif
-#ifdef TOLVEX_DECODE_PORT
+#ifdef TOLVEX_DECODE_LIST_PORTS
     if (options.action == DecodeAction::kListPorts) {
         return ListPorts();
     }
 #else
-    if (options.port != 0 || options.action == DecodeAction::kListPorts) {
+    if (options.action == DecodeAction::kListPorts) {
         Complain(
-            "this build reads files only; --port and --list-ports need the build with the "
-            "application (TOLVEX_BUILD_APP)");
+            "this build cannot list the serial devices; --list-ports needs the Linux build with "
+            "the application (TOLVEX_BUILD_APP)");
+        return 2;
+    }
+#endif
+#ifndef TOLVEX_DECODE_PORT
+    if (options.port != 0) {
+        Complain(
+            "this build reads files only; --port needs the build with the application "
+            "(TOLVEX_BUILD_APP)");
         return 2;
     }
 #endif

@@ -8,12 +8,46 @@
 
 namespace {
 
-constexpr const char* kHelp =
+#ifdef _WIN32
+// Port n is COMn; Windows has no --plot and no --list-ports yet.
+constexpr const char* kUsage =
+    "Usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
+    "                        [--display | --csv | --stats] [FILE]\n"
+    "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
+    "                        --port N\n"
+    "  or:  tolvexusb-decode --help | --version\n";
+constexpr const char* kStatsOption =
+    "  --stats             at the end of the input (with --port: on Ctrl+C) print count, min,\n"
+    "                      max and mean of voltage_V and current_A, tab-separated\n";
+constexpr const char* kPlotOption = "";
+constexpr const char* kPortOptions =
+    "  --port N            read live from COMN (N 1 to 9) until interrupted (Ctrl+C); a port\n"
+    "                      that is not there (yet), busy or not allowed is tried again every\n"
+    "                      second\n";
+#else
+constexpr const char* kUsage =
     "Usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
     "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
     "                        --port N\n"
-    "  or:  tolvexusb-decode --list-ports | --help | --version\n"
+    "  or:  tolvexusb-decode --list-ports | --help | --version\n";
+constexpr const char* kStatsOption =
+    "  --stats             at the end of the input (with --port: on Ctrl+C or SIGTERM) print\n"
+    "                      count, min, max and mean of voltage_V and current_A, tab-separated\n";
+constexpr const char* kPlotOption =
+    "  --plot OUT.png      draw voltage and current against time (at the meter's pace of\n"
+    "                      1920 bytes a second) into the PNG OUT.png; needs no display\n";
+constexpr const char* kPortOptions =
+    "  --port N            read live from port N (1 to 9) until interrupted (Ctrl+C, SIGTERM);\n"
+    "                      port N is $XDG_CONFIG_HOME/Halvorn/comN if that link exists,\n"
+    "                      otherwise /dev/ttyUSB<N-1>; a device that is not there (yet), busy\n"
+    "                      or not allowed is tried again every second\n"
+    "  --list-ports        print one line per serial device present: its path, its\n"
+    "                      /dev/serial/by-id name, description, manufacturer, USB\n"
+    "                      vendor:product, serial number and the port numbers that open it\n";
+#endif
+
+constexpr const char* kDescription =
     "\n"
     "Decodes the meter's byte stream exactly as TolvexUSB does, from FILE (or standard input, or\n"
     "\"-\") or live from a serial port, and prints one line per frame.\n"
@@ -25,18 +59,9 @@ constexpr const char* kHelp =
     "  --csv               print CSV with a header row; with --port each row starts with the\n"
     "                      local time of the frame (YYYY-MM-DD HH:MM:SS.mmm); the columns\n"
     "                      voltage_V and current_A give the values in volts and amperes with\n"
-    "                      every digit of the meter's step and a '.' whatever --separator says\n"
-    "  --stats             at the end of the input (with --port: on Ctrl+C or SIGTERM) print\n"
-    "                      count, min, max and mean of voltage_V and current_A, tab-separated\n"
-    "  --plot OUT.png      draw voltage and current against time (at the meter's pace of\n"
-    "                      1920 bytes a second) into the PNG OUT.png; needs no display\n"
-    "  --port N            read live from port N (1 to 9) until interrupted (Ctrl+C, SIGTERM);\n"
-    "                      port N is $XDG_CONFIG_HOME/Halvorn/comN if that link exists,\n"
-    "                      otherwise /dev/ttyUSB<N-1>; a device that is not there (yet), busy\n"
-    "                      or not allowed is tried again every second\n"
-    "  --list-ports        print one line per serial device present: its path, its\n"
-    "                      /dev/serial/by-id name, description, manufacturer, USB\n"
-    "                      vendor:product, serial number and the port numbers that open it\n"
+    "                      every digit of the meter's step and a '.' whatever --separator says\n";
+
+constexpr const char* kEnd =
     "  -h, --help          print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
@@ -65,8 +90,10 @@ bool ParsePortNumber(const std::string& text, int& port) {
 
 }  // namespace
 
-const char* DecodeHelp() {
-    return kHelp;
+const std::string& DecodeHelp() {
+    static const std::string help =
+        std::string(kUsage) + kDescription + kStatsOption + kPlotOption + kPortOptions + kEnd;
+    return help;
 }
 
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,

@@ -25,4 +25,4 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                         std::string& error);
 
 // The synopsis and a description of every option, for --help.
-const char* DecodeHelp();
+const std::string& DecodeHelp();

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
-# tolvexusb-decode: files, and with the Qt libraries (Linux) also the live port and --plot.
+# tolvexusb-decode: files, and with the application also the live port; on Linux --list-ports
+# and --plot too.
 add_executable(tolvexusb-decode
   decode_main.cpp
   decode_options.h decode_options.cpp
@@ -12,15 +13,23 @@ if(NOT WIN32)
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_files)
 endif()
 
-if(TOLVEX_BUILD_APP AND NOT WIN32)
+# The live port, on the meter session, wherever the application is built.
+if(TOLVEX_BUILD_APP)
   target_sources(tolvexusb-decode PRIVATE
     decode_live.h decode_live.cpp
     decode_live_log.h decode_live_log.cpp
-    decode_list_ports.h decode_list_ports.cpp
     decode_clock.h decode_clock.cpp
+  )
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_session)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
+endif()
+# The list of serial devices and --plot come from Qt.
+if(TOLVEX_BUILD_APP AND NOT WIN32)
+  target_sources(tolvexusb-decode PRIVATE
+    decode_list_ports.h decode_list_ports.cpp
     # --plot draws with the trend window's chart.
     decode_plot.h decode_plot.cpp
   )
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_session tolvex_settings tolvex_trend)
-  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT TOLVEX_DECODE_PLOT)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_settings tolvex_trend)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_LIST_PORTS TOLVEX_DECODE_PLOT)
 endif()
