@@ -23,6 +23,8 @@ trap cleanup EXIT
 capture() {
   local name=$1 frames=$2
   shift 2
+  # Gone first: the shell empties it only in the child, maybe after the wait below has looked.
+  rm -f "$work/sim.out"
   "$sim" "$@" --fast --frames "$frames" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid=$!
   for _ in $(seq 100); do
@@ -94,10 +96,63 @@ done
 
 # Bad use, help and version; messages and status alike.
 stream=$fixtures/sample_stream.bin
+# --help differs: each system tells its own options.
 for bad in --bogus --csv=x --port "--port 10" "--separator ab" "--display --csv" "$stream $stream" \
-  "$work/missing.bin" "--calibration $work/missing.cal" --help --version "--dis $stream"; do
+  "$work/missing.bin" "--calibration $work/missing.cal" --version "--dis $stream"; do
   read -r -a arguments <<<"$bad"
   compare "$stream" "${arguments[@]}"
+done
+
+# Live from the port: the simulator's pseudo-terminal linked as Wine's COM9 (the other Windows
+# tests keep to lower ports), the decoder stopped with Ctrl+C as a user would. The simulator
+# sends the same frame again and again, so any run of lines equals the capture's first ones;
+# the CSV's time column and the frame count of --stats depend on the moment and are left out.
+emulator=("${windows[@]:0:${#windows[@]}-1}")
+dosdevices=$(dirname "$("${emulator[@]}" winepath.exe -u 'C:\')")
+live_options=(--voltage-range A --voltage 26 --voltage-kind dc- --current-range C --input high
+  --current 1000 --current-kind dc+)
+"$sim" "${live_options[@]}" --link "$dosdevices/com9" >"$work/live-sim.out" 2>&1 &
+sim_pid=$!
+lines=5
+# The lines of form $1 without what depends on the moment: the live CSV's time column ($2 live),
+# the frame count of --stats.
+comparable() {
+  case $1,${2:-} in
+    --csv,live) cut -d, -f2- ;;
+    --stats,*) cut -f1,3- ;;
+    *) cat ;;
+  esac
+}
+for form in "" --display --csv --stats; do
+  read -r -a arguments <<<"$form"
+  expected_lines=$lines
+  [[ $form != --csv ]] || expected_lines=$((lines + 1))
+  [[ $form != --stats ]] || expected_lines=3
+  "$linux" ${arguments[@]+"${arguments[@]}"} "$work/high-input.bin" | comparable "$form" |
+    head -n "$expected_lines" >"$work/live.expected"
+  "${windows[@]}" --port 9 ${arguments[@]+"${arguments[@]}"} >"$work/live.out" \
+    2>"$work/live.err" &
+  decoder_pid=$!
+  started=$SECONDS
+  # The others are stopped after a few frames; --stats, which says nothing before the end, after
+  # about 15 frames' time.
+  for _ in $(seq 300); do
+    [[ $form == --stats || $(wc -l <"$work/live.out") -lt $expected_lines ]] || break
+    [[ $form != --stats || $SECONDS -lt $((started + 3)) ]] || break
+    sleep 0.1
+  done
+  kill -INT "$decoder_pid"
+  wait "$decoder_pid"
+  status=$?
+  comparable "$form" live <"$work/live.out" | head -n "$expected_lines" >"$work/live.got"
+  if [[ $status -eq 0 && ! -s $work/live.err ]] && cmp -s "$work/live.expected" "$work/live.got"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "DIFFERENT: decode --port 9 $form (status $status after Ctrl+C)"
+    diff "$work/live.expected" "$work/live.got" | head -n 10
+    head -n 5 "$work/live.err"
+  fi
 done
 
 echo "decoder comparison: $passed equal, $failed different"
