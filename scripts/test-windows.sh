@@ -15,6 +15,7 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
-# One Wine server for all the tests until the end; the first test makes the prefix.
-wineserver -p
-bash scripts/ctest.sh windows build-windows
+# One Wine server for all the tests until the end; the first test makes the prefix. All of it in
+# a screen of its own: Wine's desktop, made with the prefix, takes the display it finds then.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash -c 'wineserver -p && bash scripts/ctest.sh windows build-windows'

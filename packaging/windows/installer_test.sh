@@ -88,6 +88,31 @@ prints_version() {
     "tolvexusb-decode $version" ]]
 }
 check "the installed decoder starts and tells its version" prints_version
+# The installed window opens with its caption and Escape ends it (the display is the test run's).
+window_opens_and_closes() {
+  "${wine[@]}" 'C:\Program Files\TolvexUSB\tolvexusb.exe' >/dev/null 2>&1 &
+  local pid=$! id=
+  for _ in $(seq 300); do
+    id=$(xdotool search --onlyvisible --name '^TolvexUSB$' 2>/dev/null | head -n 1)
+    [[ -z $id ]] || break
+    sleep 0.1
+  done
+  [[ -n $id ]] && xdotool windowactivate --sync "$id" key Escape
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    return 1
+  fi
+  [[ -n $id ]]
+}
+for program in "${programs[@]}"; do
+  if is_window "$program"; then
+    check "the installed window opens, and Escape closes it" window_opens_and_closes
+  fi
+done
 
 # The uninstaller runs from a copy of itself, so that it can remove itself; it is done when the
 # folder is gone.
