@@ -90,6 +90,10 @@ prints_version() {
 check "the installed decoder starts and tells its version" prints_version
 # The installed window opens with its caption and Escape ends it (the display is the test run's).
 window_opens_and_closes() {
+  if [[ -z ${DISPLAY:-} ]]; then
+    echo "no display: run the Windows tests in one, as test-windows.sh does (xvfb-run)"
+    return 1
+  fi
   "${wine[@]}" 'C:\Program Files\TolvexUSB\tolvexusb.exe' >/dev/null 2>&1 &
   local pid=$! id=
   for _ in $(seq 300); do
@@ -97,7 +101,8 @@ window_opens_and_closes() {
     [[ -z $id ]] || break
     sleep 0.1
   done
-  [[ -n $id ]] && xdotool windowactivate --sync "$id" key Escape
+  # No window manager in the test's screen: the focus is given straight to the window.
+  [[ -n $id ]] && xdotool windowfocus --sync "$id" key --clearmodifiers Escape
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
