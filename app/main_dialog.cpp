@@ -259,3 +259,6 @@ void CMeterDialog::OnTrend() {
     trendWindow_->raise();
     trendWindow_->activateWindow();
 }
+
+// Compiled with this file, whose headers it shares, rather than on its own.
+#include "moc_main_dialog.cpp"

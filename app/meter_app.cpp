@@ -17,3 +17,6 @@ bool CMeterApp::InitInstance() {
     dialog.DoModal();
     return false;
 }
+
+// Compiled with this file, whose headers it shares, rather than on its own.
+#include "moc_meter_app.cpp"

@@ -134,3 +134,6 @@ void COptionsDialog::Fail(int id, const QString& text) {
         edit->selectAll();
     }
 }
+
+// Compiled with this file, whose headers it shares, rather than on its own.
+#include "moc_options_dialog.cpp"

@@ -348,3 +348,6 @@ void CTrendWindow::keyPressEvent(QKeyEvent* event) {
     }
     QWidget::keyPressEvent(event);
 }
+
+// Compiled with this file, whose headers it shares, rather than on its own.
+#include "moc_trend_window.cpp"
