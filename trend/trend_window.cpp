@@ -100,17 +100,20 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     QFont bold = pausedLabel_->font();
     bold.setBold(true);
     pausedLabel_->setFont(bold);
-    pausedLabel_->hide();
+    // Their own row, out of the way of the buttons: a long text never widens the window.
+    for (QLabel* label : {pausedLabel_, note_}) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->hide();
+    }
+    note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     noteExpiry_->setSingleShot(true);
-    connect(noteExpiry_, &QTimer::timeout, note_, &QLabel::clear);
+    connect(noteExpiry_, &QTimer::timeout, note_, &QLabel::hide);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(span_);
     bar->addWidget(pause_);
     bar->addWidget(reset);
-    bar->addWidget(pausedLabel_);
     bar->addStretch();
-    bar->addWidget(note_);
     bar->addWidget(saveImage);
     bar->addWidget(exportCsv);
 
@@ -135,6 +138,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(pausedLabel_, 1);
+    notes->addWidget(note_, 1);
+    layout->addLayout(notes);
     layout->addWidget(view_, 1);
     layout->addLayout(summary);
     resize(960, 600);
@@ -248,7 +255,7 @@ QString CTrendWindow::PausedText() const {
 }
 
 QString CTrendWindow::NoteText() const {
-    return note_->text();
+    return note_->isVisible() ? note_->text() : QString();
 }
 
 void CTrendWindow::ShowSummary() {
@@ -296,6 +303,7 @@ QString CTrendWindow::DefaultFileName(std::int64_t nowMs, const char* extension)
 
 void CTrendWindow::ShowNote(const QString& note) {
     note_->setText(note);
+    note_->show();
     noteExpiry_->start(kNoteMs);
 }
 

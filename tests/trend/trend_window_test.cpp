@@ -246,8 +246,14 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     EXPECT_EQ(window.SummaryText(1, 2), "0,1234");
 
     EXPECT_TRUE(window.PausedText().isEmpty());
+    // At its narrowest, as beside the main window on a small screen: saying so widens nothing.
+    window.resize(window.minimumSizeHint());
+    QCoreApplication::processEvents();
+    const int width = window.width();
     window.SetPaused(true);
     EXPECT_TRUE(window.PausedText().startsWith("Paused at ")) << window.PausedText().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), width);
     const auto before = Drawn(window);
     for (int i = 0; i < 20; ++i) {
         history.Add(now + 10 + i, Reading(5000, 300));
