@@ -2,6 +2,7 @@
 #include "files/whole_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@ namespace {
 
 constexpr const char* kNoReader = "Is a named pipe without a reader";
 constexpr const char* kLocked = "Is locked by the program writing it";
+constexpr const char* kStalled = "Its reader took nothing for 5 seconds";
+// How long a pipe or a device may take nothing before the write gives up.
+constexpr int kStallMs = 5000;
 
 bool Fail(std::string& reason, int error) {
     reason = std::strerror(error);
@@ -33,6 +37,15 @@ bool WriteAll(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t written = ::write(fd, content.data(), content.size());
         if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno == EAGAIN) {
+            // A full pipe: wait until its reader takes some.
+            pollfd ready{fd, POLLOUT, 0};
+            if (::poll(&ready, 1, kStallMs) == 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
             continue;
         }
         if (written <= 0) {
@@ -68,12 +81,15 @@ bool WriteInPlace(const std::string& path, bool pipe, const ContentWriter& fill,
         }
         return Fail(reason, errno);
     }
-    // A reader is there: from now on the writes wait for it, as into any pipe.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // Still non-blocking: a reader that stops taking anything makes the write fail in time
+    // instead of holding the program (the window and its recording) for as long as it likes.
+    if (!CloseAfterWriting(fd, fill(fd), reason)) {
+        if (reason == std::strerror(ETIMEDOUT)) {
+            reason = kStalled;
+        }
+        return false;
     }
-    return CloseAfterWriting(fd, fill(fd), reason);
+    return true;
 }
 
 // The folder part of `path` with its last slash ("" for the working folder), and the name.

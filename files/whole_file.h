@@ -13,7 +13,8 @@
 //   file is removed and the old file is untouched.
 // - A regular file that a writer holds locked (a record file being recorded) is refused.
 // - A named pipe or a character device is written in place, never replaced; a pipe that nobody
-//   reads is refused at once instead of waiting for a reader.
+//   reads is refused at once instead of waiting for a reader, and one whose reader takes nothing
+//   for 5 seconds is given up.
 // - Anything else (a folder, a block device, a socket) is refused.
 // Returns false with a short reason in `reason`: "No space left on device", "Is a directory".
 bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason);

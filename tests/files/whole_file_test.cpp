@@ -69,9 +69,14 @@ WriteResult WriteGuarded(const fs::path& path, const std::string& content) {
     });
     if (write.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
         ADD_FAILURE() << "the write to " << path << " blocks";
-        // Lets it end: a reader for a pipe, so the thread can finish before the test goes.
+        // Lets it end: a reader for a pipe that takes everything, so the thread can finish
+        // before the test goes.
         const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-        write.wait();
+        char drain[4096];
+        while (write.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+            while (::read(reader, drain, sizeof drain) > 0) {
+            }
+        }
         ::close(reader);
         return {true, "blocked"};
     }
@@ -125,6 +130,23 @@ TEST_F(WholeFileTest, APipeWithAReaderGetsTheContentAndStaysAPipe) {
     EXPECT_EQ(::read(reader, buffer, sizeof buffer), 17);
     EXPECT_STREQ(buffer, "through the pipe\n");
     ::close(reader);
+    EXPECT_EQ(KindOf(dir / "out.fifo"), S_IFIFO);
+}
+
+// A reader that opened the pipe but takes nothing: the write gives up instead of holding the
+// program for ever, and says so.
+TEST_F(WholeFileTest, APipeWhoseReaderTakesNothingIsGivenUp) {
+    ASSERT_EQ(::mkfifo((dir / "out.fifo").c_str(), 0600), 0);
+    const int reader = ::open((dir / "out.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // More than the pipe holds.
+    const int capacity = ::fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    const WriteResult r =
+        WriteGuarded(dir / "out.fifo", std::string(static_cast<std::size_t>(capacity) * 2, 'x'));
+    ::close(reader);
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.reason, "Its reader took nothing for 5 seconds");
     EXPECT_EQ(KindOf(dir / "out.fifo"), S_IFIFO);
 }
 
