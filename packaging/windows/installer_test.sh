@@ -50,8 +50,18 @@ zip_lists_the_files() {
 }
 check "the zip holds the programs, README.md and LICENSE.txt" zip_lists_the_files
 unzip -q "$zip" -d "$work"
+# The window is a GUI program, which opens no console window; the decoder is a console one.
+subsystem_is() {
+  [[ $("$objdump" -p "$1" | awk '$1 == "Subsystem" {print $2}') == "$2" ]]
+}
+is_window() { [[ $1 == tolvexusb ]]; }
 for program in "${programs[@]}"; do
   check "$program.exe imports only system DLLs" only_system_dlls "$work/$folder/$program.exe"
+  if is_window "$program"; then
+    check "$program.exe is a GUI program" subsystem_is "$work/$folder/$program.exe" 00000002
+  else
+    check "$program.exe is a console program" subsystem_is "$work/$folder/$program.exe" 00000003
+  fi
 done
 
 # Where Wine keeps C:\Program Files\TolvexUSB, and the Start menu for all users, on this side.
@@ -63,7 +73,6 @@ registry_value() {
   "${wine[@]}" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z]* *//p"
 }
-is_window() { [[ $1 == tolvexusb ]]; }
 
 check "the silent install succeeds" "${wine[@]}" "$setup" /S
 for file in "${expected[@]}"; do
