@@ -32,6 +32,8 @@ windows_packages=(
   nsis zip unzip
   # The Windows programs run under Wine, the window in Xvfb driven by xdotool.
   wine wine64 xvfb xauth xdotool
+  # The end-to-end test's screenshot of the window.
+  imagemagick
 )
 
 case $set_name in

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# window_end_to_end.sh WINDOW.exe SIMULATOR LINUX_DECODER CAPTURE SCREENSHOT.png
+# tolvexusb.exe in a real window under Xvfb, in a fresh Wine prefix, driven by the keyboard as a
+# person would: the simulator replays CAPTURE on a pseudo-terminal that is Wine's COM1; Options
+# (the record file's name outside ASCII, from the profile) with period 1, then OK; Start record;
+# About from the window menu while recording, closed with Escape; Stop record; Escape. Then the
+# registry holds what OK saved, and the record file has its header and only lines the Linux
+# decoder makes of CAPTURE's frames, with LF line ends. SCREENSHOT.png shows the window while it
+# recorded.
+set -euo pipefail
+script=$(realpath "$0")
+if [[ ${1:-} == --drive ]]; then
+  # Inside Xvfb: the keyboard part.
+  window=$2 shot=$3
+  wait_window() {  # name pattern; until it is there
+    timeout 60 xdotool search --sync --name "$1" >/dev/null || {
+      echo "no window $1" >&2
+      cat window.out >&2
+      return 1
+    }
+  }
+  wait_gone() {  # name pattern; until it is gone
+    for _ in $(seq 300); do
+      xdotool search --name "$1" >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+    echo "window $1 stayed open" >&2
+    return 1
+  }
+  key() {
+    xdotool key "$@"
+    sleep 0.4
+  }
+  wine "$window" >window.out 2>&1 &
+  app=$!
+  wait_window '^TolvexUSB$'
+  sleep 2
+  # No window manager runs in Xvfb: the window gets the keyboard from us.
+  xdotool search --name '^TolvexUSB$' windowfocus --sync
+  # The focus starts on Exit; Options is the next tab stop. In Options the focus is on OK; past
+  # the file name, the period's text is selected, so typing replaces it.
+  key Tab
+  key space
+  wait_window '^TolvexUSB options$'
+  key Tab
+  key Tab
+  xdotool type --delay 50 1
+  key Return
+  wait_gone '^TolvexUSB options$'
+  # The focus is back on Options; Start record is the next tab stop.
+  key Tab
+  key space
+  sleep 4
+  import -window root "$shot"
+  # The window menu, then its last entry: About (Wine's own "About Wine" shares its letter).
+  key alt+space
+  key Up
+  key Return
+  wait_window '^TolvexUSB options$'
+  sleep 3
+  key Escape
+  wait_gone '^TolvexUSB options$'
+  sleep 2
+  # Start record gave Stop record the focus.
+  key space
+  sleep 1
+  key Escape
+  for _ in $(seq 200); do
+    kill -0 "$app" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$app" 2>/dev/null; then
+    echo "Escape did not end the program" >&2
+    exit 1
+  fi
+  exit 0
+fi
+
+window=$(realpath "$1") sim=$(realpath "$2") decoder=$(realpath "$3") capture=$(realpath "$4")
+shot=$(realpath "$5")
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+# "Messung äöü.txt": the name goes through the keyboard, the registry and the file system.
+export RECORD_NAME=$'Messung \u00e4\u00f6\u00fc.txt'
+sim_pid=
+cleanup() {
+  [[ -z $sim_pid ]] || kill "$sim_pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+
+wine wineboot --init >/dev/null 2>&1
+# COM1 is the simulator's: Wine makes com1 lead to the machine's first serial device at every
+# start unless the registry names another device for it.
+"$sim" --replay "$capture" --loop --link "$work/meter-com1" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  [[ -e $work/meter-com1 ]] && break
+  sleep 0.1
+done
+[[ -e $work/meter-com1 ]] || fail "the simulator made no line: $(cat "$work/sim.out")"
+wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/meter-com1" /f >/dev/null 2>&1
+ln -sfn "$work/meter-com1" "$WINEPREFIX/dosdevices/com1"
+# The record file's name is in the profile already: read from the registry, shown in Options and
+# saved again, then the file's name. (Typed, a character outside ASCII is lost now and then:
+# xdotool maps it to a spare key only for the moment of the key press.)
+wine reg add 'HKCU\Software\Halvorn\tolvexusb\TolvexUSB' /v FileName /t REG_SZ \
+  /d "$RECORD_NAME" /f >/dev/null 2>&1
+# Wine's desktop process lives as long as its server: the one started here, without a display,
+# would leave the window nowhere to appear. The next server starts inside Xvfb.
+wineserver -k
+wineserver -w
+
+mkdir "$work/run"
+(cd "$work/run" && xvfb-run -a -s "-screen 0 1024x768x24" bash "$script" --drive "$window" "$shot")
+
+# What OK saved, as the registry's own export (UTF-16) has it.
+key='HKCU\Software\Halvorn\tolvexusb\TolvexUSB'
+wine reg export "$key" "$work/profile.reg" /y >/dev/null 2>&1 || fail "no key $key"
+profile=$(iconv -f UTF-16 -t UTF-8 "$work/profile.reg" | tr -d '\r')
+echo "$profile"
+for entry in "\"FileName\"=\"$RECORD_NAME\"" '"Period"=dword:00000001' '"Port"=dword:00000001' \
+  '"Separator"=dword:0000002e'; do
+  grep -qxF "$entry" <<<"$profile" || fail "the profile lacks: $entry"
+done
+
+record=$work/run/$RECORD_NAME
+[[ -f $record ]] || fail "no record file $RECORD_NAME: $(ls "$work/run")"
+! grep -q $'\r' "$record" || fail "the record file has CR line ends"
+mapfile -t lines <"$record"
+echo "${#lines[@]} lines:"
+printf '%s\n' "${lines[@]}"
+[[ ${lines[0]} =~ ^Start:\ [0-9]{4}\.[0-9]{2}\.[0-9]{2}\ -\ [0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] ||
+  fail "first line is not the start time: ${lines[0]}"
+[[ ${lines[1]} == "Period: 1 sec" && -z ${lines[2]} ]] || fail "no period line and empty line"
+expected=$("$decoder" "$capture")
+(( ${#lines[@]} >= 6 )) || fail "fewer than 3 record lines"
+for line in "${lines[@]:3}"; do
+  grep -qxF -- "$line" <<<"$expected" || fail "not a line of the frames sent: $line"
+done
+echo "window end to end: profile and ${#lines[@]} record file lines as expected"
