@@ -261,4 +261,4 @@ void CMeterDialog::OnTrend() {
 }
 
 // Compiled with this file, whose headers it shares, rather than on its own.
-#include "moc_main_dialog.cpp"
+#include "moc_main_dialog.cpp"  // NOLINT(bugprone-suspicious-include): the class's moc output

@@ -19,4 +19,4 @@ bool CMeterApp::InitInstance() {
 }
 
 // Compiled with this file, whose headers it shares, rather than on its own.
-#include "moc_meter_app.cpp"
+#include "moc_meter_app.cpp"  // NOLINT(bugprone-suspicious-include): the class's moc output

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the project's own C++ sources: clang-format (.clang-format) and clang-tidy (.clang-tidy).
-# clang-tidy needs a compile database and the generated headers; it uses $LINT_BUILD_DIR
-# (default build-lint/), configured and built here when it is not there yet.
+# clang-tidy needs a compile database with one entry per source file (not the unity batches of
+# the other presets) and Qt's generated moc files: the lint preset's folder build-lint/, or
+# $LINT_BUILD_DIR, is configured here and only its moc files are generated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,11 +24,7 @@ status=0
 echo "lint: clang-format on ${#present[@]} files"
 clang-format --dry-run --Werror "${present[@]}" || status=1
 
-if [[ ! -f $build_dir/CMakeCache.txt ]]; then
-  PRESET=lint BUILD_DIR=$build_dir bash scripts/build.sh
-else
-  cmake --build "$build_dir" -j"$(nproc)" >/dev/null
-fi
+PRESET=lint BUILD_DIR=$build_dir BUILD_TARGETS=autogen bash scripts/build.sh >/dev/null
 
 # Only translation units that are in the compile database (fuzz targets need clang and a
 # separate build); headers are checked through them.
@@ -37,12 +34,16 @@ for f in "${present[@]}"; do
   if [[ $f == *.cpp ]] && grep -qxF -- "$root/$f" <<<"$known"; then units+=("$f"); fi
 done
 jobs=$(nproc)
-echo "lint: clang-tidy on ${#units[@]} files, $jobs at a time"
+cpp_count=$(printf '%s\n' "${present[@]}" | grep -c '\.cpp$' || true)
+echo "lint: clang-tidy on ${#units[@]} files, $jobs at a time" \
+  "($((cpp_count - ${#units[@]})) other .cpp files are not built here: Windows-only and fuzz targets)"
 if [[ ${#units[@]} -eq 0 ]]; then
   echo "lint: none of the sources is in $build_dir/compile_commands.json" >&2
   exit 1
 fi
-header_filter="^$root/(app|calibration|meter|port|recording|resources|settings|tools|tests|bench|fuzz)/.*\\.h\$"
+# Headers of every top-level folder that holds sources.
+source_dirs=$(printf '%s\n' "${present[@]}" | grep / | cut -d/ -f1 | sort -u | paste -sd'|')
+header_filter="^$root/($source_dirs)/.*\\.h\$"
 noise='^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed|^Use -header-filter|^$'
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT

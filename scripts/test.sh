@@ -21,8 +21,8 @@ add_phase check "fuzz targets" bash scripts/fuzz.sh
 # fails only when a frame is lost or shown wrongly (the figures are for docs/performance.md).
 add_phase check "soak" \
   build/bench/tolvex_soak --seconds 20 --fast-frames 200 --startup-runs 10
-# Formatting and clang-tidy on the project's own sources, with the compile database just built.
-add_phase check "lint" env LINT_BUILD_DIR=build bash scripts/lint.sh
+# Formatting and clang-tidy on the project's own sources, file by file (build-lint/).
+add_phase check "lint" bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
 add_phase check "package" bash scripts/package.sh
 # The Windows programs cross-built in build-windows/, their tests and the installer under Wine.

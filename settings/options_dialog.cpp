@@ -136,4 +136,4 @@ void COptionsDialog::Fail(int id, const QString& text) {
 }
 
 // Compiled with this file, whose headers it shares, rather than on its own.
-#include "moc_options_dialog.cpp"
+#include "moc_options_dialog.cpp"  // NOLINT(bugprone-suspicious-include): the class's moc output

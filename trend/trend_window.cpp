@@ -358,4 +358,4 @@ void CTrendWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 // Compiled with this file, whose headers it shares, rather than on its own.
-#include "moc_trend_window.cpp"
+#include "moc_trend_window.cpp"  // NOLINT(bugprone-suspicious-include): the class's moc output

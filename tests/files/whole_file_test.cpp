@@ -246,11 +246,11 @@ void PrintTo(const PlaceCase& c, std::ostream* out) {
 
 const std::string kOld = "old content\n";
 // More than the small file system takes.
-const std::string kNew(100 * 1024, 'n');
+const std::string kNew(std::size_t{100} * 1024, 'n');
 
 // A tmpfs of 64 KiB on dir/small, for this process only.
 fs::path SmallFileSystem(const fs::path& dir) {
-    const fs::path small = dir / "small";
+    fs::path small = dir / "small";
     if (!MountPrivateTmpfs(small, "64k")) {
         return {};
     }

@@ -377,7 +377,7 @@ class LoopDevice {
 
 // A record file name that is a disk would have the header written over its first sector.
 TEST_F(RecordFileTest, ABlockDeviceIsNeverWritten) {
-    const std::string disk(64 * 1024, 'D');
+    const std::string disk(std::size_t{64} * 1024, 'D');
     const LoopDevice device(dir, disk);
     if (device.Path().empty()) {
         GTEST_SKIP() << "no loop device can be had here (it needs root and /dev/loop-control)";

@@ -24,7 +24,9 @@ MeterReading Reading(std::int32_t millivolts, std::int32_t milliamperes, bool cu
 
 // A wobble that is not periodic in columns, so that every column has extremes of its own.
 std::int32_t Wobble(std::int64_t i) {
-    return static_cast<std::int32_t>(12000 + 2000 * std::sin(i / 977.0) + (i * 7919) % 37);
+    const auto x = static_cast<double>(i);
+    return static_cast<std::int32_t>(12000 + 2000 * std::sin(x / 977.0)) +
+           static_cast<std::int32_t>((i * 7919) % 37);
 }
 
 const TimeAxis kHours{3600000.0, "time (h)"};
@@ -47,10 +49,11 @@ TEST(CaptureTraces, AShortCaptureIsReducedAsIfEveryFrameWereKept) {
         volts.push_back(Wobble(i) / 1000.0);
     }
     EXPECT_EQ(capture.SpanMs(), FrameTimeMs(kFrames - 1));
-    CTraceReducer direct(
-        {0.0, capture.SpanMs() / kHours.unitMs, kColumns, std::numeric_limits<double>::infinity()});
+    CTraceReducer direct({0.0, static_cast<double>(capture.SpanMs()) / kHours.unitMs, kColumns,
+                          std::numeric_limits<double>::infinity()});
     for (std::int64_t i = 0; i < kFrames; ++i) {
-        direct.Add(FrameTimeMs(i) / kHours.unitMs, volts[static_cast<std::size_t>(i)]);
+        direct.Add(static_cast<double>(FrameTimeMs(i)) / kHours.unitMs,
+                   volts[static_cast<std::size_t>(i)]);
     }
     const ChannelTrace expected = TakeChannel(direct);
     const ChannelTrace got = capture.Traces(kHours).voltage;
@@ -109,7 +112,7 @@ TEST(CaptureTraces, MissingCurrentBreaksTheLineOnlyWhereAColumnHasNone) {
     const TrendTraces traces = capture.Traces(kHours);
     EXPECT_EQ(traces.voltage.segments.size(), 1u);
     ASSERT_EQ(traces.current.segments.size(), 2u);
-    const double spanX = capture.SpanMs() / kHours.unitMs;
+    const double spanX = static_cast<double>(capture.SpanMs()) / kHours.unitMs;
     EXPECT_NEAR(traces.current.segments[0].points.back().x, spanX * 0.40, spanX / kColumns);
     EXPECT_NEAR(traces.current.segments[1].points.front().x, spanX * 0.45, spanX / kColumns);
     EXPECT_LE(Points(traces.current), 2u * kColumns + 4);

@@ -177,7 +177,7 @@ long PeakMemoryKb(qint64 pid, const std::filesystem::path& program) {
 TEST(PlotTool, ACaptureWithFramesWithoutACurrentIsDrawnInBoundedTimeAndMemory) {
     constexpr int kFrames = 100000;
     // A plot that keeps its memory whatever the length takes about 41 MB here.
-    constexpr long kBoundKb = 100 * 1024;
+    constexpr long kBoundKb = 100L * 1024;
     const TestProfile profile;
     const std::string capture = profile.WorkFile(QStringLiteral("day.bin")).toStdString();
     {
