@@ -9,7 +9,12 @@ add_executable(tolvexusb-decode
 )
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli)
-if(NOT WIN32)
+if(WIN32)
+  # Its manifest: UTF-8 as its code page, so that any file name works.
+  target_sources(tolvexusb-decode PRIVATE tolvexusb-decode.rc)
+  set_source_files_properties(tolvexusb-decode.rc PROPERTIES
+    OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tolvexusb-decode.exe.manifest)
+else()
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_files)
 endif()
 

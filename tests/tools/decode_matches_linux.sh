@@ -94,6 +94,12 @@ for stream in "${captures[@]}"; do
   done
 done
 
+# File names outside any one code page, found and missing.
+unicode_name=$work/Ωμέγα-äöü.bin
+cp "$fixtures/sample_stream.bin" "$unicode_name"
+compare /dev/null "$unicode_name"
+compare /dev/null "$work/missing-Ωμέγα.bin"
+
 # Bad use, help and version; messages and status alike.
 stream=$fixtures/sample_stream.bin
 # --help differs: each system tells its own options.
