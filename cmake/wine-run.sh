@@ -12,8 +12,15 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # this script's own: a running Wine server writes the prefix's registry files only later.
 if [[ ! -e $WINEPREFIX/.made-by-wine-run ]]; then
   mkdir -p "$WINEPREFIX"
-  flock "$WINEPREFIX" bash -c '[[ -e $WINEPREFIX/.made-by-wine-run ]] ||
-    { wine wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.made-by-wine-run"; }'
+  # A first wineboot was once seen to hang for good: it gets a bounded time, and one more try with
+  # a fresh server.
+  flock "$WINEPREFIX" bash -c '[[ -e $WINEPREFIX/.made-by-wine-run ]] && exit 0
+    for attempt in 1 2; do
+      timeout 240 wine wineboot --init >/dev/null 2>&1 && exec touch "$WINEPREFIX/.made-by-wine-run"
+      echo "wine-run.sh: making the Wine prefix failed or hung (attempt $attempt)" >&2
+      wineserver -k 2>/dev/null || true
+    done
+    exit 1'
 fi
 if [[ " $* " == *" --gtest_list_tests "* ]]; then
   # CTest reads GoogleTest's list of tests in lines that end in LF alone.

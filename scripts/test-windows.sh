@@ -16,6 +16,8 @@ cleanup() {
 }
 trap cleanup EXIT
 # One Wine server for all the tests until the end; the first test makes the prefix. All of it in
-# a screen of its own: Wine's desktop, made with the prefix, takes the display it finds then.
+# a screen of its own: Wine's desktop, made with the prefix, takes the display it finds then. The
+# server lists every object it holds on its standard error when a program started from Windows
+# ends (tens of thousands of lines): that goes to build-windows/wineserver.log.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  bash -c 'wineserver -p && bash scripts/ctest.sh windows build-windows'
+  bash -c 'wineserver -p 2>build-windows/wineserver.log && bash scripts/ctest.sh windows build-windows'
