@@ -72,6 +72,14 @@ void ColorAxis(QCategoryAxis* axis, const QColor& color, const QColor& grid) {
     axis->setGridLineColor(grid);
 }
 
+std::vector<double> TickValues(const AxisScale& scale) {
+    std::vector<double> values;
+    for (const AxisTick& tick : scale.ticks) {
+        values.push_back(tick.value);
+    }
+    return values;
+}
+
 ValueExtent ExtentOf(const ChannelTrace& trace) {
     return {trace.any, trace.low, trace.high};
 }
@@ -101,6 +109,7 @@ CTrendChart::CTrendChart(QChart* chart, char separator)
       currentAxis_(NewAxis()),
       voltageKey_(new QLineSeries),
       currentKey_(new QLineSeries),
+      gridItem_(new CGridItem),
       traceItem_(new CTraceItem) {
     chart_->setAnimationOptions(QChart::NoAnimation);
     chart_->setBackgroundRoundness(0);
@@ -108,8 +117,12 @@ CTrendChart::CTrendChart(QChart* chart, char separator)
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
     chart_->addAxis(voltageAxis_, Qt::AlignLeft);
     chart_->addAxis(currentAxis_, Qt::AlignRight);
-    // The two value axes have their ticks at the same heights; the voltage axis draws the grid.
-    currentAxis_->setGridLineVisible(false);
+    // One item draws the grid: at the time axis' ticks and at the voltage axis', where the current
+    // axis has its ticks too.
+    for (QCategoryAxis* axis : {timeAxis_, voltageAxis_, currentAxis_}) {
+        axis->setGridLineVisible(false);
+    }
+    gridItem_->setParentItem(chart_);
     voltageKey_->setName(QStringLiteral("voltage"));
     currentKey_->setName(QStringLiteral("current"));
     for (QLineSeries* key : {voltageKey_, currentKey_}) {
@@ -146,6 +159,7 @@ void CTrendChart::SetColors(const ChartColors& colors) {
     ColorAxis(currentAxis_, colors.lines.current, colors.grid);
     voltageKey_->setPen(QPen(colors.lines.voltage, 2));
     currentKey_->setPen(QPen(colors.lines.current, 2));
+    gridItem_->SetColor(colors.grid);
     traceItem_->SetColors(colors.lines);
 }
 
@@ -172,6 +186,8 @@ void CTrendChart::Show(const TrendTraces& traces, const AxisScale& time, TraceSt
 }
 
 void CTrendChart::PlaceTraces() {
+    gridItem_->SetLines(chart_->plotArea(), time_.low, time_.high, TickValues(time_),
+                        values_.voltage.low, values_.voltage.high, TickValues(values_.voltage));
     traceItem_->SetArea(chart_->plotArea(), time_.low, time_.high, values_.voltage.low,
                         values_.voltage.high, values_.current.low, values_.current.high);
 }

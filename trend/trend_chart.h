@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "trend/axis_ticks.h"
+#include "trend/grid_item.h"
 #include "trend/trace_item.h"
 #include "trend/trend_traces.h"
 
@@ -61,6 +62,7 @@ class CTrendChart {
     // Empty: they give the legend its entries.
     QLineSeries* voltageKey_;
     QLineSeries* currentKey_;
+    CGridItem* gridItem_;    // owned by the chart
     CTraceItem* traceItem_;  // owned by the chart
     QMetaObject::Connection placeOnResize_;
     TrendTraces traces_;

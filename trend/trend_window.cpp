@@ -121,6 +121,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     chart_->SetColors(ChartColorsFor(palette()));
     // Small enough to fit beside the main window on a small screen.
     view_->setMinimumSize(480, 280);
+    // Nothing in the chart is drawn antialiased, so a redraw of the traces need repaint only their
+    // plot area, not a margin around it that reaches into the axes' labels.
+    view_->setOptimizationFlags(QGraphicsView::DontAdjustForAntialiasing |
+                                QGraphicsView::DontSavePainterState);
 
     auto* summary = new QGridLayout;
     summary->addWidget(coverage_, 0, 0);
@@ -231,15 +235,14 @@ void CTrendWindow::Redraw() {
     // Columns two pixels wide look the same and halve the points the chart has to draw.
     const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width() / 2));
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
-    // Series and axes change one after the other; the view paints once, with all of it.
-    view_->setUpdatesEnabled(false);
+    // Traces and axes change one after the other; the scene gathers what they touched and the view
+    // paints it once, after this, over the plot area alone unless an axis changed.
     chart_->Show(RecentTraces(history_, now, span.spanMs, columns),
                  RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
                                   separator_),
                  span.style);
     // New axis ranges change the layout; done now, it is in the same paint rather than the next.
     view_->chart()->layout()->activate();
-    view_->setUpdatesEnabled(true);
 }
 
 QString CTrendWindow::SummaryText(int row, int column) const {
