@@ -2,12 +2,13 @@
 // tolvex_soak: runs the real tolvexusb on a pseudo-terminal fed by tolvexusb-sim and reports frames
 // sent and shown, the time from a frame's last byte on the line to its text on the display, the
 // program's CPU time and peak memory beside a bare Qt dialog with the same timers, and start-up
-// time. With --trend-seconds it runs the meter's pace twice more, the trend window closed and then
+// time beside that dialog's (offscreen, or on --startup-platform's, "xcb" on an X display). With
+// --trend-seconds it runs the meter's pace twice more, the trend window closed and then
 // open (on its default span, or on --trend-span's), and compares the two; --no-current-every N
 // leaves every Nth frame without a current value. See docs/performance.md.
 //
-//   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--trend-seconds S]
-//               [--trend-span "Last 1 minute"] [--no-current-every N]
+//   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--startup-platform NAME]
+//               [--trend-seconds S] [--trend-span "Last 1 minute"] [--no-current-every N]
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
@@ -53,7 +54,9 @@ std::string Here() {
 std::unique_ptr<ChildProgram> StartGui(const std::string& binary, const std::string& probe,
                                        const TestProfile& box, const std::string& log,
                                        QProcessEnvironment extraEnv = {}) {
-    extraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!extraEnv.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+        extraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     extraEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), box.ConfigHome());
     extraEnv.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(probe));
     extraEnv.insert(QStringLiteral("TOLVEX_PROBE_LOG"), QString::fromStdString(log));
@@ -286,24 +289,40 @@ double CpuPerSecond(const StreamResult& r) {
     return (r.program.cpuSeconds - r.programStart.cpuSeconds) / r.wallSeconds;
 }
 
-// Exec to the window shown (after its first paint), offscreen; milliseconds, one per run.
-std::vector<double> StartupTimes(const Paths& paths, const std::string& binary, int runs) {
-    std::vector<double> ms;
+struct StartupTimes {
+    std::vector<double> program, floor;  // milliseconds, one per run
+};
+
+// Exec to the window shown (after its first paint) on `platform`, the program and the bare dialog
+// taking turns, so that a change in the machine's load falls on both alike.
+StartupTimes MeasureStartups(const Paths& paths, const std::string& platform, int runs) {
+    StartupTimes times;
     TestProfile box;
     box.LinkPort(1, "/nonexistent-meter-line");
-    const std::string root = box.WorkDir().toStdString();
-    for (int i = 0; i < runs; ++i) {
-        const std::string log = root + "/startup" + std::to_string(i) + ".log";
-        QProcessEnvironment exitOnShown;
-        exitOnShown.insert(QStringLiteral("TOLVEX_PROBE_EXIT_ON_SHOWN"), QStringLiteral("1"));
+    const std::string log = box.WorkDir().toStdString() + "/startup.log";
+    QProcessEnvironment exitOnShown;
+    exitOnShown.insert(QStringLiteral("TOLVEX_PROBE_EXIT_ON_SHOWN"), QStringLiteral("1"));
+    exitOnShown.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromStdString(platform));
+    const auto once = [&](const std::string& binary, std::vector<double>& ms) {
+        std::remove(log.c_str());
         const long long start = NowNs();
         StartGui(binary, paths.probe, box, log, exitOnShown)->Wait();
         const std::vector<ProbeEvent> shown = ReadProbe(log, 'S');
         if (!shown.empty()) {
             ms.push_back(static_cast<double>(shown.front().ns - start) / 1e6);
         }
+    };
+    for (int i = 0; i < runs; ++i) {
+        // Each goes first in every other round.
+        if (i % 2 == 0) {
+            once(paths.program, times.program);
+            once(paths.floor, times.floor);
+        } else {
+            once(paths.floor, times.floor);
+            once(paths.program, times.program);
+        }
     }
-    return ms;
+    return times;
 }
 
 void PrintStartup(const char* what, const std::vector<double>& ms) {
@@ -312,6 +331,16 @@ void PrintStartup(const char* what, const std::vector<double>& ms) {
         std::printf(" %.0f", m);
     }
     std::printf("  median %.1f\n", Percentile(ms, 50));
+}
+
+void PrintStartups(const std::string& platform, const StartupTimes& times) {
+    std::printf("start-up to the first paint (%s):\n", platform.c_str());
+    PrintStartup("tolvexusb", times.program);
+    PrintStartup("bare dialog", times.floor);
+    if (!times.program.empty() && !times.floor.empty()) {
+        std::printf("start-up ratio of the medians: %.2f\n",
+                    Percentile(times.program, 50) / Percentile(times.floor, 50));
+    }
 }
 
 }  // namespace
@@ -370,8 +399,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.startupRuns > 0) {
-        PrintStartup("tolvexusb", StartupTimes(paths, paths.program, o.startupRuns));
-        PrintStartup("bare dialog", StartupTimes(paths, paths.floor, o.startupRuns));
+        PrintStartups(o.startupPlatform, MeasureStartups(paths, o.startupPlatform, o.startupRuns));
     }
     return clean ? 0 : 1;
 }

@@ -11,7 +11,8 @@ namespace {
 bool Usage() {
     std::fprintf(stderr,
                  "usage: tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] "
-                 "[--trend-seconds S] [--trend-span TEXT] [--no-current-every N]\n");
+                 "[--startup-platform NAME] [--trend-seconds S] [--trend-span TEXT] "
+                 "[--no-current-every N]\n");
     return false;
 }
 
@@ -22,6 +23,7 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
         kSeconds = 256,
         kFastFrames,
         kStartupRuns,
+        kStartupPlatform,
         kTrendSeconds,
         kTrendSpan,
         kNoCurrentEvery
@@ -30,6 +32,7 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
         {"seconds", required_argument, nullptr, kSeconds},
         {"fast-frames", required_argument, nullptr, kFastFrames},
         {"startup-runs", required_argument, nullptr, kStartupRuns},
+        {"startup-platform", required_argument, nullptr, kStartupPlatform},
         {"trend-seconds", required_argument, nullptr, kTrendSeconds},
         {"trend-span", required_argument, nullptr, kTrendSpan},
         {"no-current-every", required_argument, nullptr, kNoCurrentEvery},
@@ -49,6 +52,9 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
                 break;
             case kStartupRuns:
                 options.startupRuns = std::atoi(optarg);
+                break;
+            case kStartupPlatform:
+                options.startupPlatform = optarg;
                 break;
             case kTrendSeconds:
                 options.trendSeconds = std::atof(optarg);

@@ -5,12 +5,13 @@
 #include <string>
 
 struct SoakOptions {
-    double seconds = 0;        // --seconds: at the meter's pace
-    long long fastFrames = 0;  // --fast-frames: as fast as the program reads
-    int startupRuns = 0;       // --startup-runs
-    double trendSeconds = 0;   // --trend-seconds: trend window closed, then open
-    std::string trendSpan;     // --trend-span: its choice ("Last 1 minute"); empty: the default
-    int noCurrentEvery = 0;    // --no-current-every N: every Nth frame without a current value
+    double seconds = 0;                         // --seconds: at the meter's pace
+    long long fastFrames = 0;                   // --fast-frames: as fast as the program reads
+    int startupRuns = 0;                        // --startup-runs
+    std::string startupPlatform = "offscreen";  // --startup-platform: "xcb" on an X display
+    double trendSeconds = 0;                    // --trend-seconds: trend window closed, then open
+    std::string trendSpan;   // --trend-span: its choice ("Last 1 minute"); empty: the default
+    int noCurrentEvery = 0;  // --no-current-every N: every Nth frame without a current value
 };
 
 // False on bad use, after printing the usage to standard error.
