@@ -233,6 +233,9 @@ void CMeterDialog::OnOptions() {
     const int previousPort = session_.Settings().port;
     session_.UseSettings(chosen);
     SaveSettings(chosen);
+    if (trendWindow_ != nullptr) {
+        trendWindow_->SetSeparator(chosen.separator);
+    }
 
     if (chosen.port != previousPort) {
         session_.OpenPort(chosen.port);

@@ -2,11 +2,19 @@
 #include "meter/reading_si.h"
 
 #include <charconv>
+#include <cmath>
 #include <iterator>
 
 #include "meter/value_format.h"
 
 namespace {
+
+struct PrefixRow {
+    double below;  // for values whose largest magnitude is under this
+    SiPrefix prefix;
+};
+
+constexpr PrefixRow kPrefixRows[] = {{1.0, {-3, "m"}}, {INFINITY, {0, ""}}};
 
 std::int64_t PowerOfTen(int n) {
     std::int64_t p = 1;
@@ -31,6 +39,18 @@ std::int64_t ExactValue::CountAt(int finerExponent) const {
 bool operator<(const ExactValue& a, const ExactValue& b) {
     const int common = a.exponent < b.exponent ? a.exponent : b.exponent;
     return a.CountAt(common) < b.CountAt(common);
+}
+
+const SiPrefix& PrefixFor(double largestMagnitude) {
+    const PrefixRow* row = std::begin(kPrefixRows);
+    while (!(largestMagnitude < row->below) && row + 1 != std::end(kPrefixRows)) {
+        ++row;
+    }
+    return row->prefix;
+}
+
+ExactValue InPrefixedUnit(const ExactValue& value, const SiPrefix& prefix) {
+    return {value.count, value.exponent - prefix.exponent};
 }
 
 SiReading ToSiUnits(const MeterReading& reading) {

@@ -20,6 +20,18 @@ struct ExactValue {
 
 bool operator<(const ExactValue& a, const ExactValue& b);
 
+// The SI prefix that a run of values reads best in, chosen by the largest magnitude among them:
+// milli below one (1.96 mA, not 0.00196 A).
+struct SiPrefix {
+    int exponent;        // power of ten of the prefixed unit: -3 for milli
+    const char* symbol;  // "m", or "" for none
+};
+
+const SiPrefix& PrefixFor(double largestMagnitude);
+
+// `value` counted in the prefixed unit, every digit kept: 0.00194 in milli is 1.94.
+ExactValue InPrefixedUnit(const ExactValue& value, const SiPrefix& prefix);
+
 struct SiReading {
     ExactValue volts;
     char voltageMark = '~';

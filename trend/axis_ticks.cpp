@@ -5,16 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "meter/reading_si.h"
+
 namespace {
-
-struct UnitPrefix {
-    double below;  // used for values whose largest magnitude is under this
-    double factor;
-    const char* prefix;
-};
-
-// Values under 1 read better in milli: 1.96 mA, not 0.00196 A.
-constexpr UnitPrefix kPrefixes[] = {{1.0, 1e3, "m"}, {INFINITY, 1.0, ""}};
 
 constexpr double kMantissas[] = {1.0, 2.0, 2.5, 5.0};
 constexpr int kFewestSteps = 4;
@@ -56,19 +49,19 @@ struct Scaled {
 };
 
 Scaled ScaledExtent(const ValueExtent& extent, const char* unit) {
-    double low = extent.any ? extent.low : 0.0;
-    double high = extent.any ? extent.high : 1.0;
-    const double largest = std::max(std::fabs(low), std::fabs(high));
+    // Nothing to show yet: a plain 0 to 1 in the unit itself.
+    if (!extent.any) {
+        return {0.0, 1.0, 1.0, unit};
+    }
+    double low = extent.low;
+    double high = extent.high;
+    const SiPrefix& prefix = PrefixFor(std::max(std::fabs(low), std::fabs(high)));
     // A flat trace still gets an axis that shows where it lies.
     const double margin = high > low ? (high - low) * 0.05 : std::max(std::fabs(high), 1e-3) * 0.01;
     low -= margin;
     high += margin;
-    const UnitPrefix* prefix = std::begin(kPrefixes);
-    while (largest >= prefix->below) {
-        ++prefix;
-    }
-    return {low * prefix->factor, high * prefix->factor, prefix->factor,
-            std::string(prefix->prefix) + unit};
+    const double factor = std::pow(10.0, -prefix.exponent);
+    return {low * factor, high * factor, factor, std::string(prefix.symbol) + unit};
 }
 
 // `steps` round steps from a multiple of the step that cover low to high.

@@ -163,6 +163,14 @@ void CTrendChart::SetColors(const ChartColors& colors) {
     traceItem_->SetColors(colors.lines);
 }
 
+void CTrendChart::SetSeparator(char separator) {
+    separator_ = separator;
+    values_ = PairedValueAxes(ExtentOf(traces_.voltage), ExtentOf(traces_.current), separator_);
+    ApplyScale(voltageAxis_, values_.voltage);
+    ApplyScale(currentAxis_, values_.current);
+    PlaceTraces();
+}
+
 void CTrendChart::Show(const TrendTraces& traces, const AxisScale& time, TraceStyle style) {
     traces_ = traces;
     if (!(time == time_)) {
@@ -171,7 +179,9 @@ void CTrendChart::Show(const TrendTraces& traces, const AxisScale& time, TraceSt
     }
     const ValueExtent voltage = ExtentOf(traces.voltage);
     const ValueExtent current = ExtentOf(traces.current);
-    if (!StillFits(values_.voltage, voltage) || !StillFits(values_.current, current)) {
+    // A channel without values keeps its axis, but with nothing in view both show 0 to 1.
+    const bool nothing = !voltage.any && !current.any;
+    if (nothing || !StillFits(values_.voltage, voltage) || !StillFits(values_.current, current)) {
         const ValueAxisPair next = PairedValueAxes(voltage, current, separator_);
         if (!(next.voltage == values_.voltage)) {
             ApplyScale(voltageAxis_, next.voltage);

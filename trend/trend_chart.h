@@ -42,6 +42,8 @@ class CTrendChart {
     // Replaces what is drawn: the traces over the time axis `time`.
     void Show(const TrendTraces& traces, const AxisScale& time, TraceStyle style);
     void SetColors(const ChartColors& colors);
+    // The value axes labelled anew in `separator`; the time axis comes with the next Show().
+    void SetSeparator(char separator);
 
     QChart* Chart() const { return chart_; }
     // What is drawn, as given to Show().

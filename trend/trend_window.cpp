@@ -16,8 +16,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <iterator>
 
 #include "meter/reading_si.h"
@@ -49,7 +51,11 @@ constexpr TrendSpan kSpans[] = {
 };
 
 constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
-constexpr const char* kSummaryRows[] = {"Voltage (V)", "Current (A)"};
+struct SummaryRow {
+    const char* channel;
+    const char* unit;
+};
+constexpr SummaryRow kSummaryRows[] = {{"Voltage", "V"}, {"Current", "A"}};
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
 // The saved image's time axis is in clock times; x counts seconds from its left edge.
 constexpr TimeAxis kSeconds{1000.0, "s"};
@@ -58,6 +64,12 @@ constexpr int kNoteMs = 8000;
 
 QString ClockText(std::int64_t ms) {
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString SummaryRowTitle(const SummaryRow& row, const SiPrefix& prefix) {
+    return QStringLiteral("%1 (%2%3)")
+        .arg(QString::fromLatin1(row.channel), QString::fromLatin1(prefix.symbol),
+             QString::fromLatin1(row.unit));
 }
 
 QString CannotWriteText(const QString& path, const QString& reason) {
@@ -77,6 +89,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       coverage_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
+      emptyView_(new QLabel(QStringLiteral("No readings in view"))),
       noteExpiry_(new QTimer(this)),
       refresh_(new QTimer(this)) {
     setWindowTitle(kTitle);
@@ -133,7 +146,9 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
                            Qt::AlignRight);
     }
     for (int row = 0; row < 2; ++row) {
-        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryRows[row])), row + 1, 0);
+        // In the unit itself until there are values to choose a prefix for.
+        summaryTitles_[row] = new QLabel(SummaryRowTitle(kSummaryRows[row], PrefixFor(1.0)));
+        summary->addWidget(summaryTitles_[row], row + 1, 0);
         for (int column = 0; column < 4; ++column) {
             summary_[row][column] = new QLabel;
             summary->addWidget(summary_[row][column], row + 1, column + 1, Qt::AlignRight);
@@ -146,7 +161,16 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     notes->addWidget(pausedLabel_, 1);
     notes->addWidget(note_, 1);
     layout->addLayout(notes);
-    layout->addWidget(view_, 1);
+    // Over the middle of the chart, in the chart's text colour, letting the mouse through.
+    emptyView_->setAlignment(Qt::AlignCenter);
+    emptyView_->setForegroundRole(QPalette::Text);
+    emptyView_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* plot = new QStackedLayout;
+    plot->setStackingMode(QStackedLayout::StackAll);
+    plot->addWidget(view_);
+    plot->addWidget(emptyView_);
+    plot->setCurrentWidget(emptyView_);
+    layout->addLayout(plot, 1);
     layout->addLayout(summary);
     resize(960, 600);
 
@@ -205,6 +229,14 @@ void CTrendWindow::ResetStats() {
     StartSummary(QDateTime::currentMSecsSinceEpoch(), QStringLiteral("Reset at "));
 }
 
+void CTrendWindow::SetSeparator(char separator) {
+    separator_ = separator;
+    chart_->SetSeparator(separator);
+    // What the view shows, paused or not, again.
+    ShowInChart(chart_->Traces());
+    WriteSummary();
+}
+
 void CTrendWindow::StartSummary(std::int64_t sinceMs, const QString& what) {
     stats_.Reset();
     coverage_->setText(QStringLiteral("Summary since %1%2").arg(what, ClockText(sinceMs)));
@@ -229,24 +261,33 @@ void CTrendWindow::TakeNewSamples() {
 }
 
 void CTrendWindow::Redraw() {
-    const TrendSpan& span = kSpans[spanIndex_];
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     shownAtMs_ = now;
     // Columns two pixels wide look the same and halve the points the chart has to draw.
     const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width() / 2));
+    ShowInChart(RecentTraces(history_, now, kSpans[spanIndex_].spanMs, columns));
+}
+
+void CTrendWindow::ShowInChart(const TrendTraces& traces) {
+    const TrendSpan& span = kSpans[spanIndex_];
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
     // Traces and axes change one after the other; the scene gathers what they touched and the view
     // paints it once, after this, over the plot area alone unless an axis changed.
-    chart_->Show(RecentTraces(history_, now, span.spanMs, columns),
+    chart_->Show(traces,
                  RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
                                   separator_),
                  span.style);
     // New axis ranges change the layout; done now, it is in the same paint rather than the next.
     view_->chart()->layout()->activate();
+    emptyView_->setVisible(!chart_->Traces().voltage.any && !chart_->Traces().current.any);
 }
 
 QString CTrendWindow::SummaryText(int row, int column) const {
     return summary_[row][column]->text();
+}
+
+QString CTrendWindow::SummaryTitle(int row) const {
+    return summaryTitles_[row]->text();
 }
 
 QString CTrendWindow::CoverageText() const {
@@ -261,15 +302,33 @@ QString CTrendWindow::NoteText() const {
     return note_->isVisible() ? note_->text() : QString();
 }
 
+QString CTrendWindow::EmptyViewText() const {
+    return emptyView_->isVisible() ? emptyView_->text() : QString();
+}
+
 void CTrendWindow::ShowSummary() {
-    const CValueStats* stats[] = {&stats_.Voltage(), &stats_.Current()};
+    shownStats_ = stats_;
+    WriteSummary();
+}
+
+void CTrendWindow::WriteSummary() {
+    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current()};
     for (int row = 0; row < 2; ++row) {
-        const auto text = [this](const std::optional<ExactValue>& v) {
-            QString t = v ? QString::fromStdString(FormatExact(*v)) : QStringLiteral("-");
-            return t.replace(QLatin1Char('.'), QLatin1Char(separator_));
-        };
-        const QString texts[] = {QString::number(stats[row]->Count()), text(stats[row]->Min()),
-                                 text(stats[row]->Max()), text(stats[row]->Mean())};
+        const CValueStats& values = *stats[row];
+        QString texts[] = {QString::number(values.Count()), QStringLiteral("-"),
+                           QStringLiteral("-"), QStringLiteral("-")};
+        // Nothing counted (since Reset, say) leaves the title in the unit it had.
+        if (values.Count() > 0) {
+            const SiPrefix& prefix = PrefixFor(
+                std::max(std::fabs(values.Min()->ToDouble()), std::fabs(values.Max()->ToDouble())));
+            summaryTitles_[row]->setText(SummaryRowTitle(kSummaryRows[row], prefix));
+            const ExactValue shown[] = {*values.Min(), *values.Max(), *values.Mean()};
+            for (int column = 1; column < 4; ++column) {
+                texts[column] =
+                    QString::fromStdString(FormatExact(InPrefixedUnit(shown[column - 1], prefix)))
+                        .replace(QLatin1Char('.'), QLatin1Char(separator_));
+            }
+        }
         for (int column = 0; column < 4; ++column) {
             if (summary_[row][column]->text() != texts[column]) {
                 summary_[row][column]->setText(texts[column]);

@@ -18,13 +18,14 @@ class QLabel;
 class QPushButton;
 class QEvent;
 class QTimer;
+struct TrendTraces;
 
 class CTrendWindow : public QWidget {
     Q_OBJECT
 
   public:
     // `history` belongs to the main window and outlives this one; `separator` is the user's
-    // decimal separator for the summary.
+    // decimal separator for the axes and the summary.
     CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr);
     ~CTrendWindow() override;
 
@@ -41,6 +42,8 @@ class CTrendWindow : public QWidget {
     void SetSpanIndex(int index);
     void SetPaused(bool paused);
     void ResetStats();
+    // Axes and summary in a newly chosen separator at once, what they show unchanged.
+    void SetSeparator(char separator);
     // "trend-2026-12-24-1639.png": what the file dialogs offer, named for the present minute.
     static QString DefaultFileName(std::int64_t nowMs, const char* extension);
 
@@ -49,10 +52,14 @@ class CTrendWindow : public QWidget {
     QChartView* ChartView() const { return view_; }
     const CTrendChart& Chart() const { return *chart_; }
     QString SummaryText(int row, int column) const;
+    // "Current (mA)": the row's channel and the unit its values are in.
+    QString SummaryTitle(int row) const;
     // What the summary covers, whether the view is paused, what was last saved.
     QString CoverageText() const;
     QString PausedText() const;
     QString NoteText() const;
+    // What the plot area says when it has nothing to draw.
+    QString EmptyViewText() const;
 
   protected:
     void changeEvent(QEvent* event) override;
@@ -64,7 +71,9 @@ class CTrendWindow : public QWidget {
     void StartSummary(std::int64_t sinceMs, const QString& what);
     void ShowNote(const QString& note);
     void Redraw();
+    void ShowInChart(const TrendTraces& traces);
     void ShowSummary();
+    void WriteSummary();
     void AskSaveImage();
     void AskExportCsv();
     // The file dialog offering the default name, then `write`; a note in the window when done.
@@ -75,6 +84,7 @@ class CTrendWindow : public QWidget {
     char separator_;
     std::uint64_t seen_;
     CReadingStats stats_;
+    CReadingStats shownStats_;  // what the summary shows: stats_ as of the last redraw
     int spanIndex_ = 1;
     bool paused_ = false;
     std::int64_t shownAtMs_ = 0;  // the present moment of what the view shows; 0: not drawn yet
@@ -83,10 +93,12 @@ class CTrendWindow : public QWidget {
     QPushButton* pause_;
     QChartView* view_;
     std::unique_ptr<CTrendChart> chart_;
+    QLabel* summaryTitles_[2] = {};
     QLabel* summary_[2][4] = {};
     QLabel* coverage_;
     QLabel* pausedLabel_;
     QLabel* note_;
+    QLabel* emptyView_;
     QTimer* noteExpiry_;
     QTimer* refresh_;
 };

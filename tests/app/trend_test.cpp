@@ -3,11 +3,15 @@
 // carries on exactly as without it.
 
 #include <QAction>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
 
 #include "meter/reading_si.h"
+#include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "trend/trend_chart.h"
 
@@ -75,6 +79,65 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->TrendWindow() == nullptr; }, kWaitMs));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->TimersRunning());
+}
+
+// A separator chosen in Options while the trend window is open reaches its axes and summary at
+// once, running or paused; a paused view shows what it showed, only in the new separator.
+TEST_F(MeterDialogTest, ASeparatorChosenInOptionsReachesTheOpenTrendWindow) {
+    Start();
+    dialog->OnTrend();
+    CTrendWindow* trend = dialog->TrendWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(trend));
+    trend->SetSpanIndex(0);
+    const struct {
+        const char* name;
+        bool paused;
+        int button;
+        QChar separator;
+    } cases[] = {
+        {"running, to comma", false, Id::kComma, ','},
+        {"paused, to dot", true, Id::kDot, '.'},
+        {"paused, to comma", true, Id::kComma, ','},
+    };
+    for (const auto& c : cases) {
+        dialog->Session().ProcessFrame(SampleFrame(false, 1));
+        trend->SetPaused(c.paused);
+        dialog->Session().ProcessFrame(SampleFrame(false, 2));
+        trend->Refresh();
+        const QString count = trend->SummaryText(0, 0);
+        const QString mean = trend->SummaryText(1, 3);
+        const std::size_t drawn = trend->Chart().Traces().voltage.segments.front().points.size();
+        WhenModal([&](QWidget* w) {
+            auto* options = qobject_cast<COptionsDialog*>(w);
+            if (options != nullptr) {
+                Click(options->Control(c.button));
+                Click(options->Control(Id::kOk));
+            }
+            return options != nullptr;
+        });
+        dialog->OnOptions();
+        ASSERT_EQ(dialog->Session().Settings().separator, c.separator.toLatin1()) << c.name;
+
+        const QChar other = c.separator == '.' ? ',' : '.';
+        QStringList shown;
+        for (QAbstractAxis* axis : trend->ChartView()->chart()->axes()) {
+            if (axis->alignment() != Qt::AlignBottom) {  // the time axis counts whole units
+                shown << qobject_cast<QCategoryAxis*>(axis)->categoriesLabels();
+            }
+        }
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < 4; ++column) {
+                shown << trend->SummaryText(row, column);
+            }
+        }
+        for (const QString& text : shown) {
+            EXPECT_TRUE(text.contains(c.separator) && !text.contains(other))
+                << c.name << ": " << text.toStdString();
+        }
+        EXPECT_EQ(trend->SummaryText(0, 0), count) << c.name;
+        EXPECT_EQ(QString(trend->SummaryText(1, 3)).replace(c.separator, other), mean) << c.name;
+        EXPECT_EQ(trend->Chart().Traces().voltage.segments.front().points.size(), drawn) << c.name;
+    }
 }
 
 // Everything the dialog shows and records for one scripted run: frames, quiet ticks, recording.

@@ -34,8 +34,10 @@
 
 namespace {
 
-MeterReading Reading(std::int32_t millivolts, std::int32_t current, char currentLetter = 'A') {
+MeterReading Reading(std::int32_t millivolts, std::int32_t current, char currentLetter = 'A',
+                     bool highCurrent = false) {
     MeterReading r;
+    r.highCurrent = highCurrent;
     r.voltageLetter = 'C';
     r.voltage = millivolts;
     r.voltageMark = '+';
@@ -188,6 +190,30 @@ TEST_F(TrendWindowTest, TickLabelsUseTheDecimalSeparatorAndAFittingUnit) {
     EXPECT_EQ(AxisLabels(window, "time (s)").front(), "-60");
 }
 
+// Readings only from 20 minutes ago: the shorter views have nothing to draw and say so, over plain
+// axes in the units themselves, and stop saying it once there is something.
+TEST_F(TrendWindowTest, AViewWithNothingInItSaysSoOverPlainAxes) {
+    AddRun(30, 20 * 60000, 2650);
+    CTrendWindow window(history, ',');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QStringList plain = {"0,00", "0,25", "0,50", "0,75", "1,00"};
+    const struct {
+        int span;
+        const char* text;
+    } views[] = {{0, "No readings in view"}, {2, ""}, {1, "No readings in view"}};
+    for (const auto& v : views) {
+        window.SetSpanIndex(v.span);
+        EXPECT_EQ(window.EmptyViewText(), v.text) << v.span;
+        EXPECT_EQ(AxisLabels(window, "voltage (V)") == plain, *v.text != '\0') << v.span;
+        EXPECT_EQ(AxisLabels(window, "current (A)") == plain, *v.text != '\0') << v.span;
+    }
+    history.Add(QDateTime::currentMSecsSinceEpoch(), Reading(2650, 200));
+    window.Refresh();
+    EXPECT_EQ(window.EmptyViewText(), "");
+    EXPECT_FALSE(AxisLabels(window, "current (mA)").isEmpty());
+}
+
 TEST_F(TrendWindowTest, ColoursFollowThePaletteWithContrastForBothLines) {
     AddRun(10, 0, 2650);
     CTrendWindow window(history, '.');
@@ -242,8 +268,8 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     EXPECT_EQ(window.SummaryText(0, 1), "-0,005");
     EXPECT_EQ(window.SummaryText(0, 2), "12,345");
     EXPECT_EQ(window.SummaryText(0, 3), "4,999");
-    EXPECT_EQ(window.SummaryText(1, 1), "0,00200");
-    EXPECT_EQ(window.SummaryText(1, 2), "0,1234");
+    EXPECT_EQ(window.SummaryText(1, 1), "2,00");  // mA
+    EXPECT_EQ(window.SummaryText(1, 2), "123,4");
 
     EXPECT_TRUE(window.PausedText().isEmpty());
     // At its narrowest, as beside the main window on a small screen: saying so widens nothing.
@@ -273,7 +299,59 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     history.Add(now + 40, Reading(7, 1));
     window.Refresh();
     EXPECT_EQ(window.SummaryText(0, 0), "1");
-    EXPECT_EQ(window.SummaryText(0, 3), "0,007");
+    EXPECT_EQ(window.SummaryText(0, 3), "7");
+}
+
+// Each row in the unit its largest value reads best in, as the axes choose it, every digit the
+// meter gave, the user's separator; a row with nothing counted keeps its title.
+TEST_F(TrendWindowTest, SummaryReadsInTheUnitThatFitsItsValues) {
+    const struct {
+        const char* name;
+        char separator;
+        std::vector<MeterReading> readings;
+        const char* rows[2][4];  // title, min, max, mean
+    } cases[] = {
+        {"volts and milliamperes",
+         ',',
+         {Reading(2650, 194), Reading(2700, 206)},
+         {{"Voltage (V)", "2,650", "2,700", "2,675"}, {"Current (mA)", "1,94", "2,06", "2,00"}}},
+        // The mean at the finest step seen, truncated: (0.00200 + 0.1234) / 2 A.
+        {"millivolts, two current ranges",
+         '.',
+         {Reading(650, 200), Reading(-5, 1234, 'C')},
+         {{"Voltage (mV)", "-5", "650", "322"}, {"Current (mA)", "2.00", "123.4", "62.70"}}},
+        {"amperes on the high input",
+         ',',
+         {Reading(12000, 500, 'C', true), Reading(12000, 1500, 'D', true)},
+         {{"Voltage (V)", "12,000", "12,000", "12,000"},
+          {"Current (A)", "0,500", "1,500", "1,000"}}},
+        {"one volt is volts",
+         ',',
+         {Reading(999, 0), Reading(1000, 0)},
+         {{"Voltage (V)", "0,999", "1,000", "0,999"}, {"Current (mA)", "0,00", "0,00", "0,00"}}},
+        {"no current value",
+         ',',
+         {Reading(650, 0, 'X')},
+         {{"Voltage (mV)", "650", "650", "650"}, {"Current (A)", "-", "-", "-"}}},
+    };
+    for (const auto& c : cases) {
+        CTrendHistory readings;
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        for (std::size_t i = 0; i < c.readings.size(); ++i) {
+            readings.Add(now - 1000 + static_cast<std::int64_t>(i), c.readings[i]);
+        }
+        CTrendWindow window(readings, c.separator);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Refresh();
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(window.SummaryTitle(row), c.rows[row][0]) << c.name;
+            for (int column = 1; column < 4; ++column) {
+                EXPECT_EQ(window.SummaryText(row, column), c.rows[row][column])
+                    << c.name << " row " << row << " column " << column;
+            }
+        }
+    }
 }
 
 TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
