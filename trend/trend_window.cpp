@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -165,12 +164,11 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     emptyView_->setAlignment(Qt::AlignCenter);
     emptyView_->setForegroundRole(QPalette::Text);
     emptyView_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* plot = new QStackedLayout;
-    plot->setStackingMode(QStackedLayout::StackAll);
-    plot->addWidget(view_);
-    plot->addWidget(emptyView_);
-    plot->setCurrentWidget(emptyView_);
+    auto* plot = new QGridLayout;
+    plot->addWidget(view_, 0, 0);
+    plot->addWidget(emptyView_, 0, 0);
     layout->addLayout(plot, 1);
+    emptyView_->raise();
     layout->addLayout(summary);
     resize(960, 600);
 
