@@ -10,7 +10,6 @@
 //   tolvex_bench_trend [--no-current-every N]
 
 #include <QApplication>
-#include <QChartView>
 #include <QDateTime>
 #include <QDialog>
 #include <QTest>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "trend/trend_history.h"
+#include "trend/trend_view.h"
 #include "trend/trend_window.h"
 
 namespace {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kRuns; ++i) {
             window.Refresh();
             // The paint the redraw asked for happens here.
-            window.ChartView()->viewport()->repaint();
+            window.View()->repaint();
         }
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;

@@ -10,9 +10,7 @@ set_name=${1:-test}
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6 qt6-charts-dev
-  # Qt Charts' CMake package needs Qt OpenGL's, which Debian 12 ships apart from qt6-base-dev.
-  libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6
   libgl-dev
   # Without a font the window shows no text.
   fonts-dejavu-core

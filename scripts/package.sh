@@ -49,7 +49,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 depend_names=$(sed 's/([^)]*)//g; s/,/\n/g' <<<"$depends" | tr -d ' ')
 # From dpkg-shlibdeps (the libraries the programs link) and the icon plugin named by hand.
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6charts6 libqt6svg6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6svg6; do
   grep -qxF -- "$lib" <<<"$depend_names" || fail "Depends lacks $lib: $depends"
 done
 

@@ -2,73 +2,60 @@
 #pragma once
 // Draws voltage and current traces on one chart with two value axes that share one grid, a legend
 // and the colours of the desktop; the trend window and tolvexusb-decode --plot both draw through
-// it.
+// it, with a plain painter.
 
-#include <QColor>
-#include <QObject>
 #include <QString>
+#include <cstdint>
 
 #include "trend/axis_ticks.h"
-#include "trend/grid_item.h"
-#include "trend/trace_item.h"
+#include "trend/chart_colors.h"
+#include "trend/chart_frame.h"
+#include "trend/trace_painter.h"
 #include "trend/trend_traces.h"
 
-class QCategoryAxis;
-class QChart;
-class QLineSeries;
-class QPalette;
-
-// What the chart is painted with, taken from a palette.
-struct ChartColors {
-    QColor background;
-    QColor text;
-    QColor grid;
-    TraceColors lines;
-};
-
-// The palette's base and text, and line colours with enough contrast against that base.
-ChartColors ChartColorsFor(const QPalette& palette);
-// The WCAG contrast ratio of two colours (1 to 21).
-double ContrastRatio(const QColor& a, const QColor& b);
+class QFont;
+class QPainter;
+class QRectF;
 
 class CTrendChart {
   public:
-    // Fills `chart` (not owned) with its axes, legend and traces; tick labels use `separator`.
-    CTrendChart(QChart* chart, char separator);
-    ~CTrendChart();
-    CTrendChart(const CTrendChart&) = delete;
-    CTrendChart& operator=(const CTrendChart&) = delete;
+    // Tick labels use `separator`; the colours start as the application palette's.
+    explicit CTrendChart(char separator);
 
-    // Replaces what is drawn: the traces over the time axis `time`.
-    void Show(const TrendTraces& traces, const AxisScale& time, TraceStyle style);
+    // Replaces what is drawn: the traces over the time axis `time`. The value axes change only
+    // when the traces no longer fit them.
+    void Show(TrendTraces traces, const AxisScale& time, TraceStyle style);
     void SetColors(const ChartColors& colors);
     // The value axes labelled anew in `separator`; the time axis comes with the next Show().
     void SetSeparator(char separator);
+    void SetTitle(const QString& title);
 
-    QChart* Chart() const { return chart_; }
+    ChartLayout LayOut(const QRectF& bounds, const QFont& font) const;
+    // Everything but the traces; it changes only when FrameVersion() does.
+    void PaintFrame(QPainter& painter, const ChartLayout& layout) const;
+    void PaintTraces(QPainter& painter, const ChartLayout& layout) const;
+    // Counts the changes to the frame: axes, colours, title.
+    std::uint64_t FrameVersion() const { return frameVersion_; }
+
     // What is drawn, as given to Show().
     const TrendTraces& Traces() const { return traces_; }
     const AxisScale& TimeScale() const { return time_; }
     const AxisScale& VoltageScale() const { return values_.voltage; }
     const AxisScale& CurrentScale() const { return values_.current; }
     const ChartColors& Colors() const { return colors_; }
+    const QString& Title() const { return title_; }
 
   private:
-    void PlaceTraces();
+    ChartFrame Frame() const;
 
-    QChart* chart_;
     char separator_;
-    QCategoryAxis* timeAxis_;
-    QCategoryAxis* voltageAxis_;
-    QCategoryAxis* currentAxis_;
-    // Empty: they give the legend its entries.
-    QLineSeries* voltageKey_;
-    QLineSeries* currentKey_;
-    CGridItem* gridItem_;    // owned by the chart
-    CTraceItem* traceItem_;  // owned by the chart
-    QMetaObject::Connection placeOnResize_;
     TrendTraces traces_;
+    TraceStyle style_ = TraceStyle::kLine;
     AxisScale time_;
     ValueAxisPair values_;
     ChartColors colors_;
+    QString title_;
+    std::uint64_t frameVersion_ = 0;
+    // Kept between frames; painting a frame fills it.
+    mutable CChartTexts texts_;
 };

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_image.h"
 
-#include <QChart>
 #include <QDateTime>
-#include <QGraphicsLayout>
-#include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QPainter>
 #include <iterator>
 
@@ -20,27 +18,17 @@ constexpr std::int64_t kTicksWanted = 8;
 }  // namespace
 
 QImage RenderTrendImage(const TrendImage& image, const TrendTraces& traces, const AxisScale& time) {
-    QGraphicsScene scene;
-    auto* chart = new QChart;  // the scene owns it
-    scene.addItem(chart);
-    CTrendChart trend(chart, image.separator);
-    trend.SetColors(ChartColorsFor(image.palette));
-    if (!image.title.isEmpty()) {
-        QFont font = chart->titleFont();
-        font.setPointSizeF(font.pointSizeF() * 1.4);
-        chart->setTitleFont(font);
-        chart->setTitle(image.title);
-    }
-    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(image.size)));
-    trend.Show(traces, time, image.style);
-    chart->layout()->activate();
-
+    CTrendChart chart(image.separator);
+    chart.SetColors(ChartColorsFor(image.palette));
+    chart.SetTitle(image.title);
+    chart.Show(traces, time, image.style);
+    const ChartLayout layout =
+        chart.LayOut(QRectF(QPointF(0, 0), QSizeF(image.size)), QGuiApplication::font());
     QImage out(image.size, QImage::Format_RGB32);
-    out.fill(trend.Colors().background);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(QPointF(0, 0), QSizeF(image.size));
-    scene.render(&painter, area, area);
+    chart.PaintFrame(painter, layout);
+    chart.PaintTraces(painter, layout);
     painter.end();
     return out;
 }

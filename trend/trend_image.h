@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "trend/axis_ticks.h"
-#include "trend/trace_item.h"
+#include "trend/trace_painter.h"
 #include "trend/trend_traces.h"
 
 // Large enough to read on a page or a projector, whatever the window's size.

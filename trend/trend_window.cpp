@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_window.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +26,7 @@
 #include "trend/trend_image.h"
 #include "trend/trend_placement.h"
 #include "trend/trend_traces.h"
+#include "trend/trend_view.h"
 
 namespace {
 
@@ -55,6 +53,8 @@ struct SummaryRow {
     const char* unit;
 };
 constexpr SummaryRow kSummaryRows[] = {{"Voltage", "V"}, {"Current", "A"}};
+// Wider than any count or value the summary shows.
+const QString kWidestSummaryValue = QStringLiteral("-00000,0000 mA");
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
 // The saved image's time axis is in clock times; x counts seconds from its left edge.
 constexpr TimeAxis kSeconds{1000.0, "s"};
@@ -84,7 +84,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       seen_(history.Added()),
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
-      view_(new QChartView),
+      view_(new CTrendView(separator)),
       coverage_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
@@ -129,14 +129,9 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     bar->addWidget(saveImage);
     bar->addWidget(exportCsv);
 
-    chart_ = std::make_unique<CTrendChart>(view_->chart(), separator_);
-    chart_->SetColors(ChartColorsFor(palette()));
+    view_->SetColors(ChartColorsFor(palette()));
     // Small enough to fit beside the main window on a small screen.
     view_->setMinimumSize(480, 280);
-    // Nothing in the chart is drawn antialiased, so a redraw of the traces need repaint only their
-    // plot area, not a margin around it that reaches into the axes' labels.
-    view_->setOptimizationFlags(QGraphicsView::DontAdjustForAntialiasing |
-                                QGraphicsView::DontSavePainterState);
 
     auto* summary = new QGridLayout;
     summary->addWidget(coverage_, 0, 0);
@@ -149,7 +144,13 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
         summaryTitles_[row] = new QLabel(SummaryRowTitle(kSummaryRows[row], PrefixFor(1.0)));
         summary->addWidget(summaryTitles_[row], row + 1, 0);
         for (int column = 0; column < 4; ++column) {
-            summary_[row][column] = new QLabel;
+            auto* value = new QLabel;
+            // Of a fixed size, room for any value: a label that may change size lays out the
+            // whole window again at each new text.
+            value->setFixedSize(value->fontMetrics().horizontalAdvance(kWidestSummaryValue),
+                                value->sizeHint().height());
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            summary_[row][column] = value;
             summary->addWidget(summary_[row][column], row + 1, column + 1, Qt::AlignRight);
         }
     }
@@ -196,6 +197,10 @@ void CTrendWindow::PlaceBeside(const QWidget& main) {
 
 CTrendWindow::~CTrendWindow() = default;
 
+const CTrendChart& CTrendWindow::Chart() const {
+    return view_->Chart();
+}
+
 void CTrendWindow::SetSpanIndex(int index) {
     if (index < 0 || index >= static_cast<int>(std::size(kSpans))) {
         return;
@@ -229,9 +234,9 @@ void CTrendWindow::ResetStats() {
 
 void CTrendWindow::SetSeparator(char separator) {
     separator_ = separator;
-    chart_->SetSeparator(separator);
+    view_->SetSeparator(separator);
     // What the view shows, paused or not, again.
-    ShowInChart(chart_->Traces());
+    ShowInChart(Chart().Traces());
     WriteSummary();
 }
 
@@ -262,22 +267,19 @@ void CTrendWindow::Redraw() {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     shownAtMs_ = now;
     // Columns two pixels wide look the same and halve the points the chart has to draw.
-    const int columns = std::max(1, static_cast<int>(view_->chart()->plotArea().width() / 2));
+    const int columns = std::max(1, static_cast<int>(view_->PlotArea().width() / 2));
     ShowInChart(RecentTraces(history_, now, kSpans[spanIndex_].spanMs, columns));
 }
 
 void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     const TrendSpan& span = kSpans[spanIndex_];
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
-    // Traces and axes change one after the other; the scene gathers what they touched and the view
-    // paints it once, after this, over the plot area alone unless an axis changed.
-    chart_->Show(traces,
-                 RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
-                                  separator_),
-                 span.style);
-    // New axis ranges change the layout; done now, it is in the same paint rather than the next.
-    view_->chart()->layout()->activate();
-    emptyView_->setVisible(!chart_->Traces().voltage.any && !chart_->Traces().current.any);
+    // Painted once, after this, over the plot area alone unless an axis changed.
+    view_->Show(traces,
+                RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
+                                 separator_),
+                span.style);
+    emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
 }
 
 QString CTrendWindow::SummaryText(int row, int column) const {
@@ -397,7 +399,7 @@ void CTrendWindow::AskAndWrite(const QString& caption, const char* extension, co
 void CTrendWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        chart_->SetColors(ChartColorsFor(palette()));
+        view_->SetColors(ChartColorsFor(palette()));
     }
 }
 

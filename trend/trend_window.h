@@ -6,13 +6,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "meter/reading_stats.h"
 
 class CTrendChart;
 class CTrendHistory;
-class QChartView;
+class CTrendView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -49,8 +48,8 @@ class CTrendWindow : public QWidget {
 
     const CValueStats& VoltageStats() const { return stats_.Voltage(); }
     const CValueStats& CurrentStats() const { return stats_.Current(); }
-    QChartView* ChartView() const { return view_; }
-    const CTrendChart& Chart() const { return *chart_; }
+    CTrendView* View() const { return view_; }
+    const CTrendChart& Chart() const;
     QString SummaryText(int row, int column) const;
     // "Current (mA)": the row's channel and the unit its values are in.
     QString SummaryTitle(int row) const;
@@ -91,8 +90,7 @@ class CTrendWindow : public QWidget {
 
     QComboBox* span_;
     QPushButton* pause_;
-    QChartView* view_;
-    std::unique_ptr<CTrendChart> chart_;
+    CTrendView* view_;
     QLabel* summaryTitles_[2] = {};
     QLabel* summary_[2][4] = {};
     QLabel* coverage_;

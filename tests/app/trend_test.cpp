@@ -3,9 +3,6 @@
 // carries on exactly as without it.
 
 #include <QAction>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -120,9 +117,11 @@ TEST_F(MeterDialogTest, ASeparatorChosenInOptionsReachesTheOpenTrendWindow) {
 
         const QChar other = c.separator == '.' ? ',' : '.';
         QStringList shown;
-        for (QAbstractAxis* axis : trend->ChartView()->chart()->axes()) {
-            if (axis->alignment() != Qt::AlignBottom) {  // the time axis counts whole units
-                shown << qobject_cast<QCategoryAxis*>(axis)->categoriesLabels();
+        // The value axes; the time axis counts whole units.
+        for (const AxisScale* scale :
+             {&trend->Chart().VoltageScale(), &trend->Chart().CurrentScale()}) {
+            for (const AxisTick& tick : scale->ticks) {
+                shown << QString::fromStdString(tick.label);
             }
         }
         for (int row = 0; row < 2; ++row) {

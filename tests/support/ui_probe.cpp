@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
@@ -88,11 +87,6 @@ void PickTrendSpan() {
     }
 }
 
-bool InTrendWindow(QObject* watched) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    return widget != nullptr && widget->window()->windowTitle() == kTrendTitle;
-}
-
 void OnShown() {
     Log("S " + std::to_string(NowNs()) + "\n");
     if (std::getenv("TOLVEX_PROBE_EXIT_ON_SHOWN") != nullptr) {
@@ -109,9 +103,7 @@ void OnShown() {
 class MainWindowShown : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // The chart is drawn into the viewport of its graphics view.
-        if (event->type() == QEvent::Paint && InTrendWindow(watched) &&
-            qobject_cast<QGraphicsView*>(watched->parent()) != nullptr) {
+        if (event->type() == QEvent::Paint && watched->inherits("CTrendView")) {
             Log("P " + std::to_string(NowNs()) + "\n");
         }
         if (!trendShown_ && event->type() == QEvent::Expose) {

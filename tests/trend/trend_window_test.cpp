@@ -6,21 +6,16 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QLegend>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QValueAxis>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -31,6 +26,7 @@
 #include "trend/trend_chart.h"
 #include "trend/trend_history.h"
 #include "trend/trend_image.h"
+#include "trend/trend_view.h"
 
 namespace {
 
@@ -62,13 +58,30 @@ std::vector<std::vector<QPointF>> Drawn(const CTrendWindow& window, bool voltage
 }
 
 // The labels of the chart's axis titled `title`, as drawn.
-QStringList AxisLabels(const CTrendWindow& window, const QString& title) {
-    for (QAbstractAxis* axis : window.ChartView()->chart()->axes()) {
-        if (axis->titleText() == title) {
-            return qobject_cast<QCategoryAxis*>(axis)->categoriesLabels();
+QStringList AxisLabels(const CTrendWindow& window, const std::string& title) {
+    const CTrendChart& chart = window.Chart();
+    for (const AxisScale* scale :
+         {&chart.TimeScale(), &chart.VoltageScale(), &chart.CurrentScale()}) {
+        if (scale->title == title) {
+            QStringList labels;
+            for (const AxisTick& tick : scale->ticks) {
+                labels.append(QString::fromStdString(tick.label));
+            }
+            return labels;
         }
     }
     return {};
+}
+
+// How many pixels of `image` are exactly `color`.
+int PixelsOf(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == color.rgb() ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 class TrendWindowTest : public ::testing::Test {
@@ -138,10 +151,10 @@ TEST_F(TrendWindowTest, AGapAtTheLeftEdgeIsNotJoined) {
     EXPECT_NEAR(volts[0].front().y(), 2.7, 0.003);
 }
 
-// A full hour broken at every third frame by a quiet second and a half: what the chart holds does
+// A full hour broken at every third frame by a quiet second and a half: what the window holds does
 // not grow with the number of breaks.
-TEST_F(TrendWindowTest, TheChartsItemsDoNotGrowWithTheGaps) {
-    const auto itemsFor = [&](bool gaps) {
+TEST_F(TrendWindowTest, TheWindowsObjectsDoNotGrowWithTheGaps) {
+    const auto objectsFor = [&](bool gaps) {
         CTrendHistory full;
         const auto count = static_cast<int>(kTrendHistoryCapacity);
         std::vector<std::int64_t> times(count);
@@ -158,9 +171,9 @@ TEST_F(TrendWindowTest, TheChartsItemsDoNotGrowWithTheGaps) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.Refresh();
         EXPECT_GT(window.Chart().Traces().current.segments.size(), gaps ? 1000u : 0u);
-        return window.ChartView()->scene()->items().size();
+        return window.findChildren<QObject*>().size();
     };
-    EXPECT_EQ(itemsFor(true), itemsFor(false));
+    EXPECT_EQ(objectsFor(true), objectsFor(false));
 }
 
 TEST_F(TrendWindowTest, TickLabelsUseTheDecimalSeparatorAndAFittingUnit) {
@@ -233,10 +246,16 @@ TEST_F(TrendWindowTest, ColoursFollowThePaletteWithContrastForBothLines) {
         palette.setColor(QPalette::Base, p.base);
         palette.setColor(QPalette::Text, p.text);
         window.setPalette(palette);
-        const QChart* chart = window.ChartView()->chart();
-        EXPECT_EQ(chart->backgroundBrush().color(), p.base) << p.name;
-        EXPECT_EQ(chart->legend()->labelColor(), p.text) << p.name;
         const ChartColors& colors = window.Chart().Colors();
+        EXPECT_EQ(colors.background, p.base) << p.name;
+        EXPECT_EQ(colors.text, p.text) << p.name;
+        // What the view paints: the background, the legend and time axis in the text colour, the
+        // value axes and lines in theirs.
+        const QImage shown = window.View()->grab().toImage();
+        EXPECT_EQ(shown.pixel(1, 1), p.base.rgb()) << p.name;
+        for (const QColor& color : {colors.text, colors.lines.voltage, colors.lines.current}) {
+            EXPECT_GT(PixelsOf(shown, color), 100) << p.name << " " << color.name().toStdString();
+        }
         EXPECT_GE(ContrastRatio(colors.lines.voltage, p.base), 4.5) << p.name;
         EXPECT_GE(ContrastRatio(colors.lines.current, p.base), 4.5) << p.name;
         EXPECT_NE(colors.lines.voltage, colors.lines.current) << p.name;
