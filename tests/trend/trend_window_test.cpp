@@ -206,7 +206,7 @@ TEST_F(TrendWindowTest, TickLabelsUseTheDecimalSeparatorAndAFittingUnit) {
 // Readings only from 20 minutes ago: the shorter views have nothing to draw and say so, over plain
 // axes in the units themselves, and stop saying it once there is something.
 TEST_F(TrendWindowTest, AViewWithNothingInItSaysSoOverPlainAxes) {
-    AddRun(30, 20 * 60000, 2650);
+    AddRun(30, 1200000, 2650);  // ending 20 minutes ago
     CTrendWindow window(history, ',');
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
