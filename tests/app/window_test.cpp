@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "recording/record_file.h"
+#include "resources/resource_data.h"
 #include "resources/template_builder.h"
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
@@ -158,6 +159,8 @@ TEST_F(MeterDialogTest, FixedSizeWithMinimiseButtonIconAndCaption) {
     EXPECT_EQ(dialog->windowFlags() & Qt::WindowType_Mask, Qt::Window);
     EXPECT_FALSE(dialog->windowIcon().isNull());
     EXPECT_FALSE(dialog->windowIcon().pixmap(32, 32).isNull());
+    // One icon for every window that shows it, so that each of its sizes is drawn once.
+    EXPECT_EQ(dialog->windowIcon().cacheKey(), LoadResourceIcon(ResourceId::kAppIcon).cacheKey());
     // The template's rectangles in the units of the dialog's own font.
     const DialogBaseUnits units = BaseUnitsFor(dialog->font());
     EXPECT_EQ(dialog->size(), ToPixels(units, 0, 0, 168, 178).size());
