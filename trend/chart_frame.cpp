@@ -37,8 +37,10 @@ struct AxisSide {
 double WidestLabel(CChartTexts& texts, const QFont& font, const AxisScale& scale) {
     double widest = 0;
     for (const AxisTick& tick : scale.ticks) {
-        widest =
-            std::max(widest, texts.Get(QString::fromStdString(tick.label), font).size().width());
+        widest = std::max(widest,
+                          texts.Get(CChartTexts::kLabel, QString::fromStdString(tick.label), font)
+                              .size()
+                              .width());
     }
     return widest;
 }
@@ -62,15 +64,16 @@ void Rule(QPainter& painter, const QPointF& a, const QPointF& b, const QColor& c
     painter.fillRect(QRectF(from, to + QPointF(1, 1)), color);
 }
 
-// `text` with its centre at `centre`, turned by `rotation` degrees, in the painter's font.
-void DrawTitle(QPainter& painter, const QPointF& centre, double rotation, const QString& text) {
-    const QFontMetricsF metrics(painter.font());
-    const QPointF baseline(-metrics.horizontalAdvance(text) / 2,
-                           (metrics.ascent() - metrics.descent()) / 2);
+// `text` with its centre at `centre`, turned by `rotation` degrees.
+void DrawTitle(QPainter& painter, CChartTexts& texts, CChartTexts::Role role, const QFont& font,
+               const QPointF& centre, double rotation, const QString& text) {
+    const QStaticText& title = texts.Get(role, text, font);
+    const QSizeF size = title.size();
     painter.save();
+    painter.setFont(font);
     painter.translate(centre);
     painter.rotate(rotation);
-    painter.drawText(baseline, text);
+    painter.drawStaticText(QPointF(-size.width() / 2, -size.height() / 2), title);
     painter.restore();
 }
 
@@ -86,7 +89,8 @@ void PaintAxis(QPainter& painter, CChartTexts& texts, const ChartLayout& layout,
             continue;
         }
         Rule(painter, *at, *at + tick, axis.color);
-        const QStaticText& label = texts.Get(QString::fromStdString(t.label), layout.font);
+        const QStaticText& label =
+            texts.Get(CChartTexts::kLabel, QString::fromStdString(t.label), layout.font);
         const QSizeF size = label.size();
         // The label's near side, middle, on the anchor.
         const QPointF centre =
@@ -96,13 +100,9 @@ void PaintAxis(QPainter& painter, CChartTexts& texts, const ChartLayout& layout,
     }
     const double lineHeight = QFontMetricsF(layout.font).height();
     const double titleAt = kTickLength + 2 * kLabelGap + axis.labelDepth + lineHeight / 2;
-    QFont bold = layout.font;
-    bold.setBold(true);
-    painter.save();
-    painter.setFont(bold);
-    DrawTitle(painter, axis.edge.center() + axis.outward * titleAt, axis.rotation,
+    DrawTitle(painter, texts, CChartTexts::kAxisTitle, layout.axisTitleFont,
+              axis.edge.center() + axis.outward * titleAt, axis.rotation,
               QString::fromStdString(axis.scale.title));
-    painter.restore();
 }
 
 void PaintGrid(QPainter& painter, const ChartFrame& frame, const QRectF& plot) {
@@ -126,8 +126,10 @@ void PaintLegend(QPainter& painter, CChartTexts& texts, const ChartFrame& frame,
     const struct {
         const QStaticText& name;
         QColor color;
-    } keys[] = {{texts.Get(QStringLiteral("voltage"), layout.font), frame.colors.lines.voltage},
-                {texts.Get(QStringLiteral("current"), layout.font), frame.colors.lines.current}};
+    } keys[] = {{texts.Get(CChartTexts::kLabel, QStringLiteral("voltage"), layout.font),
+                 frame.colors.lines.voltage},
+                {texts.Get(CChartTexts::kLabel, QStringLiteral("current"), layout.font),
+                 frame.colors.lines.current}};
     const double spacing = QFontMetricsF(layout.font).height();
     double width = -spacing;
     for (const auto& key : keys) {
@@ -148,7 +150,8 @@ void PaintLegend(QPainter& painter, CChartTexts& texts, const ChartFrame& frame,
 
 ChartLayout LayOutChart(const ChartFrame& frame, const QRectF& bounds, const QFont& font,
                         CChartTexts& texts) {
-    ChartLayout layout{bounds, {}, font, font};
+    ChartLayout layout{bounds, {}, font, font, font};
+    layout.axisTitleFont.setBold(true);
     if (font.pointSizeF() > 0) {
         layout.titleFont.setPointSizeF(font.pointSizeF() * kTitleScale);
     } else {
@@ -200,28 +203,28 @@ void PaintChartFrame(QPainter& painter, const ChartFrame& frame, const ChartLayo
     PaintLegend(painter, texts, frame, layout);
 
     if (!frame.title.isEmpty()) {
-        painter.setFont(layout.titleFont);
         painter.setPen(frame.colors.text);
         const double top = layout.bounds.top() + metrics.height() * kMarginLines;
         DrawTitle(
-            painter,
+            painter, texts, CChartTexts::kTitle, layout.titleFont,
             QPointF(layout.bounds.center().x(), top + QFontMetricsF(layout.titleFont).height() / 2),
             0, frame.title);
     }
     painter.restore();
 }
 
-const QStaticText& CChartTexts::Get(const QString& text, const QFont& font) {
-    if (font != font_ || texts_.size() >= kMostTexts) {
-        texts_.clear();
-        font_ = font;
+const QStaticText& CChartTexts::Get(Role role, const QString& text, const QFont& font) {
+    Kept& kept = kept_[role];
+    if (font != kept.font || kept.texts.size() >= kMostTexts) {
+        kept.texts.clear();
+        kept.font = font;
     }
-    auto found = texts_.find(text);
-    if (found == texts_.end()) {
+    auto found = kept.texts.find(text);
+    if (found == kept.texts.end()) {
         QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.prepare(QTransform(), font);
-        found = texts_.insert(text, laid);
+        found = kept.texts.insert(text, laid);
     }
     return *found;
 }

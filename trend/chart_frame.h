@@ -29,6 +29,7 @@ struct ChartLayout {
     QRectF bounds;
     QRectF plot;  // on whole pixels
     QFont font;
+    QFont axisTitleFont;
     QFont titleFont;
     double legendTop = 0;
     // The widest tick label of the value axes, left and right.
@@ -36,16 +37,21 @@ struct ChartLayout {
     double rightLabels = 0;
 };
 
-// Tick labels and legend names laid out once and kept: when an axis moves, most of its labels stay
-// what they were.
+// The chart's texts laid out once and kept: when an axis moves, most of its labels stay what they
+// were, and the titles and legend stay the same.
 class CChartTexts {
   public:
-    // `text` laid out in `font`; the texts of another font are dropped.
-    const QStaticText& Get(const QString& text, const QFont& font);
+    enum Role { kLabel, kAxisTitle, kTitle, kRoles };
+
+    // `text` laid out in `font`; the role's texts in another font are dropped.
+    const QStaticText& Get(Role role, const QString& text, const QFont& font);
 
   private:
-    QFont font_;
-    QHash<QString, QStaticText> texts_;
+    struct Kept {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    Kept kept_[kRoles];
 };
 
 // The plot area is what the labels and titles, in `font`, leave of `bounds`.

@@ -206,6 +206,7 @@ void CTrendWindow::SetSpanIndex(int index) {
         return;
     }
     spanIndex_ = index;
+    ChooseTimeScale();
     if (span_->currentIndex() != index) {
         span_->setCurrentIndex(index);
     }
@@ -234,6 +235,7 @@ void CTrendWindow::ResetStats() {
 
 void CTrendWindow::SetSeparator(char separator) {
     separator_ = separator;
+    ChooseTimeScale();
     view_->SetSeparator(separator);
     // What the view shows, paused or not, again.
     ShowInChart(Chart().Traces());
@@ -271,14 +273,16 @@ void CTrendWindow::Redraw() {
     ShowInChart(RecentTraces(history_, now, kSpans[spanIndex_].spanMs, columns));
 }
 
-void CTrendWindow::ShowInChart(const TrendTraces& traces) {
+void CTrendWindow::ChooseTimeScale() {
     const TrendSpan& span = kSpans[spanIndex_];
     const TimeAxis& axis = TimeAxisFor(span.spanMs);
+    timeScale_ = RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
+                                  separator_);
+}
+
+void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     // Painted once, after this, over the plot area alone unless an axis changed.
-    view_->Show(traces,
-                RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
-                                 separator_),
-                span.style);
+    view_->Show(traces, timeScale_, kSpans[spanIndex_].style);
     emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "meter/reading_stats.h"
+#include "trend/axis_ticks.h"
 
 class CTrendChart;
 class CTrendHistory;
@@ -70,6 +71,8 @@ class CTrendWindow : public QWidget {
     void StartSummary(std::int64_t sinceMs, const QString& what);
     void ShowNote(const QString& note);
     void Redraw();
+    // The time axis of the span, in the separator: made once, not at every redraw.
+    void ChooseTimeScale();
     void ShowInChart(const TrendTraces& traces);
     void ShowSummary();
     void WriteSummary();
@@ -85,6 +88,7 @@ class CTrendWindow : public QWidget {
     CReadingStats stats_;
     CReadingStats shownStats_;  // what the summary shows: stats_ as of the last redraw
     int spanIndex_ = 1;
+    AxisScale timeScale_;
     bool paused_ = false;
     std::int64_t shownAtMs_ = 0;  // the present moment of what the view shows; 0: not drawn yet
 
