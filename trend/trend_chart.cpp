@@ -10,6 +10,10 @@ ValueExtent ExtentOf(const ChannelTrace& trace) {
     return {trace.any, trace.low, trace.high};
 }
 
+bool SameExtent(const ValueExtent& a, const ValueExtent& b) {
+    return a.any == b.any && a.low == b.low && a.high == b.high;
+}
+
 }  // namespace
 
 CTrendChart::CTrendChart(char separator)
@@ -34,7 +38,8 @@ void CTrendChart::SetTitle(const QString& title) {
 
 void CTrendChart::SetSeparator(char separator) {
     separator_ = separator;
-    values_ = PairedValueAxes(ExtentOf(traces_.voltage), ExtentOf(traces_.current), separator_);
+    madeFor_ = {ExtentOf(traces_.voltage), ExtentOf(traces_.current)};
+    values_ = PairedValueAxes(madeFor_[0], madeFor_[1], separator_);
     ++frameVersion_;
 }
 
@@ -49,7 +54,12 @@ void CTrendChart::Show(TrendTraces traces, const AxisScale& time, TraceStyle sty
     const ValueExtent current = ExtentOf(traces_.current);
     // A channel without values keeps its axis, but with nothing in view both show 0 to 1.
     const bool nothing = !voltage.any && !current.any;
-    if (nothing || !StillFits(values_.voltage, voltage) || !StillFits(values_.current, current)) {
+    // A steady reading never fills its axis; while it stays what the axis was made for, the axis
+    // it got then is the one it would get now.
+    const bool fit[] = {StillFits(values_.voltage, voltage) || SameExtent(voltage, madeFor_[0]),
+                        StillFits(values_.current, current) || SameExtent(current, madeFor_[1])};
+    if (nothing || !fit[0] || !fit[1]) {
+        madeFor_ = {voltage, current};
         ValueAxisPair next = PairedValueAxes(voltage, current, separator_);
         if (!(next.voltage == values_.voltage) || !(next.current == values_.current)) {
             values_ = std::move(next);

@@ -5,6 +5,7 @@
 // it, with a plain painter.
 
 #include <QString>
+#include <array>
 #include <cstdint>
 
 #include "trend/axis_ticks.h"
@@ -53,6 +54,8 @@ class CTrendChart {
     TraceStyle style_ = TraceStyle::kLine;
     AxisScale time_;
     ValueAxisPair values_;
+    // The extents of voltage and current that the value axes were last made for.
+    std::array<ValueExtent, 2> madeFor_{};
     ChartColors colors_;
     QString title_;
     std::uint64_t frameVersion_ = 0;
