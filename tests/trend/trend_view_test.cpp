@@ -45,8 +45,8 @@ QImage LeftOfThePlot(CTrendView& view) {
         .toImage();
 }
 
-// New traces within the axes repaint the plot area alone; traces that move an axis repaint the
-// whole view, its labels made again.
+// New traces within the axes repaint the plot area alone; traces that move an axis, or another
+// decimal separator, repaint the whole view, its labels made again.
 TEST(TrendView, RepaintsThePlotAreaAloneUnlessAnAxisChanges) {
     CTrendView view('.');
     view.resize(640, 360);
@@ -75,7 +75,13 @@ TEST(TrendView, RepaintsThePlotAreaAloneUnlessAnAxisChanges) {
 
     view.Show(Ramp(12.0, 12.5), time, TraceStyle::kLine);
     EXPECT_EQ(nextPaint(), view.rect());
-    EXPECT_NE(LeftOfThePlot(view), labels);
+    const QImage moved = LeftOfThePlot(view);
+    EXPECT_NE(moved, labels);
+
+    // Another decimal separator: the same axes, labelled anew.
+    view.SetSeparator(',');
+    EXPECT_EQ(nextPaint(), view.rect());
+    EXPECT_NE(LeftOfThePlot(view), moved);
 }
 
 }  // namespace
