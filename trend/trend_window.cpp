@@ -54,7 +54,7 @@ struct SummaryRow {
 };
 constexpr SummaryRow kSummaryRows[] = {{"Voltage", "V"}, {"Current", "A"}};
 // Wider than any count or value the summary shows.
-const QString kWidestSummaryValue = QStringLiteral("-00000,0000 mA");
+const QString kWidestSummaryValue = QStringLiteral("-00000,0000");
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
 // The saved image's time axis is in clock times; x counts seconds from its left edge.
 constexpr TimeAxis kSeconds{1000.0, "s"};
