@@ -112,37 +112,46 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     QFont bold = pausedLabel_->font();
     bold.setBold(true);
     pausedLabel_->setFont(bold);
-    // Their own row, out of the way of the buttons: a long text never widens the window.
+    // Neither a long note nor the paused text ever widens the window.
     for (QLabel* label : {pausedLabel_, note_}) {
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->hide();
     }
+    // The note's place stays when it goes, so the buttons beside it never move.
+    QSizePolicy notePolicy = note_->sizePolicy();
+    notePolicy.setRetainSizeWhenHidden(true);
+    note_->setSizePolicy(notePolicy);
     note_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     noteExpiry_->setSingleShot(true);
     connect(noteExpiry_, &QTimer::timeout, note_, &QLabel::hide);
 
+    // What changes the view on top, what writes it out at the bottom: split in two rows, neither
+    // makes the window wider than the main window leaves room for on a 1280-pixel screen.
     auto* bar = new QHBoxLayout;
     bar->addWidget(span_);
     bar->addWidget(pause_);
     bar->addWidget(reset);
     bar->addStretch();
-    bar->addWidget(saveImage);
-    bar->addWidget(exportCsv);
+    auto* output = new QHBoxLayout;
+    output->addWidget(note_, 1);
+    output->addWidget(saveImage);
+    output->addWidget(exportCsv);
 
     view_->SetColors(ChartColorsFor(palette()));
-    // Small enough to fit beside the main window on a small screen.
-    view_->setMinimumSize(480, 280);
+    view_->setMinimumSize(420, 280);
 
+    // What the summary covers on a line of its own: beside the column titles its longer form
+    // ("since Reset at ...") would set the window's narrowest width.
     auto* summary = new QGridLayout;
-    summary->addWidget(coverage_, 0, 0);
+    summary->addWidget(coverage_, 0, 0, 1, 5);
     for (int column = 0; column < 4; ++column) {
-        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryColumns[column])), 0, column + 1,
+        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryColumns[column])), 1, column + 1,
                            Qt::AlignRight);
     }
     for (int row = 0; row < 2; ++row) {
         // In the unit itself until there are values to choose a prefix for.
         summaryTitles_[row] = new QLabel(SummaryRowTitle(kSummaryRows[row], PrefixFor(1.0)));
-        summary->addWidget(summaryTitles_[row], row + 1, 0);
+        summary->addWidget(summaryTitles_[row], row + 2, 0);
         for (int column = 0; column < 4; ++column) {
             auto* value = new QLabel;
             // Of a fixed size, room for any value: a label that may change size lays out the
@@ -151,16 +160,13 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
                                 value->sizeHint().height());
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             summary_[row][column] = value;
-            summary->addWidget(summary_[row][column], row + 1, column + 1, Qt::AlignRight);
+            summary->addWidget(summary_[row][column], row + 2, column + 1, Qt::AlignRight);
         }
     }
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    auto* notes = new QHBoxLayout;
-    notes->addWidget(pausedLabel_, 1);
-    notes->addWidget(note_, 1);
-    layout->addLayout(notes);
+    layout->addWidget(pausedLabel_);
     // Over the middle of the chart, in the chart's text colour, letting the mouse through.
     emptyView_->setAlignment(Qt::AlignCenter);
     emptyView_->setForegroundRole(QPalette::Text);
@@ -171,6 +177,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     layout->addLayout(plot, 1);
     emptyView_->raise();
     layout->addLayout(summary);
+    layout->addLayout(output);
     resize(960, 600);
 
     // The summary starts with what the view shows on opening, so that it agrees with the chart.

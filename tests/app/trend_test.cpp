@@ -11,6 +11,7 @@
 #include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "trend/trend_chart.h"
+#include "trend/trend_placement.h"
 
 namespace {
 
@@ -76,6 +77,25 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->TrendWindow() == nullptr; }, kWaitMs));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->TimersRunning());
+}
+
+// Beside the main window in the middle of a 1280 by 800 screen, a laptop's, there is room for
+// the trend window at its smallest: it never has to cover the readings there.
+TEST_F(MeterDialogTest, OnA1280By800ScreenTheTrendWindowFitsBesideTheMainWindow) {
+    Start();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->OnTrend();
+    const CTrendWindow* trend = dialog->TrendWindow();
+    ASSERT_NE(trend, nullptr);
+    const QRect screen(0, 0, 1280, 800);
+    QRect main({0, 0}, dialog->frameGeometry().size());
+    main.moveCenter(screen.center());
+    const QRect placed = TrendWindowFrame(main, screen, trend->size(), trend->minimumSizeHint());
+    EXPECT_FALSE(placed.intersects(main))
+        << "main " << main.width() << "x" << main.height() << ", trend at least "
+        << trend->minimumSizeHint().width() << "x" << trend->minimumSizeHint().height();
+    EXPECT_TRUE(screen.contains(placed));
 }
 
 // A separator chosen in Options while the trend window is open reaches its axes and summary at
