@@ -34,7 +34,7 @@ function(tolvex_add_test name)
       set(lock RESOURCE_LOCK ${name})
     endif()
     # A fresh Wine prefix takes a while to start.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}" ${lock})
   elseif(arg_ENVIRONMENT)
     gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
