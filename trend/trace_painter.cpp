@@ -23,18 +23,26 @@ void DrawRun(QPainter& painter, const QPolygonF& run) {
     }
 }
 
-void PaintLine(QPainter& painter, const ChannelTrace& trace, const CPlotMap& map,
-               const QColor& color) {
+// One polyline per segment, through the point that `pointOf` makes of each of its items.
+template <typename Item, typename PointOf>
+void PaintRuns(QPainter& painter, const ChannelTrace& trace, std::vector<Item> TraceSegment::*items,
+               const QColor& color, PointOf pointOf) {
     painter.setPen(QPen(color, kLineWidth));
     painter.setBrush(color);
     QPolygonF line;
     for (const TraceSegment& segment : trace.segments) {
         line.clear();
-        for (const TracePoint& p : segment.points) {
-            line.append(map(p.x, p.y));
+        for (const Item& item : segment.*items) {
+            line.append(pointOf(item));
         }
         DrawRun(painter, line);
     }
+}
+
+void PaintLine(QPainter& painter, const ChannelTrace& trace, const CPlotMap& map,
+               const QColor& color) {
+    PaintRuns(painter, trace, &TraceSegment::points, color,
+              [&map](const TracePoint& p) { return map(p.x, p.y); });
 }
 
 void PaintBand(QPainter& painter, const ChannelTrace& trace, const CPlotMap& map,
@@ -57,16 +65,8 @@ void PaintBand(QPainter& painter, const ChannelTrace& trace, const CPlotMap& map
 
 void PaintMean(QPainter& painter, const ChannelTrace& trace, const CPlotMap& map,
                const QColor& color) {
-    painter.setPen(QPen(color, kLineWidth));
-    painter.setBrush(color);
-    QPolygonF line;
-    for (const TraceSegment& segment : trace.segments) {
-        line.clear();
-        for (const TraceColumn& c : segment.columns) {
-            line.append(map(c.x, c.mean));
-        }
-        DrawRun(painter, line);
-    }
+    PaintRuns(painter, trace, &TraceSegment::columns, color,
+              [&map](const TraceColumn& c) { return map(c.x, c.mean); });
 }
 
 }  // namespace
