@@ -12,14 +12,9 @@
 
 #include "port/device_route.h"
 #include "port/port_fault.h"
+#include "port/port_state.h"
 #include "port/serial_line.h"
 
-// Only a ready port is read from.
-enum class PortState {
-    kNotOpen = 0,
-    kNotConfigured = 1,  // open, but the line settings or the read mode were refused
-    kReady = 2,
-};
 
 constexpr int kMaxReadSize = 950;
 

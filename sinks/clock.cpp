@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "sinks/clock.h"
+
+IClock& SystemClock() {
+    static CSystemClock clock;
+    return clock;
+}
