@@ -70,8 +70,10 @@ void CMeterSession::ProcessFrame(const Frame& frame) {
     recordLine_ = texts.recordLine;
     highCurrent_ = reading.highCurrent;
     freshData_ = true;
-    history_.Add(MillisecondsSinceEpoch(clock_()), reading);
+    const Stamp stamp{clock_(), std::chrono::steady_clock::now()};
+    history_.Add(MillisecondsSinceEpoch(stamp.wall), reading);
     observer_.FrameProcessed(frame, reading);
+    sinks_.OnReading({stamp, &meter_, &frame, reading, calibration_.valid, texts});
 }
 
 void CMeterSession::OnStatusTick() {

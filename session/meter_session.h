@@ -19,6 +19,7 @@
 #include "recording/record_schedule.h"
 #include "session/session_observer.h"
 #include "settings/app_settings.h"
+#include "sinks/sink_list.h"
 #include "trend/trend_history.h"
 
 class CMeterSession : private IPortWarnings {
@@ -40,6 +41,11 @@ class CMeterSession : private IPortWarnings {
     void UseCalibration(const CalibrationTable& calibration) { calibration_ = calibration; }
     const CalibrationTable& Calibration() const { return calibration_; }
     void SetClock(Clock clock) { clock_ = std::move(clock); }
+    // Where every stamped reading goes, after the window's controls have it.
+    void AddSink(IReadingSink& sink) { sinks_.Add(sink); }
+    void RemoveSink(IReadingSink& sink) { sinks_.Remove(sink); }
+    // The meter's name and device, as the sinks are told.
+    void SetMeter(MeterIdentity meter) { meter_ = std::move(meter); }
 
     // (Re)opens the port with `portNumber`; label 1010 follows: "Ready..." or "Not ready!".
     void OpenPort(int portNumber);
@@ -101,4 +107,6 @@ class CMeterSession : private IPortWarnings {
     std::optional<PortState> shownPortState_;
     PortFault shownPortFault_;
     CTrendHistory history_;
+    MeterIdentity meter_;
+    CSinkList sinks_;
 };
