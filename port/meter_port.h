@@ -15,7 +15,6 @@
 #include "port/port_state.h"
 #include "port/serial_line.h"
 
-
 constexpr int kMaxReadSize = 950;
 
 // Where the port tells the user about refused settings; the app shows modal boxes, tests record.
