@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "alarms/limit_alarm.h"
+
+bool CLimitAlarm::Beyond(double value) const {
+    return spec_.side == LimitSide::kLow ? value < spec_.threshold : value > spec_.threshold;
+}
+
+bool CLimitAlarm::BackInside(double value) const {
+    return spec_.side == LimitSide::kLow ? value >= spec_.threshold + spec_.hysteresis
+                                         : value <= spec_.threshold - spec_.hysteresis;
+}
+
+std::optional<AlarmEvent> CLimitAlarm::Feed(std::optional<double> value) {
+    if (!value) {
+        beyond_ = 0;
+        return std::nullopt;
+    }
+    if (active_) {
+        if (BackInside(*value)) {
+            active_ = false;
+            beyond_ = 0;
+            return AlarmEvent{AlarmEventKind::kClear, *value};
+        }
+        return std::nullopt;
+    }
+    if (!Beyond(*value)) {
+        beyond_ = 0;
+        return std::nullopt;
+    }
+    if (++beyond_ < spec_.delayReadings) {
+        return std::nullopt;
+    }
+    beyond_ = 0;
+    active_ = true;
+    unacknowledged_ = true;
+    return AlarmEvent{AlarmEventKind::kRise, *value};
+}
+
+std::optional<AlarmEvent> CLimitAlarm::Acknowledge() {
+    if (!unacknowledged_) {
+        return std::nullopt;
+    }
+    unacknowledged_ = false;
+    return AlarmEvent{AlarmEventKind::kAcknowledge, spec_.threshold};
+}
+
+void CLimitAlarm::Restore(bool active, bool acknowledged) {
+    active_ = active;
+    unacknowledged_ = !acknowledged;
+    beyond_ = 0;
+}
