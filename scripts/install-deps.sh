@@ -20,6 +20,8 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth x11-apps imagemagick fonts-liberation2 adwaita-qt6
+  # A private session bus for the desktop-notification tests.
+  dbus-daemon
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file man-db bsdextrautils lintian devscripts
 )

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "desktop/desktop_notifier.h"
+
+#include <gtest/gtest.h>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVariantMap>
+
+#include "tests/support/wait.h"
+
+namespace {
+
+// A session bus of the test's own: a real dbus-daemon, gone with the test.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) {
+            return;
+        }
+        daemon_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted() ||
+            !QTest::qWaitFor([&] { return daemon_.canReadLine(); }, kWaitMs)) {
+            return;
+        }
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus() {
+        for (const QString& name : names_) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+        daemon_.kill();
+        daemon_.waitForFinished();
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool Running() const { return !address_.isEmpty(); }
+    QDBusConnection Connect(const QString& name) {
+        names_.append(name);
+        return QDBusConnection::connectToBus(address_, name);
+    }
+
+  private:
+    QProcess daemon_;
+    QString address_;
+    QStringList names_;
+};
+
+// What a desktop's notification server offers, as far as the program uses it.
+class NotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+  public:
+    struct Shown {
+        QString appName;
+        QString summary;
+        QString body;
+        QVariantMap hints;
+        int timeout;
+    };
+    QList<Shown> shown;
+
+  public slots:
+    uint Notify(const QString& appName, uint /*replacesId*/, const QString& /*appIcon*/,
+                const QString& summary, const QString& body, const QStringList& /*actions*/,
+                const QVariantMap& hints, int timeout) {
+        shown.append({appName, summary, body, hints, timeout});
+        return static_cast<uint>(shown.size());
+    }
+};
+
+TEST(DesktopNotifier, ShowsTheAlarmOnTheDesktopsNotificationService) {
+    PrivateBus bus;
+    if (!bus.Running()) {
+        GTEST_SKIP() << "no dbus-daemon to run a private bus with";
+    }
+    QDBusConnection serverSide = bus.Connect(QStringLiteral("server"));
+    NotificationServer server;
+    ASSERT_TRUE(serverSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                          QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    CDesktopNotifier notifier(bus.Connect(QStringLiteral("program")));
+    ASSERT_TRUE(notifier.Notify(QStringLiteral("Voltage below 3 V"),
+                                QStringLiteral("bench: 2.95 V at 10:00:00")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.shown.isEmpty(); }, kWaitMs));
+    const NotificationServer::Shown& shown = server.shown.front();
+    EXPECT_EQ(shown.appName, QStringLiteral("TolvexUSB"));
+    EXPECT_EQ(shown.summary, QStringLiteral("Voltage below 3 V"));
+    EXPECT_EQ(shown.body, QStringLiteral("bench: 2.95 V at 10:00:00"));
+    EXPECT_EQ(shown.timeout, 0);  // stays until dismissed
+    EXPECT_EQ(shown.hints.value(QStringLiteral("urgency")).toInt(), 2);
+}
+
+TEST(DesktopNotifier, WithoutAServiceOrABusNothingFailsAndNothingWaits) {
+    PrivateBus bus;
+    if (!bus.Running()) {
+        GTEST_SKIP() << "no dbus-daemon to run a private bus with";
+    }
+    // A bus where nobody serves notifications: sent, answered with an error nobody waits for.
+    CDesktopNotifier unserved(bus.Connect(QStringLiteral("alone")));
+    EXPECT_TRUE(unserved.Notify(QStringLiteral("Current above 1 A"), QString()));
+
+    // No bus at all.
+    CDesktopNotifier nowhere(QDBusConnection::connectToBus(
+        QStringLiteral("unix:path=/nonexistent/tolvex-bus"), QStringLiteral("nowhere")));
+    EXPECT_FALSE(nowhere.Notify(QStringLiteral("Current above 1 A"), QString()));
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+}  // namespace
+
+#include "desktop_notifier_test.moc"
