@@ -53,7 +53,9 @@ std::optional<double> ParseQuantity(std::string_view text, const ChannelRow& row
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(text).push_back('"');
+    return quoted;
 }
 
 std::string Number(double value) {
