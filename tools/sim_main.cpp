@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<ISimSource> source;
     if (options.replayPath.empty()) {
-        source = std::make_unique<CFrameSource>(options.target, options.driftPercent);
+        source = std::make_unique<CFrameSource>(options.target, options.driftPercent,
+                                                options.voltageRampMvPerMinute);
     } else {
         std::vector<std::uint8_t> bytes;
         if (!ReadWholeFile(options.replayPath, bytes, error)) {

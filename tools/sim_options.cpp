@@ -120,6 +120,10 @@ const std::vector<SimRule>& Rules() {
          [](const std::string& v, SimOptions& o) {
              return ParseSeconds(v, 0.0, o.driftPercent) && o.driftPercent <= 100.0;
          }},
+        {"voltage-ramp", true, true, "a number of millivolts a minute",
+         [](const std::string& v, SimOptions& o) {
+             return ParseSeconds(v, -std::numeric_limits<double>::max(), o.voltageRampMvPerMinute);
+         }},
         {"quiet-after", true, false, "a number of seconds, 0 or more",
          [](const std::string& v, SimOptions& o) {
              return ParseSeconds(v, 0.0, o.quietAfterSeconds);
@@ -269,6 +273,8 @@ What it sends (defaults: range C, 2658 mV dc+; range A, low input, 200 ac):
   --current N           current in the range's unit (e.g. 0.01 mA for A and B on the low input)
   --current-kind K      dc+, dc- or ac
   --drift P             let both values wander slowly by up to P percent (default 0)
+  --voltage-ramp MV     change the voltage by MV millivolts a minute, never below 0: a
+                        negative MV falls as a battery discharging does (default 0)
   Ranges E..H show only multiples of their step; a value that cannot be sent exactly is refused.
 
 How it sends:

@@ -13,7 +13,8 @@ struct SimOptions {
     FrameTarget target{
         {'C', 2658, SignalKind::kSteadyPositive}, {'A', 200, SignalKind::kAlternating}, false};
     double driftPercent = 0.0;
-    double quietAfterSeconds = -1.0;  // below zero: never quiet
+    double voltageRampMvPerMinute = 0.0;  // --voltage-ramp: negative falls, as a battery does
+    double quietAfterSeconds = -1.0;      // below zero: never quiet
     double quietForSeconds = 0.0;
     std::string replayPath;
     bool loop = false;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "meter/frame.h"
@@ -16,6 +17,8 @@ namespace {
 
 // About half a minute per swing at the meter's pace of 4.9 frames a second.
 constexpr double kDriftPeriodFrames = 147.0;
+// 394 bytes a frame at 1920 bytes a second.
+constexpr double kFramesPerMinute = 60.0 * 1920.0 / 394.0;
 
 std::int32_t Drifted(std::int32_t base, double percent, double phase) {
     const double v = base * (1.0 + percent / 100.0 * std::sin(phase));
@@ -24,16 +27,22 @@ std::int32_t Drifted(std::int32_t base, double percent, double phase) {
 
 }  // namespace
 
-CFrameSource::CFrameSource(const FrameTarget& target, double driftPercent)
-    : target_(target), driftPercent_(driftPercent) {}
+CFrameSource::CFrameSource(const FrameTarget& target, double driftPercent, double rampMvPerMinute)
+    : target_(target), driftPercent_(driftPercent), rampMvPerMinute_(rampMvPerMinute) {}
 
 FrameTarget CFrameSource::TargetAt(long long index) const {
     FrameTarget t = target_;
+    if (rampMvPerMinute_ != 0.0) {
+        const double minutes = static_cast<double>(index) / kFramesPerMinute;
+        const double ramped = target_.voltage.value + rampMvPerMinute_ * minutes;
+        t.voltage.value = static_cast<std::int32_t>(
+            std::clamp(std::round(ramped), 0.0, double{std::numeric_limits<std::int32_t>::max()}));
+    }
     if (driftPercent_ > 0.0) {
         const double phase =
             2.0 * std::numbers::pi * static_cast<double>(index) / kDriftPeriodFrames;
         // The current lags a quarter swing behind, so the two do not move in step.
-        t.voltage.value = Drifted(target_.voltage.value, driftPercent_, phase);
+        t.voltage.value = Drifted(t.voltage.value, driftPercent_, phase);
         t.current.value =
             Drifted(target_.current.value, driftPercent_, phase - std::numbers::pi / 2);
     }

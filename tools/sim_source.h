@@ -16,10 +16,11 @@ class ISimSource {
     virtual bool Next(std::vector<std::uint8_t>& piece) = 0;
 };
 
-// Sync byte and frame, again and again; with drift the values wander slowly around the target.
+// Sync byte and frame, again and again; with drift the values wander slowly around the target,
+// with a ramp the voltage's target moves steadily at the meter's pace.
 class CFrameSource : public ISimSource {
   public:
-    CFrameSource(const FrameTarget& target, double driftPercent);
+    CFrameSource(const FrameTarget& target, double driftPercent, double rampMvPerMinute = 0.0);
     bool Next(std::vector<std::uint8_t>& piece) override;
 
     // The values of frame `index`, before the encoder picks the nearest it can send.
@@ -28,6 +29,7 @@ class CFrameSource : public ISimSource {
   private:
     FrameTarget target_;
     double driftPercent_;
+    double rampMvPerMinute_;
     long long index_ = 0;
 };
 

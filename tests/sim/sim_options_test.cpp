@@ -31,6 +31,8 @@ TEST(SimOptionsTest, EveryOptionLandsWhereItBelongs) {
                      "ac",
                      "--drift",
                      "2.5",
+                     "--voltage-ramp",
+                     "-120.5",
                      "--quiet-after",
                      "4",
                      "--quiet-for=1.5",
@@ -50,6 +52,7 @@ TEST(SimOptionsTest, EveryOptionLandsWhereItBelongs) {
     EXPECT_EQ(o.target.current.value, 1500);
     EXPECT_EQ(o.target.current.kind, SignalKind::kAlternating);
     EXPECT_DOUBLE_EQ(o.driftPercent, 2.5);
+    EXPECT_DOUBLE_EQ(o.voltageRampMvPerMinute, -120.5);
     EXPECT_DOUBLE_EQ(o.quietAfterSeconds, 4.0);
     EXPECT_DOUBLE_EQ(o.quietForSeconds, 1.5);
     EXPECT_EQ(o.frameLimit, 12);
@@ -97,6 +100,7 @@ TEST(SimOptionsTest, BadOptionsAreRefusedWithAReason) {
         {{"--voltage-kind", "dc"}, "dc+, dc- or ac"},
         {{"--input", "medium"}, "low or high"},
         {{"--drift", "101"}, "percentage"},
+        {{"--voltage-ramp", "fast"}, "millivolts a minute"},
         {{"--quiet-after", "2"}, "go together"},
         {{"--quiet-for", "0", "--quiet-after", "1"}, "above 0"},
         {{"--quiet-after", "nan", "--quiet-for", "1"}, "seconds"},
@@ -105,6 +109,7 @@ TEST(SimOptionsTest, BadOptionsAreRefusedWithAReason) {
         {{"--fast=yes"}, "option '--fast' doesn't allow an argument"},
         {{"--replay", "f", "--voltage", "100"}, "does not apply"},
         {{"--replay", "f", "--drift", "1"}, "does not apply"},
+        {{"--replay", "f", "--voltage-ramp", "-1"}, "does not apply"},
     };
     for (const BadCase& c : cases) {
         SimOptions o;

@@ -97,6 +97,28 @@ TEST_F(SimTest, FastStreamArrivesWhole) {
     EXPECT_EQ(got.bytes[0], kSyncByte);
 }
 
+// A battery discharging: the voltage falls steadily at the meter's pace and stops at zero.
+TEST_F(SimTest, AVoltageRampFallsAtTheMetersPaceAndStopsAtZero) {
+    constexpr int kFrames = 600;  // about two minutes at the meter's pace
+    ChildProgram sim = StartSim({"--fast", "--frames", std::to_string(kFrames), "--voltage", "4200",
+                                 "--voltage-ramp", "-3000"});
+    const std::string device = sim.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    const TimedBytes got = ReadLine(device, std::size_t{10} * kFrames * (kFrameSize + 1));
+    EXPECT_EQ(sim.Wait(), 0);
+    const std::vector<Frame> frames = FramesOf(got.bytes);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFrames));
+    std::vector<std::int32_t> millivolts;
+    for (const Frame& f : frames) {
+        millivolts.push_back(ComputeReading(f, CalibrationTable{}).voltage);
+    }
+    EXPECT_TRUE(std::is_sorted(millivolts.rbegin(), millivolts.rend()));
+    EXPECT_EQ(millivolts.front(), 4200);
+    // A minute is 292.4 frames (394 bytes each at 1920 bytes a second): 3000 mV less.
+    EXPECT_NEAR(millivolts[292], 1200, 15);
+    EXPECT_EQ(millivolts.back(), 0);
+}
+
 TEST_F(SimTest, ReplaySendsTheFileAsItIsAndLoopsToTheFrameLimit) {
     // A capture that starts in the middle of a frame, as a real one would.
     std::vector<std::uint8_t> capture = {0x11, 0x22, 0x33};
