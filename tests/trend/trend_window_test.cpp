@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "tests/support/answer_file_dialog.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/when_modal.h"
 #include "trend/trend_chart.h"
@@ -519,22 +520,23 @@ TEST_F(TrendWindowTest, ExportOntoAPipeWithoutAReaderWarnsWithTheReason) {
     const QString path = profile.WorkFile(QStringLiteral("trend.csv"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 
+    WhenModal([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        return files != nullptr && AnswerFileDialog(*files, path);
+    });
+    // The dialog asks whether to replace the pipe, from within its own answer.
+    WhenModal([](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr || !box->text().contains(QLatin1String("already exists"))) {
+            return false;
+        }
+        box->button(QMessageBox::Yes)->click();
+        return true;
+    });
     QString warning;
     WhenModal([&](QWidget* modal) {
-        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-            files->selectFile(path);
-            // Later, from the event loop: accepting asks whether to replace the file, in a loop of
-            // its own, which this check must be free to answer.
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-            return false;
-        }
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) {
-            return false;
-        }
-        if (box->text().contains(QLatin1String("already exists"))) {
-            QMetaObject::invokeMethod(box->button(QMessageBox::Yes), &QAbstractButton::click,
-                                      Qt::QueuedConnection);
+        if (box == nullptr || box->text().contains(QLatin1String("already exists"))) {
             return false;
         }
         warning = box->text();
@@ -565,10 +567,10 @@ TEST_F(TrendWindowTest, SaveImageOffersADatedNameAndNotesWhatItWrote) {
         if (files == nullptr) {
             return false;
         }
-        offered = files->selectedFiles().value(0);
-        files->selectFile(path);
-        QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
-        return true;
+        if (offered.isEmpty()) {
+            offered = files->selectedFiles().value(0);
+        }
+        return AnswerFileDialog(*files, path);
     });
     EXPECT_TRUE(window.NoteText().isEmpty());
     for (auto* button : window.findChildren<QPushButton*>()) {
