@@ -12,6 +12,8 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-svg-dev libqt6svg6
   libgl-dev
+  # Publishing to an MQTT broker.
+  libmosquitto-dev
   # Without a font the window shows no text.
   fonts-dejavu-core
 )
@@ -22,6 +24,8 @@ test_packages=(
   xvfb xauth x11-apps imagemagick fonts-liberation2 adwaita-qt6
   # A private session bus for the desktop-notification tests.
   dbus-daemon
+  # A broker of the tests' own, and the certificates for its TLS listener.
+  mosquitto openssl
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file man-db bsdextrautils lintian devscripts
 )

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+// The broker link against a real mosquitto of the test's own.
+#include "broker/broker_link.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <variant>
+
+#include "test_broker.h"
+#include "tests/support/child_program.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+constexpr const char* kStatus = "tolvexusb/bench/status";
+
+BrokerSettings SettingsFor(const std::string& url) {
+    BrokerSettings settings;
+    settings.url = std::get<BrokerUrl>(ParseBrokerUrl(url));
+    settings.keepalive = std::chrono::seconds(5);
+    settings.longestBackoff = std::chrono::seconds(2);
+    return settings;
+}
+
+bool Has(const std::vector<LinkEvent>& events, LinkNotice notice) {
+    return std::any_of(events.begin(), events.end(),
+                       [&](const LinkEvent& e) { return e.notice == notice; });
+}
+
+// Gathers the link's notices while waiting for one of them.
+bool WaitForNotice(CBrokerLink& link, LinkNotice notice, std::vector<LinkEvent>& all) {
+    return QTest::qWaitFor(
+        [&] {
+            for (LinkEvent& e : link.TakeNotices()) {
+                all.push_back(std::move(e));
+            }
+            return Has(all, notice);
+        },
+        3 * kWaitMs);
+}
+
+class BrokerLinkTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (TestBroker::Program().isEmpty()) {
+            GTEST_SKIP() << "no mosquitto broker here (Debian's package mosquitto)";
+        }
+        ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    }
+
+    TestBroker broker_;
+};
+
+TEST_F(BrokerLinkTest, OnlineRetainedWithDiscoveryThenWhatItPublishesThenOfflineAtItsEnd) {
+    const std::vector<BrokerMessage> discovery = {
+        {"homeassistant/sensor/tolvexusb_bench/voltage/config", "{\"a\":1}", 1, true}};
+    {
+        CBrokerLink link(SettingsFor(broker_.Url()), kStatus, discovery);
+        ASSERT_EQ(link.Start(), "");
+        std::vector<LinkEvent> events;
+        ASSERT_TRUE(WaitForNotice(link, LinkNotice::kConnected, events));
+        EXPECT_TRUE(link.Connected());
+
+        // Someone who comes later sees the retained status and discovery at once.
+        TestSubscriber late(broker_.Port());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return late.On(kStatus).size() == 1; }, kWaitMs));
+        EXPECT_EQ(late.On(kStatus), std::vector<std::string>{"online"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !late.On(discovery[0].topic).empty(); }, kWaitMs));
+        const std::vector<SeenMessage> seen = late.Seen();
+        EXPECT_TRUE(
+            std::all_of(seen.begin(), seen.end(), [](const SeenMessage& m) { return m.retained; }));
+
+        ASSERT_TRUE(QTest::qWaitFor([&] { return late.Subscribed(); }, kWaitMs));
+        ASSERT_TRUE(link.Publish({"tolvexusb/bench/state", "{\"voltage_V\":5.012}", 0, false}));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !late.On("tolvexusb/bench/state").empty(); }, kWaitMs));
+        EXPECT_EQ(late.On("tolvexusb/bench/state")[0], "{\"voltage_V\":5.012}");
+    }
+    TestSubscriber after(broker_.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !after.On(kStatus).empty(); }, kWaitMs));
+    EXPECT_EQ(after.On(kStatus), std::vector<std::string>{"offline"});
+}
+
+TEST_F(BrokerLinkTest, AProgramKilledOutrightIsMarkedOfflineByItsLastWill) {
+    ChildProgram probe(QStringLiteral(TOLVEX_LINK_PROBE),
+                       {QString::fromStdString(broker_.Url()), QString::fromLatin1(kStatus)});
+    ASSERT_EQ(probe.FirstLine(), "connected");
+    TestSubscriber watcher(broker_.Port(), kStatus);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.On(kStatus).size() == 1; }, kWaitMs));
+    EXPECT_EQ(watcher.On(kStatus)[0], "online");
+    probe.Signal(SIGKILL);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.On(kStatus).size() == 2; }, 3 * kWaitMs));
+    EXPECT_EQ(watcher.On(kStatus)[1], "offline");
+}
+
+TEST_F(BrokerLinkTest, ABrokerThatGoesAwayIsToldOnceAndTakenUpAgainWhenItIsBack) {
+    CBrokerLink link(SettingsFor(broker_.Url()), kStatus, {});
+    ASSERT_EQ(link.Start(), "");
+    std::vector<LinkEvent> events;
+    ASSERT_TRUE(WaitForNotice(link, LinkNotice::kConnected, events));
+    events.clear();
+
+    broker_.Kill();
+    ASSERT_TRUE(WaitForNotice(link, LinkNotice::kLost, events));
+    EXPECT_FALSE(link.Connected());
+    EXPECT_FALSE(link.Publish({"tolvexusb/bench/state", "{}", 0, false}));
+
+    ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    ASSERT_TRUE(WaitForNotice(link, LinkNotice::kConnected, events));
+    TestSubscriber watcher(broker_.Port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.On(kStatus).size() == 1; }, kWaitMs));
+    EXPECT_EQ(watcher.On(kStatus)[0], "online");
+}
+
+TEST_F(BrokerLinkTest, HomeAssistantComingOnlineGetsDiscoveryAgainAndNothingElseDoes) {
+    const std::string topic = "homeassistant/sensor/tolvexusb_bench/voltage/config";
+    CBrokerLink link(SettingsFor(broker_.Url()), kStatus, {{topic, "{}", 1, true}});
+    ASSERT_EQ(link.Start(), "");
+    std::vector<LinkEvent> events;
+    ASSERT_TRUE(WaitForNotice(link, LinkNotice::kConnected, events));
+    TestSubscriber watcher(broker_.Port(), topic);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.On(topic).size() == 1; }, kWaitMs));
+
+    // Oversized, empty, unlike "online" or binary: nothing happens, nothing breaks.
+    for (const std::string& payload :
+         {std::string(100000, 'x'), std::string(), std::string("offline"),
+          std::string("onlin\0e", 7), std::string("ONLINE")}) {
+        watcher.Publish("homeassistant/status", payload);
+    }
+    watcher.Publish("homeassistant/status", "online");
+    ASSERT_TRUE(WaitForNotice(link, LinkNotice::kDiscoveryAsked, events));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.On(topic).size() == 2; }, kWaitMs));
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(),
+                      [](const LinkEvent& e) { return e.notice == LinkNotice::kDiscoveryAsked; }),
+        1);
+    EXPECT_TRUE(link.Connected());
+}
+
+TEST_F(BrokerLinkTest, ARefusedLoginIsToldWithItsReason) {
+    TestBroker guarded;
+    const QString passwords = guarded.Folder() + QStringLiteral("/passwords");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mosquitto_passwd"),
+                                {QStringLiteral("-b"), QStringLiteral("-c"), passwords,
+                                 QStringLiteral("bench"), QStringLiteral("right")}),
+              0);
+    guarded.Configure("password_file " + passwords.toStdString() + "\n", false);
+    ASSERT_TRUE(guarded.Start()) << guarded.Log();
+    BrokerSettings settings = SettingsFor(guarded.Url());
+    settings.user = "bench";
+    settings.password = "wrong";
+    CBrokerLink link(settings, kStatus, {});
+    ASSERT_EQ(link.Start(), "");
+    std::vector<LinkEvent> events;
+    ASSERT_TRUE(WaitForNotice(link, LinkNotice::kLost, events));
+    EXPECT_FALSE(link.Connected());
+    EXPECT_NE(events.front().reason.find("not authorised"), std::string::npos)
+        << events.front().reason;
+
+    settings.password = "right";
+    CBrokerLink welcome(settings, kStatus, {});
+    ASSERT_EQ(welcome.Start(), "");
+    events.clear();
+    ASSERT_TRUE(WaitForNotice(welcome, LinkNotice::kConnected, events));
+}
+
+// A certificate authority and a server certificate for 127.0.0.1, made for the test.
+bool MakeCertificates(const QString& folder, const QString& authorityName) {
+    const QString script = QStringLiteral(
+        "set -e; cd \"$1\"; "
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout $2.key -out $2.crt -subj /CN=$2 "
+        "-days 2 2>/dev/null; "
+        "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr "
+        "-subj /CN=127.0.0.1 2>/dev/null; "
+        "printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext; "
+        "openssl x509 -req -in server.csr -CA $2.crt -CAkey $2.key -CAcreateserial "
+        "-out server.crt -days 2 -extfile san.ext 2>/dev/null");
+    return QProcess::execute(QStringLiteral("bash"),
+                             {QStringLiteral("-c"), script, QStringLiteral("make"), folder,
+                              authorityName}) == 0;
+}
+
+TEST_F(BrokerLinkTest, OverTlsItTrustsTheAuthorityItIsGivenAndNoOther) {
+    TestBroker secure;
+    ASSERT_TRUE(MakeCertificates(secure.Folder(), QStringLiteral("ca")));
+    const std::string folder = secure.Folder().toStdString();
+    secure.Configure("cafile " + folder + "/ca.crt\ncertfile " + folder +
+                         "/server.crt\nkeyfile " + folder + "/server.key\n",
+                     true);
+    ASSERT_TRUE(secure.Start()) << secure.Log();
+
+    BrokerSettings settings = SettingsFor(secure.Url("mqtts"));
+    settings.caFile = folder + "/ca.crt";
+    {
+        CBrokerLink link(settings, kStatus, {});
+        ASSERT_EQ(link.Start(), "");
+        std::vector<LinkEvent> events;
+        ASSERT_TRUE(WaitForNotice(link, LinkNotice::kConnected, events));
+    }
+
+    // An authority of someone else's: refused, said once, and the link ends cleanly.
+    ASSERT_TRUE(MakeCertificates(broker_.Folder(), QStringLiteral("other")));
+    settings.caFile = broker_.Folder().toStdString() + "/other.crt";
+    CBrokerLink stranger(settings, kStatus, {});
+    ASSERT_EQ(stranger.Start(), "");
+    std::vector<LinkEvent> events;
+    ASSERT_TRUE(WaitForNotice(stranger, LinkNotice::kLost, events));
+    EXPECT_FALSE(stranger.Connected());
+
+    settings.caFile = secure.Folder().toStdString() + "/missing.crt";
+    CBrokerLink missing(settings, kStatus, {});
+    EXPECT_NE(missing.Start(), "");
+}
+
+// A port that takes the connection and never says a word: the caller is never held.
+TEST(BrokerLinkSilentPeer, APeerThatNeverAnswersHoldsNothingAndTheLinkEndsAllTheSame) {
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 8), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string url = "mqtt://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    {
+        CBrokerLink link(SettingsFor(url), kStatus, {});
+        ASSERT_EQ(link.Start(), "");
+        EXPECT_FALSE(link.Publish({"tolvexusb/bench/state", "{}", 0, false}));
+        EXPECT_FALSE(link.Connected());
+    }
+    ::close(server);
+}
+
+}  // namespace
