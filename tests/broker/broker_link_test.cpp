@@ -184,17 +184,17 @@ bool MakeCertificates(const QString& folder, const QString& authorityName) {
         "printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext; "
         "openssl x509 -req -in server.csr -CA $2.crt -CAkey $2.key -CAcreateserial "
         "-out server.crt -days 2 -extfile san.ext 2>/dev/null");
-    return QProcess::execute(QStringLiteral("bash"),
-                             {QStringLiteral("-c"), script, QStringLiteral("make"), folder,
-                              authorityName}) == 0;
+    return QProcess::execute(
+               QStringLiteral("bash"),
+               {QStringLiteral("-c"), script, QStringLiteral("make"), folder, authorityName}) == 0;
 }
 
 TEST_F(BrokerLinkTest, OverTlsItTrustsTheAuthorityItIsGivenAndNoOther) {
     TestBroker secure;
     ASSERT_TRUE(MakeCertificates(secure.Folder(), QStringLiteral("ca")));
     const std::string folder = secure.Folder().toStdString();
-    secure.Configure("cafile " + folder + "/ca.crt\ncertfile " + folder +
-                         "/server.crt\nkeyfile " + folder + "/server.key\n",
+    secure.Configure("cafile " + folder + "/ca.crt\ncertfile " + folder + "/server.crt\nkeyfile " +
+                         folder + "/server.key\n",
                      true);
     ASSERT_TRUE(secure.Start()) << secure.Log();
 
