@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The broker link against a real mosquitto of the test's own.
 #include "broker/broker_link.h"
+#include "broker/broker_sink.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -239,6 +240,117 @@ TEST(BrokerLinkSilentPeer, APeerThatNeverAnswersHoldsNothingAndTheLinkEndsAllThe
         EXPECT_FALSE(link.Connected());
     }
     ::close(server);
+}
+
+}  // namespace
+
+namespace {
+
+MeterReading SinkReading(std::int32_t millivolts, std::int32_t milliamperes) {
+    MeterReading r;
+    r.voltageLetter = 'C';
+    r.voltage = millivolts;
+    r.voltageMark = '+';
+    r.currentLetter = 'C';
+    r.highCurrent = true;
+    r.current = milliamperes;
+    r.currentMark = '+';
+    r.currentKnown = true;
+    return r;
+}
+
+class BrokerSinkTest : public BrokerLinkTest {
+  protected:
+    std::unique_ptr<CBrokerSink> MakeSink(bool everyReading) {
+        BrokerSinkSettings settings;
+        settings.link = SettingsFor(broker_.Url());
+        settings.everyReading = everyReading;
+        settings.version = "1.1.0";
+        auto sink = std::make_unique<CBrokerSink>(
+            settings, meter_, [this](const std::string& text) { said_.push_back(text); });
+        EXPECT_EQ(sink->Start(), "");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                sink->OnStatusTick(clock_.Now());
+                return sink->Connected();
+            },
+            kWaitMs));
+        return sink;
+    }
+    void Feed(CBrokerSink& sink, std::int32_t millivolts) {
+        clock_.Advance(std::chrono::milliseconds(205));
+        StampedReading reading;
+        reading.stamp = clock_.Now();
+        reading.meter = &meter_;
+        reading.reading = SinkReading(millivolts, 500);
+        sink.OnReading(reading);
+    }
+
+    MeterIdentity meter_{"bench", "/dev/ttyUSB0"};
+    CSettableClock clock_{std::chrono::system_clock::time_point(std::chrono::hours(500000))};
+    std::vector<std::string> said_;
+};
+
+TEST_F(BrokerSinkTest, OneStateMessageASecondWithTheSpreadOfItsReadings) {
+    TestSubscriber watcher(broker_.Port(), "tolvexusb/bench/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.Subscribed(); }, kWaitMs));
+    std::unique_ptr<CBrokerSink> sink = MakeSink(false);
+    // Eleven readings 205 ms apart: two whole seconds of five, and one more begun.
+    for (int i = 0; i < 11; ++i) {
+        Feed(*sink, 5000 + 10 * i);
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return watcher.On("tolvexusb/bench/state").size() == 2; }, kWaitMs));
+    const std::vector<std::string> states = watcher.On("tolvexusb/bench/state");
+    EXPECT_NE(states[0].find("\"readings\":5"), std::string::npos) << states[0];
+    EXPECT_NE(states[0].find("\"voltage_V_min\":5,"), std::string::npos) << states[0];
+    EXPECT_NE(states[0].find("\"voltage_V_max\":5.04,"), std::string::npos) << states[0];
+    EXPECT_NE(states[1].find("\"voltage_V_min\":5.05,"), std::string::npos) << states[1];
+    ASSERT_FALSE(said_.empty());
+    EXPECT_EQ(said_.front(), "MQTT: connected to 127.0.0.1.");
+}
+
+TEST_F(BrokerSinkTest, EveryReadingWhenAskedAndAlarmsAtQosOne) {
+    TestSubscriber watcher(broker_.Port(), "tolvexusb/bench/#");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.Subscribed(); }, kWaitMs));
+    std::unique_ptr<CBrokerSink> sink = MakeSink(true);
+    for (int i = 0; i < 3; ++i) {
+        Feed(*sink, 3100 - 100 * i);
+    }
+    LimitSpec limit;
+    limit.threshold = 3.0;
+    AlarmNotice notice;
+    notice.stamp = clock_.Now();
+    notice.meter = &meter_;
+    notice.limit = &limit;
+    notice.event = {AlarmEventKind::kRise, 2.9};
+    notice.unit = "V";
+    sink->OnAlarm(notice);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return watcher.On("tolvexusb/bench/state").size() == 3 &&
+                   watcher.On("tolvexusb/bench/alarm").size() == 1;
+        },
+        kWaitMs));
+    EXPECT_NE(watcher.On("tolvexusb/bench/state")[2].find("\"voltage_V\":2.900,"),
+              std::string::npos);
+    const std::string alarm = watcher.On("tolvexusb/bench/alarm")[0];
+    EXPECT_NE(alarm.find("\"event\":\"rise\""), std::string::npos) << alarm;
+    EXPECT_NE(alarm.find("\"channel\":\"voltage\""), std::string::npos) << alarm;
+    EXPECT_NE(alarm.find("\"value\":2.9,"), std::string::npos) << alarm;
+    EXPECT_EQ(sink->Missed(), 0);
+
+    broker_.Kill();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sink->OnStatusTick(clock_.Now());
+            return !sink->Connected();
+        },
+        kWaitMs));
+    Feed(*sink, 3000);
+    EXPECT_EQ(sink->Missed(), 1);
+    EXPECT_NE(said_.back().find("MQTT: no connection to 127.0.0.1"), std::string::npos)
+        << said_.back();
 }
 
 }  // namespace

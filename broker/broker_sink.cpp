@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "broker/broker_sink.h"
+
+#include "broker/json_object.h"
+#include "sinks/utc_text.h"
+
+namespace {
+
+constexpr auto kStateInterval = std::chrono::seconds(1);
+
+const char* EventName(AlarmEventKind kind) {
+    switch (kind) {
+        case AlarmEventKind::kRise:
+            return "rise";
+        case AlarmEventKind::kClear:
+            return "clear";
+        case AlarmEventKind::kAcknowledge:
+            return "acknowledge";
+    }
+    return "";
+}
+
+}  // namespace
+
+CBrokerSink::CBrokerSink(const BrokerSinkSettings& settings, const MeterIdentity& meter,
+                         std::function<void(const std::string&)> say, const CEnergySink* energy)
+    : settings_(settings),
+      topics_(TopicsFor(settings.base, meter.name)),
+      meterName_(meter.name),
+      say_(std::move(say)),
+      energy_(energy),
+      link_(settings.link, topics_.status,
+            DiscoveryMessages(settings.base, meter.name, settings.expireAfterSeconds,
+                              settings.version)) {}
+
+std::optional<EnergyTotals> CBrokerSink::Energy() const {
+    if (energy_ == nullptr) {
+        return std::nullopt;
+    }
+    return energy_->Totals();
+}
+
+void CBrokerSink::OnReading(const StampedReading& reading) {
+    const StateFields fields{reading.stamp.wall, reading.reading, reading.calibrated};
+    if (settings_.everyReading) {
+        Send(ReadingStateJson(fields, Energy(), false));
+        return;
+    }
+    // A second of readings by the monotonic clock, so a wall clock set back sends no burst.
+    if (windowStart_ && reading.stamp.monotonic - *windowStart_ >= kStateInterval &&
+        !window_.Empty()) {
+        Send(window_.TakeJson(Energy(), false));
+        windowStart_.reset();
+    }
+    if (!windowStart_) {
+        windowStart_ = reading.stamp.monotonic;
+    }
+    window_.Add(fields);
+}
+
+void CBrokerSink::OnStatusTick(const Stamp& /*stamp*/) {
+    for (const LinkEvent& event : link_.TakeNotices()) {
+        switch (event.notice) {
+            case LinkNotice::kConnected:
+                say_("MQTT: connected to " + settings_.link.url.host + ".");
+                break;
+            case LinkNotice::kLost:
+                say_("MQTT: no connection to " + settings_.link.url.host + ": " + event.reason +
+                     "; trying again.");
+                break;
+            case LinkNotice::kDiscoveryAsked:
+                break;
+        }
+    }
+}
+
+void CBrokerSink::OnAlarm(const AlarmNotice& notice) {
+    CJsonObject json;
+    json.Text("time", FormatUtc(notice.stamp.wall))
+        .Text("meter", meterName_)
+        .Text("event", EventName(notice.event.kind))
+        .Text("channel", ChannelName(notice.limit->channel))
+        .Text("side", SideName(notice.limit->side))
+        .Number("limit", notice.limit->threshold)
+        .Number("value", notice.event.value)
+        .Text("unit", notice.unit);
+    if (!link_.Publish({topics_.alarm, json.Json(), 1, false})) {
+        ++missed_;
+    }
+}
+
+void CBrokerSink::Send(const std::string& payload) {
+    if (!link_.Publish({topics_.state, payload, 0, false})) {
+        ++missed_;
+    }
+}

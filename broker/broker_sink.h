@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// One meter's readings and alarms on an MQTT broker: `<base>/<meter>/state` once a second (the
+// mean, smallest and largest of its readings) or for every reading, `<base>/<meter>/alarm` for
+// each alarm event at QoS 1, and the link's comings and goings told once each. Nothing here
+// waits for the broker: what cannot be sent while the link is down is counted as missed.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "alarms/limit_watch.h"
+#include "broker/broker_link.h"
+#include "broker/state_message.h"
+#include "energy/energy_sink.h"
+#include "sinks/reading_sink.h"
+
+struct BrokerSinkSettings {
+    BrokerSettings link;
+    std::string base{"tolvexusb"};
+    bool everyReading = false;    // one state message a reading instead of one a second
+    int expireAfterSeconds = 30;  // for Home Assistant
+    std::string version;          // the program's, in discovery
+};
+
+class CBrokerSink final : public IReadingSink, public IAlarmListener {
+  public:
+    // `say`: one sentence for the user when the link is lost or back (on the caller's thread,
+    // from OnStatusTick). `energy`: the meter's totals, added to each state message; may be null.
+    CBrokerSink(const BrokerSinkSettings& settings, const MeterIdentity& meter,
+                std::function<void(const std::string&)> say, const CEnergySink* energy = nullptr);
+
+    // Empty when the link's thread runs; otherwise why not.
+    std::string Start() { return link_.Start(); }
+
+    void OnReading(const StampedReading& reading) override;
+    void OnStatusTick(const Stamp& stamp) override;
+    void OnAlarm(const AlarmNotice& notice) override;
+
+    bool Connected() const { return link_.Connected(); }
+    // State messages that could not be sent while the link was down.
+    long long Missed() const { return missed_; }
+
+  private:
+    void Send(const std::string& payload);
+    std::optional<EnergyTotals> Energy() const;
+
+    BrokerSinkSettings settings_;
+    MeterTopics topics_;
+    std::string meterName_;
+    std::function<void(const std::string&)> say_;
+    const CEnergySink* energy_;
+    CBrokerLink link_;
+    CStateWindow window_;
+    std::optional<std::chrono::steady_clock::time_point> windowStart_;
+    long long missed_ = 0;
+};
