@@ -6,7 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/meter_app.h"
-#include "cli/qt_start_notices.h"
+#include "app/qt_start_notices.h"
 #include "cli/usage_text.h"
 #include "files/write_signals.h"
 #include "port/meter_port.h"

@@ -10,12 +10,12 @@
 #include <QTimerEvent>
 #include <array>
 
+#include "app/options_dialog.h"
+#include "app/serial_device_list.h"
 #include "calibration/calibration_file.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
-#include "settings/options_dialog.h"
-#include "settings/serial_device_list.h"
 #include "settings/settings_store.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings/options_dialog.h"
+#include "app/options_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
