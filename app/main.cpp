@@ -6,7 +6,8 @@
 
 #include "app/command_line.h"
 #include "app/meter_app.h"
-#include "cli/qt_start_notices.h"
+#include "app/profile_file.h"
+#include "app/qt_start_notices.h"
 #include "cli/usage_text.h"
 #include "files/write_signals.h"
 #include "port/meter_port.h"
@@ -19,7 +20,8 @@ void PrintStoredPort(int& argc, char** argv) {
     // The profile is named after the program, which only an application object knows.
     const QCoreApplication profileName(argc, argv);
     AppSettings settings;
-    LoadSettings(settings);
+    CProfileFile profile;
+    LoadSettings(settings, profile);
     std::string line = std::to_string(settings.port);
     const std::string device = CMeterPort::DevicePathFor(settings.port);
     if (!device.empty()) {

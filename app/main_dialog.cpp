@@ -10,12 +10,13 @@
 #include <QTimerEvent>
 #include <array>
 
+#include "app/options_dialog.h"
+#include "app/profile_file.h"
+#include "app/serial_device_list.h"
 #include "calibration/calibration_file.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
-#include "settings/options_dialog.h"
-#include "settings/serial_device_list.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -108,7 +109,8 @@ bool CMeterDialog::OnInitDialog() {
     AppendAboutEntry();
     setWindowIcon(icon);
     AppSettings settings;
-    LoadSettings(settings);
+    CProfileFile profile;
+    LoadSettings(settings, profile);
     session_.UseSettings(settings);
     session_.OpenPort(settings.port);
 
@@ -232,7 +234,8 @@ void CMeterDialog::OnOptions() {
     chosen.separator = options.separatorIndex != 0 ? ',' : '.';
     const int previousPort = session_.Settings().port;
     session_.UseSettings(chosen);
-    SaveSettings(chosen);
+    CProfileFile profile;
+    SaveSettings(chosen, profile);
     if (trendWindow_ != nullptr) {
         trendWindow_->SetSeparator(chosen.separator);
     }

@@ -4,7 +4,7 @@
 #include "app/main_dialog.h"
 #include "resources/control_ids.h"
 #include "resources/resource_data.h"
-#include "settings/settings_store.h"
+#include "settings/profile_names.h"
 
 CMeterApp::CMeterApp(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QTimerEvent>
 
-#include "cli/qt_start_notices.h"
+#include "app/qt_start_notices.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/profile_file.h"
 #include "fuzz/fuzz_require.h"
 #include "meter/reading_text.h"
 #include "settings/settings_store.h"
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A fresh reader each time, so no cached copy of an earlier input is seen.
     AppSettings loaded;
     {
-        QSettings profile(file, QSettings::IniFormat);
+        CProfileFile profile(file);
         LoadSettings(loaded, profile);
     }
     // The texts take whatever separator came back.
@@ -81,13 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Saved and loaded again, the values stay as they were.
     QFile::remove(file);
     {
-        QSettings profile(file, QSettings::IniFormat);
+        CProfileFile profile(file);
         SaveSettings(loaded, profile);
     }
     AppSettings again;
     again.period = -99;
     {
-        QSettings profile(file, QSettings::IniFormat);
+        CProfileFile profile(file);
         LoadSettings(again, profile);
     }
     Require(Same(loaded, again), "save and load changed the settings");

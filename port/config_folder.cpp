@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "settings/profile_names.h"
+
 namespace {
 
 std::string HomeFolder() {

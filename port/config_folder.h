@@ -4,11 +4,8 @@
 
 #include <string>
 
-// The profile's company key, and the name of the folder.
-inline constexpr const char* kProfileCompany = "Halvorn";
-
-// $XDG_CONFIG_HOME/Halvorn when XDG_CONFIG_HOME is absolute (the XDG rules ignore a relative
-// one), otherwise ~/.config/Halvorn.
+// Named after the profile's company key (kProfileCompany): $XDG_CONFIG_HOME/Halvorn when
+// XDG_CONFIG_HOME is absolute (the XDG rules ignore a relative one), otherwise ~/.config/Halvorn.
 std::string ConfigFolder();
 
 // The per-user link that port `portNumber` opens when it exists: <config folder>/com<n>.

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "settings/serial_device_list.h"
+#include "app/serial_device_list.h"
 #include "tools/decode_output.h"
 
 int ListPorts() {

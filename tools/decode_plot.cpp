@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cstdio>
 
-#include "cli/qt_start_notices.h"
+#include "app/qt_start_notices.h"
 #include "trend/trend_plot.h"
 
 int PlotColumns() {

@@ -6,7 +6,8 @@
 #include "calibration/calibration_file.h"
 #include "resources/control_ids.h"
 #include "resources/resource_strings.h"
-#include "settings/registry_store.h"
+#include "settings/registry_profile.h"
+#include "settings/settings_store.h"
 #include "win32/options_dialog.h"
 #include "winapi/wide_text.h"
 
@@ -107,7 +108,8 @@ bool CMeterDialog::OnInitDialog() {
     AppendAboutEntry();
     SetIcons();
     AppSettings settings;
-    LoadSettings(settings);
+    CRegistryProfile profile;
+    LoadSettings(settings, profile);
     session_.UseSettings(settings);
     session_.OpenPort(settings.port);
 
@@ -230,7 +232,8 @@ void CMeterDialog::OnOptions() {
     chosen.period = options.period;
     chosen.separator = options.separatorIndex != 0 ? ',' : '.';
     session_.UseSettings(chosen);
-    SaveSettings(chosen);
+    CRegistryProfile profile;
+    SaveSettings(chosen, profile);
 
     if (chosen.port != previousPort) {
         session_.OpenPort(chosen.port);

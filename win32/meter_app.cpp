@@ -16,7 +16,7 @@ bool CMeterApp::InitInstance() {
     controls.dwSize = sizeof controls;
     controls.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES;
     ::InitCommonControlsEx(&controls);
-    // The profile's company key, Halvorn, is the registry store's (settings/registry_store.h).
+    // The profile's company key (settings/profile_names.h) is part of the registry key's path.
     CMeterDialog dialog(port_);
     dialog.DoModal(nullptr);
     return false;

@@ -23,6 +23,5 @@ class COptionsDialog : public CDialogWindow {
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
   private:
-    bool ExchangeInteger(bool save, int id, int& value, int low, int high);
     void Fail(int id, const std::string& text);
 };

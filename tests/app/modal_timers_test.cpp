@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QFile>
 
-#include "settings/options_dialog.h"
+#include "app/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
-#include "settings/options_dialog.h"
+#include "app/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -2,8 +2,8 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/options_dialog.h"
 #include "recording/record_file.h"
-#include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 
 namespace {

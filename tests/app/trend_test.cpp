@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/options_dialog.h"
 #include "meter/reading_si.h"
-#include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_placement.h"

@@ -6,10 +6,10 @@
 #include <QMenu>
 #include <QTest>
 
+#include "app/options_dialog.h"
 #include "recording/record_file.h"
 #include "resources/resource_data.h"
 #include "resources/template_builder.h"
-#include "settings/options_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -2,6 +2,7 @@
 // A profile whose every entry is garbage: the program starts, runs its cycles, records and shows
 // readings with whatever the store made of it.
 
+#include "app/profile_file.h"
 #include "settings/settings_store.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/case_name.h"
@@ -50,7 +51,8 @@ TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded)
     // Whatever port number came out, port 1 leads to the meter for this test.
     profile.LinkPort(1, line.SlavePath());
     AppSettings loaded;
-    LoadSettings(loaded);
+    CProfileFile file;
+    LoadSettings(loaded, file);
 
     Start();
     EXPECT_TRUE(initResult);

@@ -69,9 +69,12 @@ TEST(RecordHeaderTest, FieldsAreZeroPaddedToTheirWidths) {
 
 TEST(RecordHeaderTest, NowUsesTheLocalTime) {
     SetTimeZone("UTC+05");  // five hours behind UTC, whatever the machine says
-    const std::time_t before = std::time(nullptr);
-    const std::string header = RecordHeaderAt(std::chrono::system_clock::now(), 7);
-    const std::time_t after = std::time(nullptr);
+    // The same clock on both sides: std::time() may read a coarser clock that is still in the
+    // previous second when system_clock has passed into the next.
+    using std::chrono::system_clock;
+    const std::time_t before = system_clock::to_time_t(system_clock::now());
+    const std::string header = RecordHeaderAt(system_clock::now(), 7);
+    const std::time_t after = system_clock::to_time_t(system_clock::now());
 
     std::smatch m;
     ASSERT_TRUE(std::regex_match(

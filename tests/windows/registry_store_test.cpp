@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/registry_store.h"
+#include "settings/registry_profile.h"
+#include "settings/settings_store.h"
 #include "tests/windows/windows_test_profile.h"
 
 namespace {
@@ -23,6 +24,7 @@ class RegistryStoreTest : public ::testing::Test {
     }
 
     WindowsTestProfile profile;
+    CRegistryProfile registry;
 };
 
 std::wstring AsWide(const std::string& bytes) {
@@ -46,7 +48,7 @@ TEST_F(RegistryStoreTest, TheKeyIsTheCompanyThenTheProgramThenTheSection) {
 
 TEST_F(RegistryStoreTest, EmptyProfileGivesTheDefaults) {
     AppSettings s{"other", 77, 5, ','};
-    LoadSettings(s);
+    LoadSettings(s, registry);
     EXPECT_EQ(s.fileName, "VArecord.txt");
     EXPECT_EQ(s.period, 10);
     EXPECT_EQ(s.port, 1);
@@ -57,10 +59,10 @@ TEST_F(RegistryStoreTest, SavedValuesComeBackAndAreStoredAsTheirTypes) {
     // "Messung äöü €.txt" in UTF-8: a name the ANSI code page could not hold.
     const AppSettings saved{"C:\\logs\\Messung \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC.txt", 3600, 9,
                             ','};
-    SaveSettings(saved);
+    SaveSettings(saved, registry);
 
     AppSettings loaded;
-    LoadSettings(loaded);
+    LoadSettings(loaded, registry);
     EXPECT_EQ(loaded.fileName, saved.fileName);
     EXPECT_EQ(loaded.period, 3600);
     EXPECT_EQ(loaded.port, 9);
@@ -79,7 +81,7 @@ TEST_F(RegistryStoreTest, SavedValuesComeBackAndAreStoredAsTheirTypes) {
 }
 
 TEST_F(RegistryStoreTest, SavingUnchangedValuesStillWritesAllFour) {
-    SaveSettings(AppSettings{});
+    SaveSettings(AppSettings{}, registry);
     EXPECT_EQ(AsWide(profile.GetRaw(L"FileName").bytes), std::wstring(L"VArecord.txt") + L'\0');
     EXPECT_EQ(AsDword(profile.GetRaw(L"Period").bytes), 10u);
     EXPECT_EQ(AsDword(profile.GetRaw(L"Port").bytes), 1u);
@@ -122,7 +124,7 @@ TEST_P(StoredValuesTest, ReadWith32BitSemanticsAndWrongTypesAsMissing) {
         profile.PutRaw(e.entry, e.type, e.bytes.data(), static_cast<DWORD>(e.bytes.size()));
     }
     AppSettings s;
-    LoadSettings(s);
+    LoadSettings(s, registry);
     EXPECT_EQ(s.period, GetParam().period);
     EXPECT_EQ(s.port, GetParam().port);
     EXPECT_EQ(s.separator, GetParam().separator);
@@ -190,7 +192,7 @@ TEST_P(FileNameTest, IsUsedAsStoredWhenItIsAString) {
     profile.PutRaw(L"FileName", GetParam().type, GetParam().bytes.data(),
                    static_cast<DWORD>(GetParam().bytes.size()));
     AppSettings s;
-    LoadSettings(s);
+    LoadSettings(s, registry);
     EXPECT_EQ(s.fileName, GetParam().expected);
 }
 
@@ -223,7 +225,7 @@ TEST_F(RegistryStoreTest, EntriesOutsideTheSectionAreNotOurs) {
     const std::wstring outside = L"Software\\Halvorn\\" + ProfileApplicationName();
     ::RegSetKeyValueW(HKEY_CURRENT_USER, outside.c_str(), L"Period", REG_DWORD, &five, sizeof five);
     AppSettings s;
-    LoadSettings(s);
+    LoadSettings(s, registry);
     EXPECT_EQ(s.period, 10);
 }
 

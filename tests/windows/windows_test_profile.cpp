@@ -8,12 +8,14 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "settings/registry_store.h"
+#include "settings/profile_names.h"
+#include "settings/registry_profile.h"
+#include "winapi/wide_text.h"
 
 namespace {
 
 std::wstring ApplicationKeyPath() {
-    return std::wstring(L"Software\\") + kRegistryCompany + L"\\" + ProfileApplicationName();
+    return L"Software\\" + WideFromUtf8(kProfileCompany) + L"\\" + ProfileApplicationName();
 }
 
 void RemoveApplicationKey() {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "settings/serial_device_list.h"
+#include "app/serial_device_list.h"
 
 #include <QFile>
 #include <QSerialPortInfo>

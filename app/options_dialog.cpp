@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "settings/options_dialog.h"
+#include "app/options_dialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <optional>
+#include <string>
 
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
+#include "settings/options_validation.h"
 
 namespace {
 
@@ -53,11 +56,10 @@ void COptionsDialog::ShowPortDevice() {
     if (portEdit == nullptr || !describePort_) {
         return;
     }
-    bool ok = false;
-    const int number = portEdit->text().trimmed().toInt(&ok);
-    const QString device = ok ? describePort_(number) : QString();
+    const std::optional<int> number = ParseInteger(portEdit->text().toStdString());
+    const QString device = number ? describePort_(*number) : QString();
     QString tip = device.isEmpty() ? tr("Port numbers 1 to 9 open a device")
-                                   : tr("Port %1 opens %2").arg(number).arg(device);
+                                   : tr("Port %1 opens %2").arg(*number).arg(device);
     tip += devices_.isEmpty()
                ? tr("\n\nNo serial devices found.")
                : tr("\n\nSerial devices present:\n") + devices_.join(QLatin1Char('\n'));
@@ -80,48 +82,32 @@ void COptionsDialog::accept() {
 
 bool COptionsDialog::DoDataExchange(bool saveAndValidate) {
     auto* name = controls_.As<QLineEdit>(ControlId::kFileName);
-    if (saveAndValidate) {
-        fileName = name->text();
-    } else {
-        name->setText(fileName);
-    }
-    if (!ExchangeInteger(saveAndValidate, ControlId::kPeriod, period, 1, 3600)) {
-        return false;
-    }
-    if (!ExchangeInteger(saveAndValidate, ControlId::kPort, port, 1, 9)) {
-        return false;
-    }
+    auto* periodEdit = controls_.As<QLineEdit>(ControlId::kPeriod);
+    auto* portEdit = controls_.As<QLineEdit>(ControlId::kPort);
     auto* dot = controls_.As<QRadioButton>(ControlId::kDot);
     auto* comma = controls_.As<QRadioButton>(ControlId::kComma);
-    if (saveAndValidate) {
-        separatorIndex = dot->isChecked() ? 0 : comma->isChecked() ? 1 : -1;
-    } else if (separatorIndex == 0) {
-        dot->setChecked(true);
-    } else if (separatorIndex == 1) {
-        comma->setChecked(true);
-    } else if (dot->group() != nullptr) {
-        ClearRadioGroup(dot->group());
-    }
-    return true;
-}
-
-bool COptionsDialog::ExchangeInteger(bool save, int id, int& value, int low, int high) {
-    auto* edit = controls_.As<QLineEdit>(id);
-    if (!save) {
-        edit->setText(QString::number(value));
+    if (!saveAndValidate) {
+        name->setText(fileName);
+        periodEdit->setText(QString::number(period));
+        portEdit->setText(QString::number(port));
+        if (separatorIndex == 0) {
+            dot->setChecked(true);
+        } else if (separatorIndex == 1) {
+            comma->setChecked(true);
+        } else if (dot->group() != nullptr) {
+            ClearRadioGroup(dot->group());
+        }
         return true;
     }
-    bool ok = false;
-    const int number = edit->text().trimmed().toInt(&ok);
-    if (!ok) {
-        Fail(id, tr("Please enter an integer."));
+    fileName = name->text();
+    const std::string periodText = periodEdit->text().toStdString();
+    const std::string portText = portEdit->text().toStdString();
+    if (const auto notice = ValidateOptions(periodText, portText, period, port)) {
+        Fail(notice->field == OptionsField::kPeriod ? ControlId::kPeriod : ControlId::kPort,
+             QString::fromStdString(notice->text));
         return false;
     }
-    if (number < low || number > high) {
-        Fail(id, tr("Please enter an integer between %1 and %2.").arg(low).arg(high));
-        return false;
-    }
-    value = number;
+    separatorIndex = dot->isChecked() ? 0 : comma->isChecked() ? 1 : -1;
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <functional>
 #include <future>
 
+#include "app/profile_file.h"
+#include "port/config_folder.h"
 #include "settings/settings_store.h"
 #include "tests/support/case_name.h"
 #include "tests/support/test_profile.h"
@@ -19,6 +21,7 @@ namespace {
 class SettingsStoreTest : public ::testing::Test {
   protected:
     TestProfile profile;
+    CProfileFile file;
 };
 
 TEST_F(SettingsStoreTest, EmptyProfileGivesTheDefaults) {
@@ -27,7 +30,7 @@ TEST_F(SettingsStoreTest, EmptyProfileGivesTheDefaults) {
     s.period = 77;
     s.port = 5;
     s.separator = ',';
-    LoadSettings(s);
+    LoadSettings(s, file);
     EXPECT_EQ(s.fileName, "VArecord.txt");
     EXPECT_EQ(s.period, 10);
     EXPECT_EQ(s.port, 1);
@@ -36,10 +39,10 @@ TEST_F(SettingsStoreTest, EmptyProfileGivesTheDefaults) {
 
 TEST_F(SettingsStoreTest, SavedValuesComeBackAndLiveInTheSection) {
     const AppSettings saved{"logs/run, 1.txt", 3600, 9, ','};
-    SaveSettings(saved);
+    SaveSettings(saved, file);
 
     AppSettings loaded;
-    LoadSettings(loaded);
+    LoadSettings(loaded, file);
     EXPECT_EQ(loaded.fileName, saved.fileName);
     EXPECT_EQ(loaded.period, 3600);
     EXPECT_EQ(loaded.port, 9);
@@ -53,7 +56,7 @@ TEST_F(SettingsStoreTest, SavedValuesComeBackAndLiveInTheSection) {
 }
 
 TEST_F(SettingsStoreTest, SavingUnchangedValuesStillWritesAllFour) {
-    SaveSettings(AppSettings{});
+    SaveSettings(AppSettings{}, file);
     const std::string text = profile.ReadProfile();
     for (const char* entry :
          {"[TolvexUSB]", "FileName=VArecord.txt", "Period=10", "Port=1", "Separator=46"}) {
@@ -82,7 +85,7 @@ class StoredValuesTest : public SettingsStoreTest,
 TEST_P(StoredValuesTest, ReadWith32BitSemantics) {
     profile.WriteProfile(GetParam().profileText);
     AppSettings s;
-    LoadSettings(s);
+    LoadSettings(s, file);
     EXPECT_EQ(s.period, GetParam().period);
     EXPECT_EQ(s.port, GetParam().port);
     EXPECT_EQ(s.separator, GetParam().separator);
@@ -111,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SettingsStoreTest, FileNameIsUsedAsStored) {
     profile.WriteProfile("[TolvexUSB]\nFileName=\n");
     AppSettings s;
-    LoadSettings(s);
+    LoadSettings(s, file);
     EXPECT_EQ(s.fileName, "");
 
     profile.WriteProfile("[TolvexUSB]\nFileName=/tmp/a b,c.txt\n");
-    LoadSettings(s);
+    LoadSettings(s, file);
     EXPECT_EQ(s.fileName, "/tmp/a b,c.txt");
 }
 
@@ -184,10 +187,12 @@ TEST_P(UnusableProfileTest, ReadsAsMissingAndIsNotWrittenNothingBlocks) {
     ASSERT_TRUE(GetParam().unchanged(path));
 
     AppSettings loaded = kOthers;
-    EXPECT_TRUE(FinishesWithoutBlocking([&] { LoadSettings(loaded); }, path)) << "LoadSettings";
+    EXPECT_TRUE(FinishesWithoutBlocking([&] { LoadSettings(loaded, file); }, path))
+        << "LoadSettings";
     EXPECT_TRUE(IsDefault(loaded));
 
-    EXPECT_TRUE(FinishesWithoutBlocking([&] { SaveSettings(kOthers); }, path)) << "SaveSettings";
+    EXPECT_TRUE(FinishesWithoutBlocking([&] { SaveSettings(kOthers, file); }, path))
+        << "SaveSettings";
     EXPECT_TRUE(GetParam().unchanged(path)) << "the save replaced or changed it";
 }
 
@@ -209,7 +214,7 @@ TEST_F(SettingsStoreTest, AProfileOverTheSizeLimitReadsAsMissingAndIsNotOverwrit
         SCOPED_TRACE(c.size);
         WriteSparseProfile(profile, head, c.size);
         AppSettings loaded = kOthers;
-        LoadSettings(loaded);
+        LoadSettings(loaded, file);
         if (c.read) {
             EXPECT_EQ(loaded.fileName, "big.txt");
             EXPECT_EQ(loaded.period, 5);
@@ -218,7 +223,7 @@ TEST_F(SettingsStoreTest, AProfileOverTheSizeLimitReadsAsMissingAndIsNotOverwrit
             continue;
         }
         EXPECT_TRUE(IsDefault(loaded));
-        SaveSettings(kOthers);
+        SaveSettings(kOthers, file);
         const std::string after = profile.ReadProfile();
         EXPECT_EQ(static_cast<off_t>(after.size()), c.size);
         EXPECT_EQ(after.substr(0, head.size()), head);
@@ -227,9 +232,9 @@ TEST_F(SettingsStoreTest, AProfileOverTheSizeLimitReadsAsMissingAndIsNotOverwrit
 
 TEST_F(SettingsStoreTest, TheFirstSaveMakesTheProfileFolder) {
     ASSERT_TRUE(QDir(profile.HalvornDir()).removeRecursively());
-    SaveSettings(kOthers);
+    SaveSettings(kOthers, file);
     AppSettings loaded;
-    LoadSettings(loaded);
+    LoadSettings(loaded, file);
     EXPECT_EQ(loaded.fileName, "other.txt");
     EXPECT_TRUE(QFileInfo(profile.ProfileFile()).isFile());
 }

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "app/options_dialog.h"
 #include "resources/control_ids.h"
-#include "settings/options_dialog.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -43,7 +43,6 @@ class COptionsDialog : public QDialog {
     void accept() override;
 
   private:
-    bool ExchangeInteger(bool save, int id, int& value, int low, int high);
     void Fail(int id, const QString& text);
     void ShowPortDevice();
 
