@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -47,7 +49,7 @@ constexpr TrendSpan kSpans[] = {
     {"Last 60 minutes", 3600000, 5000, TraceStyle::kBand},
 };
 
-constexpr const char* kSummaryColumns[] = {"count", "min", "max", "mean"};
+constexpr const char* kSummaryFigures[] = {"count", "min", "max", "mean"};
 struct SummaryRow {
     const char* channel;
     const char* unit;
@@ -58,6 +60,9 @@ const QString kWidestSummaryValue = QStringLiteral("-00000,0000");
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
 // The saved image's time axis is in clock times; x counts seconds from its left edge.
 constexpr TimeAxis kSeconds{1000.0, "s"};
+// The chart's smallest size in lines of the window's font: room for the legend, the time axis and
+// every tick label of the value axes apart, as each is a line high.
+constexpr QSize kChartLines(18, 16);
 // Long enough to be read, short enough not to be taken for the present state.
 constexpr int kNoteMs = 8000;
 
@@ -85,6 +90,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
       view_(new CTrendView(separator)),
+      content_(new QWidget),
       coverage_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
@@ -138,33 +144,47 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     output->addWidget(exportCsv);
 
     view_->SetColors(ChartColorsFor(palette()));
-    view_->setMinimumSize(420, 280);
+    // Room for the axes' labels apart at the window's font, and no more: where room is short, a
+    // smaller chart beside the readings beats a larger one over them, and the buttons above it
+    // set how narrow the window can be.
+    const int line = fontMetrics().height();
+    view_->setMinimumSize(kChartLines.width() * line, kChartLines.height() * line);
 
-    // What the summary covers on a line of its own: beside the column titles its longer form
-    // ("since Reset at ...") would set the window's narrowest width.
+    // A channel to a column with its count, min, max and mean under it: the four values side by
+    // side would set the window's narrowest width at a large font. What the summary covers has a
+    // line of its own, as its longer form ("since Reset at ...") is wider than the columns. Sizes
+    // are in the window's font, which the labels take once they are in it.
     auto* summary = new QGridLayout;
-    summary->addWidget(coverage_, 0, 0, 1, 5);
-    for (int column = 0; column < 4; ++column) {
-        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryColumns[column])), 1, column + 1,
-                           Qt::AlignRight);
+    summary->addWidget(coverage_, 0, 0, 1, 4);
+    for (int row = 0; row < 4; ++row) {
+        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryFigures[row])), row + 2, 0);
     }
-    for (int row = 0; row < 2; ++row) {
-        // In the unit itself until there are values to choose a prefix for.
-        summaryTitles_[row] = new QLabel(SummaryRowTitle(kSummaryRows[row], PrefixFor(1.0)));
-        summary->addWidget(summaryTitles_[row], row + 2, 0);
-        for (int column = 0; column < 4; ++column) {
+    const int valueWidth = fontMetrics().horizontalAdvance(kWidestSummaryValue);
+    for (int channel = 0; channel < 2; ++channel) {
+        // In the unit itself until there are values to choose a prefix for; as wide as in its
+        // widest unit from the start, so that the first values never widen the window.
+        QLabel* title = new QLabel(SummaryRowTitle(kSummaryRows[channel], PrefixFor(1.0)));
+        title->setMinimumWidth(std::max(valueWidth, fontMetrics().horizontalAdvance(SummaryRowTitle(
+                                                        kSummaryRows[channel], PrefixFor(0.0)))));
+        title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        summaryTitles_[channel] = title;
+        summary->addWidget(title, 1, channel + 1);
+        for (int row = 0; row < 4; ++row) {
             auto* value = new QLabel;
             // Of a fixed size, room for any value: a label that may change size lays out the
             // whole window again at each new text.
-            value->setFixedSize(value->fontMetrics().horizontalAdvance(kWidestSummaryValue),
-                                value->sizeHint().height());
+            value->setFixedSize(valueWidth, fontMetrics().height());
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            summary_[row][column] = value;
-            summary->addWidget(summary_[row][column], row + 2, column + 1, Qt::AlignRight);
+            summary_[channel][row] = value;
+            summary->addWidget(value, row + 2, channel + 1, Qt::AlignRight);
         }
     }
+    // Two digits between the columns, so that their titles never run together; the columns keep
+    // together at the left when the window is wider.
+    summary->setHorizontalSpacing(2 * fontMetrics().horizontalAdvance(QLatin1Char('0')));
+    summary->setColumnStretch(3, 1);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(content_);
     layout->addLayout(bar);
     layout->addWidget(pausedLabel_);
     // Over the middle of the chart, in the chart's text colour, letting the mouse through.
@@ -178,6 +198,16 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     emptyView_->raise();
     layout->addLayout(summary);
     layout->addLayout(output);
+    // What the controls need is the window's smallest size. Only on a screen smaller than that
+    // does it scroll, rather than squeeze them over each other or reach past the screen's edge.
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from control to control as before
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content_);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->addWidget(scroll);
     resize(960, 600);
 
     // The summary starts with what the view shows on opening, so that it agrees with the chart.
@@ -188,6 +218,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
 
     connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
     SetSpanIndex(spanIndex_);
+    ensurePolished();
+    setMinimumSize(NeededSize());
     if (parent != nullptr) {
         PlaceBeside(*parent->window());
     }
@@ -196,13 +228,33 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
 void CTrendWindow::PlaceBeside(const QWidget& main) {
     // Not shown yet, this window has no frame of its own; the main window's is the best guess.
     const QSize frame = main.frameGeometry().size() - main.size();
-    const QRect placed = TrendWindowFrame(main.frameGeometry(), main.screen()->availableGeometry(),
-                                          size() + frame, minimumSizeHint() + frame);
-    resize(placed.size() - frame);
+    const auto frameFor = [&](QSize smallest) {
+        return TrendWindowFrame(main.frameGeometry(), main.screen()->availableGeometry(),
+                                size().expandedTo(smallest) + frame, smallest + frame);
+    };
+    QSize smallest = NeededSize();
+    QRect placed = frameFor(smallest);
+    // On a screen too low even for that, it scrolls up and down, and needs a scroll bar's width
+    // more so as not to scroll across too.
+    if (placed.height() - frame.height() < smallest.height()) {
+        smallest.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        placed = frameFor(smallest);
+    }
+    const QSize inside = placed.size() - frame;
+    setMinimumSize(smallest.boundedTo(inside));
+    resize(inside);
     move(placed.topLeft());
 }
 
 CTrendWindow::~CTrendWindow() = default;
+
+QSize CTrendWindow::NeededSize() const {
+    // Measured afresh, nested layouts included: a text set before the window is first shown
+    // leaves the sizes its layout keeps as they were.
+    content_->layout()->invalidate();
+    content_->layout()->activate();
+    return content_->minimumSizeHint();
+}
 
 const CTrendChart& CTrendWindow::Chart() const {
     return view_->Chart();

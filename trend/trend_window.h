@@ -32,6 +32,8 @@ class CTrendWindow : public QWidget {
     // Beside `main`, inside its screen, where it leaves the readings in sight; a parent window
     // places it so on construction.
     void PlaceBeside(const QWidget& main);
+    // What its controls need at the window's font: its smallest size where the screen has room.
+    QSize NeededSize() const;
     // Takes in what the history gained and, unless paused, draws it.
     void Refresh();
     // Each writes the whole file or leaves it as it was, and returns why it could not be written,
@@ -95,6 +97,7 @@ class CTrendWindow : public QWidget {
     QComboBox* span_;
     QPushButton* pause_;
     CTrendView* view_;
+    QWidget* content_;  // all of it, inside a scroll area
     QLabel* summaryTitles_[2] = {};
     QLabel* summary_[2][4] = {};
     QLabel* coverage_;

@@ -91,10 +91,10 @@ TEST_F(MeterDialogTest, OnA1280By800ScreenTheTrendWindowFitsBesideTheMainWindow)
     const QRect screen(0, 0, 1280, 800);
     QRect main({0, 0}, dialog->frameGeometry().size());
     main.moveCenter(screen.center());
-    const QRect placed = TrendWindowFrame(main, screen, trend->size(), trend->minimumSizeHint());
+    const QRect placed = TrendWindowFrame(main, screen, trend->size(), trend->NeededSize());
     EXPECT_FALSE(placed.intersects(main))
         << "main " << main.width() << "x" << main.height() << ", trend at least "
-        << trend->minimumSizeHint().width() << "x" << trend->minimumSizeHint().height();
+        << trend->NeededSize().width() << "x" << trend->NeededSize().height();
     EXPECT_TRUE(screen.contains(placed));
 }
 
