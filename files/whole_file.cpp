@@ -206,30 +206,3 @@ bool WriteWholeFile(const std::string& path, std::string_view content, std::stri
     return WriteWhole(
         path, [content](int fd) { return WriteAll(fd, content); }, reason);
 }
-
-bool CopyWholeFile(const std::string& from, const std::string& to, std::string& reason) {
-    const int source = ::open(from.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (source < 0) {
-        return Fail(reason, errno);
-    }
-    const bool copied = WriteWhole(
-        to,
-        [source](int fd) {
-            char chunk[64 * 1024];
-            for (;;) {
-                const ssize_t got = ::read(source, chunk, sizeof chunk);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got <= 0) {
-                    return got == 0;
-                }
-                if (!WriteAll(fd, std::string_view(chunk, static_cast<std::size_t>(got)))) {
-                    return false;
-                }
-            }
-        },
-        reason);
-    ::close(source);
-    return copied;
-}

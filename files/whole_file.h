@@ -18,7 +18,3 @@
 // - Anything else (a folder, a block device, a socket) is refused.
 // Returns false with a short reason in `reason`: "No space left on device", "Is a directory".
 bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason);
-
-// The same with a copy of the file `from` as the content: `to` is replaced only once the copy is
-// whole, so a copy that does not fit leaves the older `to` as it was.
-bool CopyWholeFile(const std::string& from, const std::string& to, std::string& reason);
