@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "files/blocking_output.h"
+#include "files/standard_descriptors.h"
 #include "files/write_signals.h"
 #endif
 
@@ -116,18 +117,20 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool outputClosed = false;
 #ifdef _WIN32
     // The same bytes as on Linux: no "\r" before each "\n" written, and a Ctrl+Z byte (0x1A) in
     // a capture on standard input is data, not its end.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #else
+    outputClosed = OpenClosedStandardDescriptors().test(STDOUT_FILENO);
     // A reader that has gone away or the size limit makes a failed write, handled like any other;
     // a reader that is only slow is waited for.
     IgnoreWriteSignals();
     LetOutputWaitForItsReader(STDOUT_FILENO);
 #endif
-    if (CStandardOutput output; !output.Open()) {
+    if (CStandardOutput output; !output.Open(outputClosed)) {
         return output.FailureStatus();
     }
     DecodeOptions options;

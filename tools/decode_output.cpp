@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-bool CStandardOutput::Open() {
+bool CStandardOutput::Open(bool closedAtStart) {
+    if (closedAtStart) {
+        error_ = EBADF;
+    }
     if (struct stat info{}; error_ == 0 && ::fstat(STDOUT_FILENO, &info) != 0) {
         error_ = errno;
     }
