@@ -2,6 +2,8 @@
 // tolvexusb-decode: decodes a captured meter byte stream, or the live port, with the same code as
 // the app.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -73,8 +75,16 @@ int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& k
     return 0;
 }
 
-// Why `path` gave no valid calibration: the reason it cannot be read, or its contents.
+// Why `path` gave no valid calibration: the reason it cannot be read, or its contents. Only a
+// regular file is read, as by the window: a named pipe without a writer would never answer.
 std::string CalibrationFault(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return FileFault("read", path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + " is not a regular file";
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return FileFault("read", path, errno);

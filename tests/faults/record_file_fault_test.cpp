@@ -81,6 +81,9 @@ const UncreatableCase kUncreatable[] = {
     // Not UTF-8: the profile can only give the name back with U+FFFD for the byte 0xFF, the name
     // of another file.
     {"NameNotUtf8", [](const TestProfile&) { return std::string("rec\xff.txt"); }},
+    // A name ends at its first NUL byte: recording under it would make the file "rec".
+    {"NameWithANulByte", [](const TestProfile&) { return std::string("rec\0.txt", 8); }},
+    {"NameWithAnEscapedNul", [](const TestProfile&) { return std::string("rec\\0.txt"); }},
 };
 
 TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {

@@ -87,6 +87,10 @@ TEST_F(RecordFileTest, PlacesThatCannotBeWrittenFailToCreateAndSayWhy) {
         {"", "Could not create the record file: Options gives it no name."},
         {missing, "Could not create " + missing + ": No such file or directory."},
         {dir.string(), "Could not create " + dir.string() + ": Is a directory."},
+        {(dir / std::string("rec\0.txt", 8)).string(),
+         "Could not create " + (dir / "rec\\0.txt").string() +
+             ": the name holds a NUL byte, where the system would end it; type it again in "
+             "Options."},
     };
     CRecordFile file;
     for (const auto& c : cases) {
@@ -95,6 +99,7 @@ TEST_F(RecordFileTest, PlacesThatCannotBeWrittenFailToCreateAndSayWhy) {
         EXPECT_EQ(file.Failure(), c.failure);
         file.Write("ignored\n");  // writing to a file that is not open does nothing
     }
+    EXPECT_TRUE(fs::is_empty(dir)) << "nothing made under part of a name";
 }
 
 // One more Start after a recording must not destroy it: the file is created anew, as always, but
