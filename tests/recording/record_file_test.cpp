@@ -594,3 +594,54 @@ TEST_F(RecordFileTest, ALinkAnotherUserPlantsInASharedFolderIsNotFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record file's own name in a shared folder: another user may put a link there before Start,
+// to a file of this user's (truncated by Start) or to a name not taken yet (created by Start).
+TEST_F(RecordFileTest, ARecordNameAnotherUserLinkedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string victim = (dir / "thesis.txt").string();
+    Put(victim, "a year of work\n");
+    const std::string notYet = (dir / "not yet").string();
+    const int sharedFd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(sharedFd, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool planted = ::setgid(kAnotherUser) == 0 && ::setuid(kAnotherUser) == 0 &&
+                             ::symlinkat(victim.c_str(), sharedFd, "rec.txt") == 0 &&
+                             ::symlinkat(notYet.c_str(), sharedFd, "new.txt") == 0;
+        _exit(planted ? 0 : 1);
+    }
+    ::close(sharedFd);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the links were not planted";
+
+    for (const std::string name : {"rec.txt", "new.txt"}) {
+        const std::string record = (shared / name).string();
+        CRecordFile file;
+        EXPECT_FALSE(file.Create(record));
+        EXPECT_EQ(file.Failure(), "Could not create " + record +
+                                      ": it is a symbolic link that another user made in a "
+                                      "shared folder, which is not followed.");
+    }
+    EXPECT_EQ(Contents(victim), "a year of work\n");
+    EXPECT_FALSE(fs::exists(notYet));
+    EXPECT_FALSE(fs::exists(shared / "rec.txt.bak"));
+
+    // This user's own link there is followed, as anywhere.
+    const std::string own = (shared / "own.txt").string();
+    fs::create_symlink(notYet, own);
+    CRecordFile file;
+    EXPECT_TRUE(file.Create(own)) << file.Failure();
+    EXPECT_TRUE(fs::exists(notYet));
+}
+
+}  // namespace
