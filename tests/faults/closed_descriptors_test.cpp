@@ -135,7 +135,8 @@ TEST(ClosedDescriptorsTest, TheSimulatorsLineCarriesFramesOnly) {
     const int fd = ::open(link.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     std::string got;
-    constexpr std::size_t kWanted = 3 * 394;
+    constexpr std::size_t kFrameOnWire = 394;  // the sync byte and the frame
+    constexpr std::size_t kWanted = 3 * kFrameOnWire;
     const bool enough = QTest::qWaitFor(
         [&] {
             pollfd ready{fd, POLLIN, 0};
@@ -151,7 +152,7 @@ TEST(ClosedDescriptorsTest, TheSimulatorsLineCarriesFramesOnly) {
     sim.Signal(SIGTERM);
     sim.Wait(kWaitMs);
     ASSERT_TRUE(enough) << got.size() << " bytes";
-    for (std::size_t frame = 0; frame + 394 <= got.size(); frame += 394) {
+    for (std::size_t frame = 0; frame + kFrameOnWire <= got.size(); frame += kFrameOnWire) {
         EXPECT_EQ(static_cast<unsigned char>(got[frame]), 0x8A)
             << "not a frame at byte " << frame << ": " << got.substr(frame, 80);
     }

@@ -363,7 +363,6 @@ constexpr uid_t kAnotherUser = 65534;
 // Runs `write` as another user in a child, in `folder` (given to that user), and returns what the
 // write said; "not run" when the child could not become that user.
 std::string AsAnotherUser(const fs::path& folder, const std::function<std::string()>& write) {
-    const fs::path result = folder.parent_path() / "result";
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const pid_t child = fork();
     if (child == 0) {
@@ -371,7 +370,7 @@ std::string AsAnotherUser(const fs::path& folder, const std::function<std::strin
             _exit(1);
         }
         const std::string said = write();
-        // Handed back through a pipe-free channel: the folder is that user's.
+        // Handed back in a file of that user's folder, the one place the user may write.
         Put("said", said);
         _exit(0);
     }
@@ -381,7 +380,7 @@ std::string AsAnotherUser(const fs::path& folder, const std::function<std::strin
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "not run";
     }
-    const std::string said = Contents(folder / "said");
+    std::string said = Contents(folder / "said");
     fs::remove(folder / "said");
     return said;
 }
