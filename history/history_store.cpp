@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 #include "history/history_row.h"
@@ -48,6 +50,18 @@ std::string UtcNameStamp() {
 // Moves `from` to `to` only if nothing is there: a file of the user's is never overwritten.
 bool MoveAside(const std::string& from, const std::string& to) {
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+// Why the store or its folder cannot be written (EROFS, EACCES), or 0.
+int WriteDenied(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    for (const fs::path& place : {fs::path(path), folder.empty() ? fs::path(".") : folder}) {
+        if (::access(place.c_str(), F_OK) == 0 && ::access(place.c_str(), W_OK) != 0 &&
+            errno != ENOENT) {
+            return errno;
+        }
+    }
+    return 0;
 }
 
 std::int64_t ClampKeyTime(std::int64_t timeMs) {
@@ -165,22 +179,48 @@ StoreStatus CHistoryStore::OpenFile(Mode mode, std::chrono::milliseconds busyWai
     if (mode == Mode::kWrite) {
         // WAL lets a reader and other writers in while one writes; FULL makes a commit survive a
         // power cut, at one sync per batch on the writer's thread.
-        if ((result = sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL",
-                                   nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        // Switching the journal takes no busy wait of SQLite's: another program making the same
+        // store at the same moment is waited for here.
+        const auto deadline = std::chrono::steady_clock::now() + busyWait;
+        while (
+            ((result = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) &
+             0xff) == SQLITE_BUSY &&
+            std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (result != SQLITE_OK || (result = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr,
+                                                          nullptr, nullptr)) != SQLITE_OK) {
             return fail(result, "open");
         }
-        if (version == 0) {
-            const std::string script =
-                std::string("BEGIN IMMEDIATE;") + kHistorySchemaSql +
-                "PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) + "; COMMIT;";
-            if ((result = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, nullptr)) !=
-                SQLITE_OK) {
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                return fail(result, "create");
-            }
+        if (version == 0 && (result = CreateSchema()) != SQLITE_OK) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(result, "create");
         }
     }
     return Prepare();
+}
+
+int CHistoryStore::CreateSchema() {
+    int result = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        return result;
+    }
+    // Another program may have made it while this one waited for the lock.
+    CStatement made;
+    if ((result = made.Prepare(db_, "SELECT count(*) FROM sqlite_schema")) != SQLITE_OK ||
+        (result = made.Step()) != SQLITE_ROW) {
+        return result;
+    }
+    const bool empty = made.Int(0) == 0;
+    made.Finalize();
+    const std::string script = empty ? std::string(kHistorySchemaSql) + "PRAGMA user_version = " +
+                                           std::to_string(kHistorySchemaVersion) + ";"
+                                     : std::string();
+    if ((result = sqlite3_exec(db_, (script + "COMMIT").c_str(), nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        return result;
+    }
+    return SQLITE_OK;
 }
 
 StoreStatus CHistoryStore::Prepare() {
@@ -262,8 +302,10 @@ StoreStatus CHistoryStore::Fault(int result, const std::string& doing) {
         case SQLITE_NOTADB:
             return Status(StoreFault::kDamaged, path_);
         case SQLITE_CANTOPEN:
-            if (errnoValue == EACCES || errnoValue == EROFS || errnoValue == EPERM) {
-                return Status(StoreFault::kReadOnly, path_, std::strerror(errnoValue));
+            // Its journal cannot be made beside it, or the file cannot be opened to write: the
+            // reason is the file system's.
+            if (const int denied = WriteDenied(path_); denied != 0) {
+                return Status(StoreFault::kReadOnly, path_, std::strerror(denied));
             }
             break;
         case SQLITE_IOERR:

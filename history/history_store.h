@@ -77,6 +77,8 @@ class CHistoryStore {
 
   private:
     StoreStatus OpenFile(Mode mode, std::chrono::milliseconds busyWait);
+    // The tables of a new store, unless another writer made them first.
+    int CreateSchema();
     StoreStatus Prepare();
     StoreStatus Fault(int result, const std::string& doing);
     StoreStatus KeepDamaged();
