@@ -207,7 +207,7 @@ int ImportCapture(const DecodeOptions& options, const CalibrationTable& calibrat
         batch.readings.clear();
     };
     const int status = source([&](const Frame& frame) {
-        // The meter's pace, from the first byte: frame n is complete n + 1 frames in.
+        // The meter's pace: the first frame at --start, each next one 394 bytes later.
         const std::int64_t at = start + frames * kFrameBytes * 1000 / kBytesPerSecond;
         ++frames;
         batch.readings.push_back({at, at, ComputeReading(frame, calibration), calibration.valid});
