@@ -19,10 +19,16 @@ TimelinePlace CTimeline::PlaceReading(std::int64_t wallMs, std::int64_t monotoni
             time = expected;
         }
     }
+    // Two readings in one millisecond, or a wall clock slewed back a little, would share a time:
+    // the later one goes a millisecond on, and keeps the skew while it stays within the tolerance,
+    // so that such nudges write no clock steps.
     if (haveLast_ && time <= lastTimeMs_) {
         time = lastTimeMs_ + 1;
     }
-    const TimelinePlace place{time, wallMs - time, wallMs - time != skewMs_};
+    const std::int64_t skew = wallMs - time;
+    const bool stepped =
+        !running_ || skew - skewMs_ > kStepToleranceMs || skewMs_ - skew > kStepToleranceMs;
+    TimelinePlace place{time, stepped ? skew : skewMs_, stepped && skew != skewMs_};
     running_ = true;
     haveLast_ = true;
     lastTimeMs_ = time;

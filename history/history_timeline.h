@@ -3,8 +3,9 @@
 // One meter's timeline in the store: the order of its readings and the spans between them come
 // from the monotonic clock, their stamps from the wall clock. A reading's time on the timeline is
 // its wall time less the clock's skew; the skew changes only when the wall clock steps (set back
-// an hour, forward two), so a stamp is always the wall time and the timeline never runs backwards
-// or jumps.
+// an hour, forward two), so a stamp is the wall time and the timeline never runs backwards or
+// jumps. Only a reading in the same millisecond as the one before, which goes a millisecond on,
+// is stamped up to kStepToleranceMs from its wall time.
 
 #include <cstdint>
 
