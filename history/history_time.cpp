@@ -15,8 +15,8 @@ struct SpanUnit {
     std::int64_t ms;
 };
 constexpr SpanUnit kSpanUnits[] = {
-    {'s', kSecondMs},         {'m', 60 * kSecondMs},        {'h', 3600 * kSecondMs},
-    {'d', 86400 * kSecondMs}, {'w', 7 * 86400 * kSecondMs},
+    {'s', kSecondMs},         {'m', kSecondMs * 60},        {'h', kSecondMs * 3600},
+    {'d', kSecondMs * 86400}, {'w', kSecondMs * 86400 * 7},
 };
 
 // Reads exactly `count` digits at `pos`.
@@ -126,8 +126,9 @@ std::optional<std::int64_t> ParseHistoryTime(const std::string& text, std::int64
         return std::nullopt;
     }
     if (offsetMinutes) {
-        const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 +
-                                     minute * 60 + second - *offsetMinutes * 60;
+        const std::int64_t seconds = DaysFromCivil(year, month, day) * 86400 +
+                                     std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 +
+                                     second - *offsetMinutes * 60;
         return seconds * kSecondMs + millis;
     }
     std::tm local{};

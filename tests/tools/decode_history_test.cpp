@@ -48,7 +48,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // `count` frames whose voltages count up from 1000 mV.
 std::string Capture(const TestProfile& profile, const std::string& name, int count) {
-    const std::string path = profile.WorkFile(QString::fromStdString(name)).toStdString();
+    std::string path = profile.WorkFile(QString::fromStdString(name)).toStdString();
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < count; ++i) {
         FrameTarget target;
