@@ -72,7 +72,6 @@ class CHistorySink final : public IReadingSink {
     std::vector<HistoryBatch> queue_;  // handed over, not yet taken by the writer
     std::vector<std::string> messages_;
     bool stopping_ = false;
-    bool busy_ = false;
     std::uint64_t handed_ = 0;  // hand-overs so far, and how many the writer has tried
     std::uint64_t tried_ = 0;
     Counts counts_;
