@@ -657,7 +657,3 @@ std::optional<std::pair<std::int64_t, std::int64_t>> CHistoryStore::TimeSpan(int
     }
     return std::make_pair(KeyTime(query.Int(0)), KeyTime(query.Int(1)));
 }
-
-std::string DescribeStoreStatus(const StoreStatus& status) {
-    return status.message;
-}

@@ -101,6 +101,3 @@ class CHistoryStore {
     CStatement addReading_, addStep_, addEvent_, mergeTier_;
     CStatement lastKey_, lastSkew_;
 };
-
-// The sentence the user is shown for a store's status.
-std::string DescribeStoreStatus(const StoreStatus& status);
