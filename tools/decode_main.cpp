@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -36,6 +37,9 @@
 #endif
 #ifdef TOLVEX_DECODE_PLOT
 #include "tools/decode_plot.h"
+#endif
+#ifdef TOLVEX_DECODE_HISTORY
+#include "tools/decode_history.h"
 #endif
 
 namespace {
@@ -145,7 +149,10 @@ int main(int argc, char** argv) {
     }
     DecodeOptions options;
     std::string error;
-    if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error, now)) {
         std::fputs(BadUseText(kProgram, error).c_str(), stderr);
         return kBadUseStatus;
     }
@@ -188,6 +195,13 @@ int main(int argc, char** argv) {
     }
 #endif
 
+#ifndef TOLVEX_DECODE_HISTORY
+    if (!options.historyPath.empty()) {
+        Complain("this build has no history store; --history needs the Linux build");
+        return 2;
+    }
+#endif
+
     CalibrationTable calibration;
     if (!options.calibrationPath.empty()) {
         LoadCalibration(calibration, options.calibrationPath);
@@ -199,6 +213,17 @@ int main(int argc, char** argv) {
 #ifdef TOLVEX_DECODE_PORT
     if (options.port != 0) {
         return DecodeLivePort(options, calibration);
+    }
+#endif
+#ifdef TOLVEX_DECODE_HISTORY
+    if (!options.historyPath.empty() && !options.haveInput) {
+        return DecodeHistory(options);
+    }
+    if (!options.historyPath.empty()) {
+        return ImportCapture(options, calibration, [&](const CFrameAssembler::FrameHandler& f) {
+            return ReadInputFrames(
+                options, [] { return true; }, f);
+        });
     }
 #endif
 #ifdef TOLVEX_DECODE_PLOT

@@ -8,7 +8,8 @@ add_executable(tolvexusb-decode
   decode_writer.h decode_writer.cpp
 )
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli)
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli
+                      tolvex_history_time)
 if(WIN32)
   # Its manifest: UTF-8 as its code page, so that any file name works.
   target_sources(tolvexusb-decode PRIVATE tolvexusb-decode.rc)
@@ -16,6 +17,10 @@ if(WIN32)
     OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tolvexusb-decode.exe.manifest)
 else()
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_files)
+  # The history store: Linux only for now.
+  target_sources(tolvexusb-decode PRIVATE decode_history.h decode_history.cpp)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_history)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_HISTORY)
 endif()
 
 # The live port, on the meter session, wherever the application is built.

@@ -32,6 +32,16 @@ void PrintStatsRow(const char* channel, const CValueStats& stats) {
 
 }  // namespace
 
+std::span<const CsvColumn> DecodeCsvColumns() {
+    return kCsvColumns;
+}
+
+void PrintReadingStats(const CReadingStats& stats) {
+    std::fputs("channel\tcount\tmin\tmax\tmean\n", stdout);
+    PrintStatsRow("voltage_V", stats.Voltage());
+    PrintStatsRow("current_A", stats.Current());
+}
+
 CFrameWriter::CFrameWriter(const DecodeOptions& options, const CalibrationTable& calibration,
                            bool timeColumn)
     : options_(options), calibration_(calibration), timeColumn_(timeColumn) {}
@@ -93,7 +103,5 @@ void CFrameWriter::Finish() const {
     if (options_.output != DecodeOutput::kStats) {
         return;
     }
-    std::fputs("channel\tcount\tmin\tmax\tmean\n", stdout);
-    PrintStatsRow("voltage_V", stats_.Voltage());
-    PrintStatsRow("current_A", stats_.Current());
+    PrintReadingStats(stats_);
 }

@@ -2,12 +2,19 @@
 #pragma once
 // Prints decoded frames in the chosen output form; only the texts that form prints are made.
 
+#include <span>
 #include <string>
 
 #include "meter/frame.h"
 #include "meter/reading.h"
+#include "meter/reading_csv.h"
 #include "meter/reading_stats.h"
 #include "tools/decode_options.h"
+
+// The columns of --csv after the one that says where a row belongs.
+std::span<const CsvColumn> DecodeCsvColumns();
+// The summary table of --stats.
+void PrintReadingStats(const CReadingStats& stats);
 
 class CFrameWriter {
   public:
