@@ -15,9 +15,11 @@ class CStandardOutput {
     // Hands what stdio holds to the operating system, then as Intact.
     bool Flush();
     // The exit status after a failed write, 1, with one line on standard error saying why; a
-    // reader that has gone away (EPIPE) ends the run quietly, as for other tools.
+    // reader that has gone away (EPIPE, or its Windows form) ends the run quietly, as for other
+    // tools.
     int FailureStatus() const;
 
   private:
     int error_ = 0;
+    bool readerGone_ = false;
 };
