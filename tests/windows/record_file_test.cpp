@@ -207,3 +207,23 @@ TEST_F(RecordFileTest, AReadOnlyFileIsNotKeptForNothing) {
 }
 
 }  // namespace
+
+// A path past the old limit of 260 characters records, and so does its backup; the programs'
+// manifests say they can take such paths (manifest_test.cpp).
+TEST_F(RecordFileTest, APathLongerThan260CharactersIsRecorded) {
+    std::filesystem::path folder = profile.WorkDir();
+    for (int i = 0; i < 6; ++i) {
+        folder /= std::wstring(50, static_cast<wchar_t>(L'a' + i));
+    }
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path longPath = folder / L"VArecord.txt";
+    ASSERT_GT(longPath.wstring().size(), 300u);
+    const std::string longName = Utf8FromWide(longPath.wstring());
+    PutFile(longPath, "before\n");
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(longName)) << file.Failure();
+    file.Write("after\n");
+    file.Close();
+    EXPECT_EQ(FileBytes(longPath), "after\n");
+    EXPECT_EQ(FileBytes(longPath.wstring() + L".bak"), "before\n");
+}
