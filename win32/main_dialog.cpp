@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "win32/main_dialog.h"
 
-#include <commctrl.h>
-
 #include "calibration/calibration_file.h"
 #include "resources/control_ids.h"
 #include "resources/resource_strings.h"
@@ -104,7 +102,7 @@ void CMeterDialog::OnCommand(int id) {
 }
 
 bool CMeterDialog::OnInitDialog() {
-    CreateTooltips();
+    tooltips_.Attach(Handle());
     AppendAboutEntry();
     SetIcons();
     AppSettings settings;
@@ -157,37 +155,6 @@ void CMeterDialog::CreateDisplayFont() {
     for (const int id : {ControlId::kCurrentDisplay, ControlId::kVoltageDisplay}) {
         ::SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(displayFont), TRUE);
     }
-}
-
-// One tooltip window for the port label (why the port is not ready) and Start record (why the
-// last Start failed). The label is a static control, which lets the mouse through to the dialog,
-// so its tip is the dialog's, over the label's rectangle.
-void CMeterDialog::CreateTooltips() {
-    tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, 400);
-    for (const int id : {ControlId::kPortStatus, ControlId::kStartRecord}) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = Handle();
-        tool.uId = static_cast<UINT_PTR>(id);
-        ::GetWindowRect(Control(id), &tool.rect);
-        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&tool.rect), 2);
-        tool.lpszText = const_cast<wchar_t*>(L"");
-        ::SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-}
-
-void CMeterDialog::SetTooltip(int id, const std::string& text) {
-    std::wstring wide = WideFromUtf8(text);
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Handle();
-    tool.uId = static_cast<UINT_PTR>(id);
-    tool.lpszText = wide.data();
-    ::SendMessageW(tooltips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 bool CMeterDialog::OnSysCommand(WPARAM command) {
@@ -284,11 +251,11 @@ void CMeterDialog::RedrawNow(int id) {
 }
 
 void CMeterDialog::ShowPortState(PortState, const std::string& notReadyReason) {
-    SetTooltip(ControlId::kPortStatus, notReadyReason);
+    tooltips_.SetText(ControlId::kPortStatus, notReadyReason);
 }
 
 void CMeterDialog::ShowRecordFailure(const std::string& failure) {
-    SetTooltip(ControlId::kStartRecord, failure);
+    tooltips_.SetText(ControlId::kStartRecord, failure);
 }
 
 void CMeterDialog::ShowWarning(const std::string& text) {

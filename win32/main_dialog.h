@@ -7,6 +7,7 @@
 #include <string>
 
 #include "session/meter_session.h"
+#include "win32/control_tooltips.h"
 #include "win32/dialog_window.h"
 
 inline constexpr UINT kPollPeriodMs = 100;
@@ -37,8 +38,6 @@ class CMeterDialog : public CDialogWindow, private IMeterSessionObserver {
     void AppendAboutEntry();
     void SetIcons();
     void CreateDisplayFont();
-    void CreateTooltips();
-    void SetTooltip(int id, const std::string& text);
     void OnCommand(int id);
 
     // IMeterSessionObserver
@@ -57,5 +56,6 @@ class CMeterDialog : public CDialogWindow, private IMeterSessionObserver {
     UINT_PTR statusTimer = 0;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
-    HWND tooltips_ = nullptr;
+    // Why the port is not ready, on its label; why the last Start failed, on Start record.
+    CControlTooltips tooltips_;
 };
