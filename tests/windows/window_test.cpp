@@ -139,9 +139,25 @@ class WindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_FALSE(UnixPathOf(profile.WorkDir()).empty()) << "not running under Wine";
-        // As the program does at its start (CMeterApp).
+        // The controls the program's manifest asks for (common controls 6, which draw group
+        // boxes otherwise than the system's own), then what the program does at its start.
+        const std::wstring program = L"Z:" + WideFromUtf8(TOLVEX_WINDOW);
+        ACTCTXW manifest{};
+        manifest.cbSize = sizeof manifest;
+        manifest.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        manifest.lpSource = program.c_str();
+        manifest.lpResourceName = MAKEINTRESOURCEW(1);
+        context_ = ::CreateActCtxW(&manifest);
+        ASSERT_NE(context_, INVALID_HANDLE_VALUE) << "no manifest in " << TOLVEX_WINDOW;
+        ASSERT_TRUE(::ActivateActCtx(context_, &cookie_));
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
         ::InitCommonControlsEx(&controls);
+    }
+    void TearDown() override {
+        if (context_ != INVALID_HANDLE_VALUE) {
+            ::DeactivateActCtx(0, cookie_);
+            ::ReleaseActCtx(context_);
+        }
     }
     void PutSetting(const std::wstring& entry, const std::wstring& text) const {
         profile.PutRaw(entry, REG_SZ, text.c_str(),
@@ -152,6 +168,8 @@ class WindowTest : public ::testing::Test {
     }
 
     WindowsTestProfile profile;
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
 };
 
 // Why the port is not ready and why Start record failed are the tips of the label and the
