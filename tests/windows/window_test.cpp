@@ -254,4 +254,76 @@ TEST_F(WindowTest, ThePortFieldsTipSaysWhatTheNumberOpensAndWhichPortsThereAre) 
     }
 }
 
+// Whether a pixel of `rect` (in the dialog's client area) differs from the dialog's face, read
+// back from the screen as it shows.
+bool DrawnIn(HWND dialog, const RECT& rect) {
+    const HDC screen = ::GetDC(dialog);
+    const COLORREF face = ::GetPixel(screen, 1, 1);
+    bool drawn = false;
+    for (LONG y = rect.top; y < rect.bottom && !drawn; ++y) {
+        for (LONG x = rect.left; x < rect.right && !drawn; ++x) {
+            drawn = ::GetPixel(screen, x, y) != face;
+        }
+    }
+    ::ReleaseDC(dialog, screen);
+    return drawn;
+}
+
+// Each edge of a group box, as a band three pixels deep inside its rectangle, away from the
+// corners and the caption.
+std::vector<std::pair<const char*, RECT>> EdgeBands(HWND dialog, HWND box) {
+    RECT r{};
+    ::GetWindowRect(box, &r);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    const LONG midX = (r.left + r.right) / 2;
+    const LONG midY = (r.top + r.bottom) / 2;
+    return {{"top", {r.right - 12, r.top, r.right - 10, midY}},
+            {"bottom", {midX, r.bottom - 3, midX + 2, r.bottom}},
+            {"left", {r.left, midY, r.left + 3, midY + 2}},
+            {"right", {r.right - 3, midY, r.right, midY + 2}}};
+}
+
+// The two reading boxes touch, and overlap by a pixel at 1.5 pixels a dialog unit (Wine's font
+// here): the lower one, painting after the upper one, wiped the upper one's bottom edge. It did
+// so once the dialog was subclassed, as a tip over the dialog's own area subclasses it (the
+// window had one); the order the system paints siblings in is its own affair.
+TEST_F(WindowTest, TheReadingBoxesShowAllFourEdges) {
+    CMeterPort port;
+    CMeterDialog dialog(port);
+    CDialogScript script;
+    std::string missing;
+    script.Run(dialog,
+               {[&] { return dialog.ControlText(ControlId::kCurrentDisplay) == "---"; },
+                [&] {
+                    // A tip over an empty spot of the dialog, which subclasses it;
+                    // then everything painted again, the boxes in their order.
+                    TTTOOLINFOW tool{};
+                    tool.cbSize = sizeof tool;
+                    tool.uFlags = TTF_SUBCLASS;
+                    tool.hwnd = dialog.Handle();
+                    tool.uId = 77;
+                    tool.lpszText = const_cast<wchar_t*>(L"x");
+                    ::SendMessageW(TooltipsOf(dialog.Handle()), TTM_ADDTOOLW, 0,
+                                   reinterpret_cast<LPARAM>(&tool));
+                    ::RedrawWindow(dialog.Handle(), nullptr, nullptr,
+                                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                    return true;
+                },
+                // Painting comes before the next timer tick.
+                [&] {
+                    missing.clear();
+                    const HWND window = dialog.Handle();
+                    for (const wchar_t* caption : {L"Voltage", L"Current", L"Specification"}) {
+                        const HWND box = ::FindWindowExW(window, nullptr, L"Button", caption);
+                        for (const auto& [edge, band] : EdgeBands(window, box)) {
+                            if (!DrawnIn(window, band)) {
+                                missing += Utf8FromWide(caption) + " " + edge + "; ";
+                            }
+                        }
+                    }
+                    return true;
+                }});
+    EXPECT_EQ(missing, "");
+}
+
 }  // namespace
