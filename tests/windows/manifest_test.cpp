@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "winapi/wide_text.h"
@@ -33,6 +34,10 @@ struct ProgramCase {
     const char* name;
     const char* path;
 };
+
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ManifestTest : public ::testing::TestWithParam<ProgramCase> {};
 
