@@ -56,6 +56,8 @@ class SerialPortTest : public ::testing::Test {
     // are read or at the meter's pace, and ends, taking its link with it, once they are all taken.
     enum class Pace { kFast, kMeter };
     void StartMeter(std::span<const std::uint8_t> bytes, Pace pace = Pace::kFast) {
+        // The meter of the case before may still be taking its link away.
+        ASSERT_TRUE(MeterGone()) << "an earlier meter still has com" << kMeterPort;
         const std::filesystem::path replay = profile.WorkFile(L"replay.bin");
         PutFile(replay, std::string(bytes.begin(), bytes.end()));
         std::vector<std::string> arguments = {"--replay", UnixPathOf(replay), "--link",
