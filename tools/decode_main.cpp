@@ -111,12 +111,12 @@ int PlotFile(int argc, char** argv, const DecodeOptions& options,
 
 int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration) {
     CStandardOutput output;
-    CFrameWriter writer(options, calibration, false);
+    CFrameWriter writer(options, false);
     const int status = ReadInputFrames(
         options, [&] { return output.Intact(); },
         [&](const Frame& frame) {
             if (output.Intact()) {
-                writer.WriteFrame(frame);
+                writer.WriteReading(ComputeReading(frame, calibration));
             }
         });
     if (status != 0) {

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# tolvexusb-decode: files, and with the application also the live port; on Linux --list-ports
-# and --plot too.
+# tolvexusb-decode: files and the live port; with the Linux application also --list-ports and
+# --plot.
 add_executable(tolvexusb-decode
   decode_main.cpp
   decode_options.h decode_options.cpp
@@ -23,16 +23,14 @@ else()
   target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_HISTORY)
 endif()
 
-# The live port, on the meter session, wherever the application is built.
-if(TOLVEX_BUILD_APP)
-  target_sources(tolvexusb-decode PRIVATE
-    decode_live.h decode_live.cpp
-    decode_live_log.h decode_live_log.cpp
-    decode_clock.h decode_clock.cpp
-  )
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_session)
-  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
-endif()
+# The live port, on the meter session: plain C++, on both systems.
+target_sources(tolvexusb-decode PRIVATE
+  decode_live.h decode_live.cpp
+  decode_live_log.h decode_live_log.cpp
+  decode_clock.h decode_clock.cpp
+)
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_session)
+target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
 # The list of serial devices and --plot come from Qt.
 if(TOLVEX_BUILD_APP AND NOT WIN32)
   target_sources(tolvexusb-decode PRIVATE

@@ -42,13 +42,11 @@ void PrintReadingStats(const CReadingStats& stats) {
     PrintStatsRow("current_A", stats.Current());
 }
 
-CFrameWriter::CFrameWriter(const DecodeOptions& options, const CalibrationTable& calibration,
-                           bool timeColumn)
-    : options_(options), calibration_(calibration), timeColumn_(timeColumn) {}
+CFrameWriter::CFrameWriter(const DecodeOptions& options, bool timeColumn)
+    : options_(options), timeColumn_(timeColumn) {}
 
-void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
+void CFrameWriter::WriteReading(const MeterReading& r, const std::string& timeText) {
     ++frameNumber_;
-    const MeterReading r = ComputeReading(frame, calibration_);
     switch (options_.output) {
         case DecodeOutput::kStats:
             stats_.Add(r);

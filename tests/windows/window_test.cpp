@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "port/meter_port.h"
 #include "resources/control_ids.h"
 #include "tests/windows/unix_program.h"
 #include "tests/windows/windows_test_profile.h"
