@@ -37,6 +37,8 @@ CMeterDialog::CMeterDialog(IByteSource& port)
       smallIcon(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {}
 
 CMeterDialog::~CMeterDialog() {
+    // Done already at WM_DESTROY, unless the window was never made.
+    presenter_.DestroyWindow();
     for (const HICON each : {icon, smallIcon}) {
         if (each != nullptr) {
             ::DestroyIcon(each);
