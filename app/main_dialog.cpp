@@ -12,13 +12,11 @@
 #include <array>
 
 #include "app/options_dialog.h"
-#include "app/profile_file.h"
 #include "app/serial_device_list.h"
 #include "port/meter_port.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
-#include "settings/settings_store.h"
 
 namespace {
 
@@ -54,16 +52,6 @@ QStringList PresentSerialDevices() {
 }
 
 }  // namespace
-
-void CProfileSettings::Load(AppSettings& settings) {
-    CProfileFile profile;
-    LoadSettings(settings, profile);
-}
-
-void CProfileSettings::Save(const AppSettings& settings) {
-    CProfileFile profile;
-    SaveSettings(settings, profile);
-}
 
 CMeterDialog::CMeterDialog(IByteSource& port, QWidget* parent)
     : QDialog(parent),

@@ -12,19 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "app/profile_file.h"
 #include "presenter/main_presenter.h"
 #include "resources/template_builder.h"
 #include "trend/trend_history.h"
 #include "trend/trend_window.h"
 
 class QMenu;
-
-// The profile file, as the presenter loads and saves it.
-class CProfileSettings final : public ISettingsProfile {
-  public:
-    void Load(AppSettings& settings) override;
-    void Save(const AppSettings& settings) override;
-};
 
 class CMeterDialog : public QDialog, private IMainView {
     Q_OBJECT
@@ -87,7 +81,7 @@ class CMeterDialog : public QDialog, private IMainView {
     bool RunOptions(OptionsValues& values) override;
 
     CDialogControls controls_;
-    CProfileSettings profile_;
+    CProfileFile profile_;
     CTrendHistory history_;
     CMainPresenter presenter_;
     std::unique_ptr<QFont> displayFont;

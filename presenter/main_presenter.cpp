@@ -7,6 +7,7 @@
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_strings.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ MeterIdentity PortMeter(int portNumber) {
 
 }  // namespace
 
-CMainPresenter::CMainPresenter(IMainView& view, ISettingsProfile& profile, IByteSource& port,
-                               IClock& clock)
+CMainPresenter::CMainPresenter(IMainView& view, IProfile& profile, IByteSource& port, IClock& clock)
     : view_(view),
       profile_(profile),
       session_(port, *this, clock),
@@ -47,7 +47,7 @@ bool CMainPresenter::OnInitDialog() {
     }
     view_.SetIcons();
     AppSettings settings;
-    profile_.Load(settings);
+    LoadSettings(settings, profile_);
     UseSettings(settings);
     OpenPort(settings.port);
 
@@ -158,7 +158,7 @@ void CMainPresenter::OnOptions() {
     chosen.period = values.period;
     chosen.separator = values.separatorIndex != 0 ? ',' : '.';
     UseSettings(chosen);
-    profile_.Save(chosen);
+    SaveSettings(chosen, profile_);
     if (chosen.port != previousPort) {
         OpenPort(chosen.port);
     }

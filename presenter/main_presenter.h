@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "presenter/main_view.h"
-#include "presenter/settings_profile.h"
 #include "session/meter_session.h"
 #include "session/record_sink.h"
 #include "settings/app_settings.h"
+#include "settings/profile.h"
 
 inline constexpr int kPollTimerId = 1;
 inline constexpr int kStatusTimerId = 2;
@@ -20,8 +20,9 @@ inline constexpr int kStatusPeriodMs = 1200;
 
 class CMainPresenter final : private IReadingSink, private IPortWarnings {
   public:
-    // `port` is the program's one serial link and outlives the presenter.
-    CMainPresenter(IMainView& view, ISettingsProfile& profile, IByteSource& port,
+    // `profile` keeps the settings between runs; `port` is the program's one serial link. Both
+    // outlive the presenter.
+    CMainPresenter(IMainView& view, IProfile& profile, IByteSource& port,
                    IClock& clock = SystemClock());
     ~CMainPresenter() override;
     CMainPresenter(const CMainPresenter&) = delete;
@@ -74,7 +75,7 @@ class CMainPresenter final : private IReadingSink, private IPortWarnings {
     void ShowWarning(const std::string& text) override;
 
     IMainView& view_;
-    ISettingsProfile& profile_;
+    IProfile& profile_;
     AppSettings settings_;
     CMeterSession session_;
     CRecordSink recorder_;

@@ -2,8 +2,6 @@
 #include "win32/main_dialog.h"
 
 #include "resources/control_ids.h"
-#include "settings/registry_profile.h"
-#include "settings/settings_store.h"
 #include "win32/options_dialog.h"
 #include "winapi/wide_text.h"
 
@@ -19,16 +17,6 @@ HICON LoadAppIcon(int systemMetricX, int systemMetricY) {
 }
 
 }  // namespace
-
-void CRegistrySettings::Load(AppSettings& settings) {
-    CRegistryProfile profile;
-    LoadSettings(settings, profile);
-}
-
-void CRegistrySettings::Save(const AppSettings& settings) {
-    CRegistryProfile profile;
-    SaveSettings(settings, profile);
-}
 
 CMeterDialog::CMeterDialog(IByteSource& port)
     : CDialogWindow(MainDialogTemplate()),

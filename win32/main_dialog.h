@@ -7,15 +7,9 @@
 #include <string>
 
 #include "presenter/main_presenter.h"
+#include "settings/registry_profile.h"
 #include "win32/control_tooltips.h"
 #include "win32/dialog_window.h"
-
-// The registry, as the presenter loads and saves it.
-class CRegistrySettings final : public ISettingsProfile {
-  public:
-    void Load(AppSettings& settings) override;
-    void Save(const AppSettings& settings) override;
-};
 
 class CMeterDialog : public CDialogWindow, private IMainView {
   public:
@@ -48,7 +42,7 @@ class CMeterDialog : public CDialogWindow, private IMainView {
     void DestroyDisplayFont() override;
     bool RunOptions(OptionsValues& values) override;
 
-    CRegistrySettings profile_;
+    CRegistryProfile profile_;
     CMainPresenter presenter_;
     HFONT displayFont = nullptr;
     HICON icon = nullptr;

@@ -36,7 +36,7 @@ class PresenterTest : public ::testing::Test {
         if (plugged) {
             line.Plug(1);
         }
-        profile.settings = settings;
+        profile.Store(settings);
         presenter = std::make_unique<CMainPresenter>(view, profile, line, clock);
         initResult = presenter->OnInitDialog();
     }

@@ -153,8 +153,11 @@ TEST_P(OptionsApplyTest, OkAppliesSavesAndReopensOnlyAChangedPort) {
     EXPECT_EQ(Session().Separator(), applied.separator);
     EXPECT_EQ(profile.saves, c.ok ? 1 : 0);
     if (c.ok) {
-        EXPECT_EQ(profile.settings.separator, applied.separator);
-        EXPECT_EQ(profile.settings.period, applied.period);
+        const AppSettings saved = profile.Stored();
+        EXPECT_EQ(saved.fileName, applied.fileName);
+        EXPECT_EQ(saved.period, applied.period);
+        EXPECT_EQ(saved.port, applied.port);
+        EXPECT_EQ(saved.separator, applied.separator);
     }
     const bool reopened =
         std::find(view.calls.begin(), view.calls.end(), "text 1010 Ready...") != view.calls.end();
