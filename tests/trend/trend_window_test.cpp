@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -402,6 +403,100 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
               "No such file or directory");
     EXPECT_EQ(window.SaveImage(dir.filePath("no/such/folder/trend.png")).toStdString(),
               "No such file or directory");
+}
+
+// What the main window shows as "-27 mV" the chart, the summary and Export CSV show as a negative
+// number; an alternating reading stays its RMS value, and its mark says so.
+TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndTheCsv) {
+    const struct {
+        const char* name;
+        char voltageMark;
+        char currentMark;
+        char currentLetter;
+        double volts;               // drawn
+        double amperes;             // drawn; NaN: none
+        const char* summary[2][3];  // min, max, mean in the row's unit
+        const char* csv;            // the row after its time
+    } cases[] = {
+        {"steady positive",
+         '+',
+         '+',
+         'A',
+         0.027,
+         0.002,
+         {{"27", "27", "27"}, {"2.00", "2.00", "2.00"}},
+         ",0.027,0.00200,+,+,C,A,low"},
+        {"steady negative",
+         '-',
+         '-',
+         'A',
+         -0.027,
+         -0.002,
+         {{"-27", "-27", "-27"}, {"-2.00", "-2.00", "-2.00"}},
+         ",-0.027,-0.00200,-,-,C,A,low"},
+        {"alternating",
+         '~',
+         '~',
+         'A',
+         0.027,
+         0.002,
+         {{"27", "27", "27"}, {"2.00", "2.00", "2.00"}},
+         ",0.027,0.00200,~,~,C,A,low"},
+        {"no current value",
+         '-',
+         '-',
+         'X',
+         -0.027,
+         std::nan(""),
+         {{"-27", "-27", "-27"}, {"-", "-", "-"}},
+         ",-0.027,,-,-,C,X,low"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrendHistory readings;
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < 3; ++i) {
+            MeterReading r = Reading(27, 200, c.currentLetter);
+            r.voltageMark = c.voltageMark;
+            r.currentMark = c.currentMark;
+            readings.Add(now - 1000 + 205 * i, r);
+        }
+        CTrendWindow window(readings, '.');
+        window.SetSpanIndex(0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Refresh();
+        const TrendTraces& traces = window.Chart().Traces();
+        ASSERT_TRUE(traces.voltage.any);
+        EXPECT_DOUBLE_EQ(traces.voltage.low, c.volts);
+        EXPECT_DOUBLE_EQ(traces.voltage.high, c.volts);
+        for (const auto& run : Drawn(window)) {
+            for (const QPointF& p : run) {
+                EXPECT_DOUBLE_EQ(p.y(), c.volts);
+            }
+        }
+        EXPECT_EQ(traces.current.any, !std::isnan(c.amperes));
+        if (traces.current.any) {
+            EXPECT_DOUBLE_EQ(traces.current.low, c.amperes);
+            EXPECT_DOUBLE_EQ(traces.current.high, c.amperes);
+        }
+        // The value axis reaches below zero for a negative reading.
+        EXPECT_LE(window.Chart().VoltageScale().low, c.volts);
+        EXPECT_GE(window.Chart().VoltageScale().high, c.volts);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < 4; ++column) {
+                EXPECT_EQ(window.SummaryText(row, column), c.summary[row][column - 1])
+                    << "row " << row << " column " << column;
+            }
+        }
+        QTemporaryDir dir;
+        ASSERT_EQ(window.ExportCsv(dir.filePath("trend.csv")).toStdString(), "");
+        QFile csv(dir.filePath("trend.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows[1].mid(rows[1].indexOf(',')).toStdString(), c.csv);
+    }
 }
 
 // The file size limit of this process (ulimit -f) while it lives, with SIGXFSZ ignored as the
