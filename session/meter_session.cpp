@@ -71,7 +71,7 @@ void CMeterSession::ProcessFrame(const Frame& frame) {
     highCurrent_ = reading.highCurrent;
     freshData_ = true;
     const Stamp stamp{clock_(), std::chrono::steady_clock::now()};
-    history_.Add(MillisecondsSinceEpoch(stamp.wall), reading);
+    history_.Add(MillisecondsSinceEpoch(stamp.wall), MonotonicMs(stamp), reading);
     observer_.FrameProcessed(frame, reading);
     sinks_.OnReading({stamp, &meter_, &frame, reading, calibration_.valid, texts});
 }

@@ -12,7 +12,8 @@
 inline constexpr std::size_t kTrendHistoryCapacity = 17600;
 
 struct TrendSample {
-    std::int64_t timeMs = 0;  // wall clock, milliseconds since the epoch
+    std::int64_t timeMs = 0;       // wall clock, milliseconds since the epoch: shown to people
+    std::int64_t monotonicMs = 0;  // the monotonic clock: order and spans, whatever the wall does
     MeterReading reading;
 };
 
@@ -20,7 +21,7 @@ class CTrendHistory {
   public:
     explicit CTrendHistory(std::size_t capacity = kTrendHistoryCapacity);
 
-    void Add(std::int64_t timeMs, const MeterReading& reading);
+    void Add(std::int64_t timeMs, std::int64_t monotonicMs, const MeterReading& reading);
 
     std::size_t Size() const { return samples_.size(); }
     std::size_t Capacity() const { return capacity_; }

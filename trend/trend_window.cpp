@@ -82,9 +82,11 @@ QString CannotWriteText(const QString& path, const QString& reason) {
 
 }  // namespace
 
-CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent)
+CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent,
+                           const IClock& clock)
     : QWidget(parent, Qt::Window),
       history_(history),
+      clock_(clock),
       separator_(separator),
       seen_(history.Added()),
       span_(new QComboBox),
@@ -211,10 +213,11 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     resize(960, 600);
 
     // The summary starts with what the view shows on opening, so that it agrees with the chart.
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    const std::size_t first = FirstAtOrAfter(history_, now - kSpans[spanIndex_].spanMs);
+    const Stamp now = clock_.Now();
+    const std::size_t first =
+        FirstAtOrAfter(history_, MonotonicMs(now) - kSpans[spanIndex_].spanMs);
     seen_ = history_.Added() - (history_.Size() - first);
-    StartSummary(first < history_.Size() ? history_.At(first).timeMs : now, QString());
+    StartSummary(first < history_.Size() ? history_.At(first).timeMs : WallMs(now), QString());
 
     connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
     SetSpanIndex(spanIndex_);
@@ -281,7 +284,7 @@ void CTrendWindow::SetPaused(bool paused) {
     pause_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     if (paused) {
         pausedLabel_->setText(QStringLiteral("Paused at %1: readings are still collected")
-                                  .arg(ClockText(QDateTime::currentMSecsSinceEpoch())));
+                                  .arg(ClockText(WallMs(clock_.Now()))));
     }
     pausedLabel_->setVisible(paused);
     Refresh();
@@ -289,7 +292,7 @@ void CTrendWindow::SetPaused(bool paused) {
 
 void CTrendWindow::ResetStats() {
     TakeNewSamples();
-    StartSummary(QDateTime::currentMSecsSinceEpoch(), QStringLiteral("Reset at "));
+    StartSummary(WallMs(clock_.Now()), QStringLiteral("Reset at "));
 }
 
 void CTrendWindow::SetSeparator(char separator) {
@@ -325,11 +328,10 @@ void CTrendWindow::TakeNewSamples() {
 }
 
 void CTrendWindow::Redraw() {
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    shownAtMs_ = now;
+    shownAt_ = clock_.Now();
     // Columns two pixels wide look the same and halve the points the chart has to draw.
     const int columns = std::max(1, static_cast<int>(view_->PlotArea().width() / 2));
-    ShowInChart(RecentTraces(history_, now, kSpans[spanIndex_].spanMs, columns));
+    ShowInChart(RecentTraces(history_, MonotonicMs(*shownAt_), kSpans[spanIndex_].spanMs, columns));
 }
 
 void CTrendWindow::ChooseTimeScale() {
@@ -403,16 +405,21 @@ void CTrendWindow::WriteSummary() {
 QString CTrendWindow::SaveImage(const QString& path) {
     // What the view shows (stood still when paused), at a size that does not depend on the
     // window's, with clock times and a title that says when.
+    // Which readings from the monotonic clock, the clock times on the axis from the wall clock as
+    // it read then.
     const TrendSpan& span = kSpans[spanIndex_];
-    const std::int64_t endMs = shownAtMs_ > 0 ? shownAtMs_ : QDateTime::currentMSecsSinceEpoch();
+    const Stamp end = shownAt_ ? *shownAt_ : clock_.Now();
+    const std::int64_t endMs = WallMs(end);
     const std::int64_t beginMs = endMs - span.spanMs;
+    const std::int64_t endMonotonic = MonotonicMs(end);
     TrendImage image;
     image.title = TrendImageTitle(beginMs, endMs);
     image.separator = separator_;
     image.palette = palette();
     image.style = span.style;
     const TrendTraces traces =
-        TracesBetween(history_, beginMs, endMs, image.size.width() / 2, beginMs, kSeconds);
+        TracesBetween(history_, endMonotonic - span.spanMs, endMonotonic, image.size.width() / 2,
+                      endMonotonic - span.spanMs, kSeconds);
     return SavePng(RenderTrendImage(image, traces, ClockTimeAxis(beginMs, endMs)), path);
 }
 
@@ -448,7 +455,7 @@ void CTrendWindow::AskAndWrite(const QString& caption, const char* extension, co
                                const QString& done,
                                const std::function<QString(const QString&)>& write) {
     const QString path = QFileDialog::getSaveFileName(
-        this, caption, DefaultFileName(QDateTime::currentMSecsSinceEpoch(), extension), filter);
+        this, caption, DefaultFileName(WallMs(clock_.Now()), extension), filter);
     if (path.isEmpty()) {
         return;
     }

@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "meter/reading_stats.h"
+#include "sinks/clock.h"
 #include "trend/axis_ticks.h"
 
 class CTrendChart;
@@ -24,9 +26,11 @@ class CTrendWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // `history` belongs to the main window and outlives this one; `separator` is the user's
+    // `history` belongs to the main window and outlives this one, as does `clock`, whose
+    // monotonic time places the readings and whose wall time is shown; `separator` is the user's
     // decimal separator for the axes and the summary.
-    CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr);
+    CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr,
+                 const IClock& clock = SystemClock());
     ~CTrendWindow() override;
 
     // Beside `main`, inside its screen, where it leaves the readings in sight; a parent window
@@ -85,6 +89,7 @@ class CTrendWindow : public QWidget {
                      const QString& done, const std::function<QString(const QString&)>& write);
 
     const CTrendHistory& history_;
+    const IClock& clock_;
     char separator_;
     std::uint64_t seen_;
     CReadingStats stats_;
@@ -92,7 +97,7 @@ class CTrendWindow : public QWidget {
     int spanIndex_ = 1;
     AxisScale timeScale_;
     bool paused_ = false;
-    std::int64_t shownAtMs_ = 0;  // the present moment of what the view shows; 0: not drawn yet
+    std::optional<Stamp> shownAt_;  // the present moment of what the view shows, once drawn
 
     QComboBox* span_;
     QPushButton* pause_;
