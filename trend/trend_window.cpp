@@ -116,6 +116,11 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* saveImage = new QPushButton(QStringLiteral("Save image..."));
     connect(saveImage, &QPushButton::clicked, this, &CTrendWindow::AskSaveImage);
     auto* exportCsv = new QPushButton(QStringLiteral("Export CSV..."));
+    // A comma chosen in Options would collide with the field separator.
+    exportCsv->setToolTip(
+        QStringLiteral("Write the kept readings as a table for a spreadsheet, with '.' as the "
+                       "decimal point whatever the separator in Options: ',' separates the "
+                       "fields of a CSV"));
     connect(exportCsv, &QPushButton::clicked, this, &CTrendWindow::AskExportCsv);
     QFont bold = pausedLabel_->font();
     bold.setBold(true);

@@ -327,6 +327,10 @@ TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
         {"--separator", "--separator"},
         {"--csv --display", "--display"},
         {"--stats --csv", "exclude"},
+        // A CSV's numbers always have '.': a separator asked for there is refused, not ignored.
+        {"--csv --separator ,", "--csv always writes '.'"},
+        {"--separator . --csv", "--csv always writes '.'"},
+        {"--separator , --csv --port 3", "--csv always writes '.'"},
         {"--plot", "--plot"},
         {"--plot ''", "--plot"},
         {"--plot out.png --stats", "exclude"},
