@@ -27,6 +27,8 @@
 #include "tests/support/answer_file_dialog.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/when_modal.h"
+#include "trend/chart_colors.h"
+#include "trend/qt_chart_painter.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_history.h"
 #include "trend/trend_image.h"
@@ -316,7 +318,17 @@ TEST_F(TrendWindowTest, ColoursFollowThePaletteWithContrastForBothLines) {
         palette.setColor(QPalette::Base, p.base);
         palette.setColor(QPalette::Text, p.text);
         window.setPalette(palette);
-        const ChartColors& colors = window.Chart().Colors();
+        const ChartColors& chart = window.Chart().Colors();
+        const struct {
+            QColor background;
+            QColor text;
+            struct {
+                QColor voltage;
+                QColor current;
+            } lines;
+        } colors = {ToQColor(chart.background),
+                    ToQColor(chart.text),
+                    {ToQColor(chart.lines.voltage), ToQColor(chart.lines.current)}};
         EXPECT_EQ(colors.background, p.base) << p.name;
         EXPECT_EQ(colors.text, p.text) << p.name;
         // What the view paints: the background, the legend and time axis in the text colour, the
