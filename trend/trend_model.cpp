@@ -25,6 +25,8 @@ struct SummaryRow {
     const char* unit;
 };
 constexpr SummaryRow kRows[kSummaryRows] = {{"Voltage", "V"}, {"Current", "A"}};
+// A figure of a row with nothing counted.
+const std::string kNoValue = "-";
 
 // The saved image's time axis is in clock times; x counts seconds from its left edge.
 constexpr TimeAxis kSeconds{1000.0, "s"};
@@ -169,7 +171,7 @@ void CTrendModel::WriteSummary() {
         const CValueStats& values = *stats[row];
         std::string* texts = summary_.values[row];
         texts[0] = std::to_string(values.Count());
-        std::fill(texts + 1, texts + kSummaryColumns, "-");
+        std::fill(texts + 1, texts + kSummaryColumns, kNoValue);
         // Nothing counted (since Reset, say) leaves the title in the unit it had.
         if (values.Count() > 0) {
             const SiPrefix& prefix = PrefixFor(

@@ -539,7 +539,7 @@ TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndT
             MeterReading r = Reading(27, 200, c.currentLetter);
             r.voltageMark = c.voltageMark;
             r.currentMark = c.currentMark;
-            readings.Add(now - 1000 + 205 * i, r);
+            readings.Add(now - 1000 + std::int64_t{205} * i, r);
         }
         CTrendWindow window(readings, '.');
         window.SetSpanIndex(0);
