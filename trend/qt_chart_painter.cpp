@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QList>
 #include <QPainter>
-#include <QPolygonF>
 #include <QTransform>
 #include <cmath>
 
@@ -97,12 +96,11 @@ void CQtChartPainter::Polyline(std::span<const ChartPoint> points, const ChartCo
         painter_->drawEllipse(QPointF(points[0].x, points[0].y), 1.5, 1.5);
         return;
     }
-    QPolygonF line;
-    line.reserve(static_cast<qsizetype>(points.size()));
+    line_.clear();
     for (const ChartPoint& p : points) {
-        line.append(QPointF(p.x, p.y));
+        line_.append(QPointF(p.x, p.y));
     }
-    painter_->drawPolyline(line);
+    painter_->drawPolyline(line_);
 }
 
 void CQtChartPainter::Band(std::span<const ChartRect> bars, const ChartColor& color) {

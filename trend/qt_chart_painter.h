@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPolygonF>
 #include <QRectF>
 #include <QStaticText>
 #include <QString>
@@ -54,6 +55,8 @@ class CQtChartPainter final : public IChartPainter {
     const QFont& FontOf(ChartFont font) const;
 
     QPainter* painter_;
+    // Kept between the runs of a paint: each fills the room of the last.
+    QPolygonF line_;
     QFont fonts_[3];
     CQtChartTexts& texts_;
 };
