@@ -19,7 +19,7 @@ struct TrendSample {
     MeterReading reading;
 };
 
-class CTrendHistory final : public IReadingSink {
+class CTrendHistory : public IReadingSink {
   public:
     explicit CTrendHistory(std::size_t capacity = kTrendHistoryCapacity);
 
