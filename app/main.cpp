@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     }
     DropRuntimeFolderNotice();
     CMeterApp app(argc, argv);
+    app.SetHistoryRequest(request.history);
     app.InitInstance();
     return 0;
 }

@@ -15,14 +15,19 @@
 #include "tools/frame_encoder.h"
 
 // Frame `n` reads as 1000 + n mV on range D, 500 steps of current on range C.
-inline std::string NumberedFrame(int n) {
+inline Frame NumberedFrameData(int n) {
     FrameTarget target;
     target.voltage = {'D', 1000 + n, SignalKind::kSteadyPositive};
     target.current = {'C', 500, SignalKind::kSteadyPositive};
     target.highCurrent = true;
-    const EncodedFrame encoded = EncodeFrame(target);
+    return EncodeFrame(target).frame;
+}
+
+// The same as the meter sends it: its sync byte first.
+inline std::string NumberedFrame(int n) {
+    const Frame frame = NumberedFrameData(n);
     std::string bytes(1, static_cast<char>(kSyncByte));
-    bytes.append(reinterpret_cast<const char*>(encoded.frame.data()), kFrameSize);
+    bytes.append(reinterpret_cast<const char*>(frame.data()), kFrameSize);
     return bytes;
 }
 
