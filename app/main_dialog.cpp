@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimerEvent>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -185,7 +187,29 @@ void CMeterDialog::ShowStoreMessage(const std::string& text) {
         }
         historyNote_->setText(lines.join(QLatin1Char('\n')));
     }
+    const bool placed = historyNote_->isVisible();
     historyNote_->show();
+    if (!placed) {
+        PlaceBeside(*historyNote_);
+    }
+}
+
+// Below the window, or above it when the screen has no room below, so that the readings stay in
+// view.
+void CMeterDialog::PlaceBeside(QWidget& note) const {
+    const QRect window = frameGeometry();
+    const QRect room = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    const QSize size = note.frameGeometry().size();
+    QPoint at(window.center().x() - size.width() / 2, window.bottom() + 1);
+    if (room.isValid() && at.y() + size.height() > room.bottom()) {
+        at.setY(window.top() - size.height());
+    }
+    if (room.isValid()) {
+        at.setX(
+            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+        at.setY(std::max(at.y(), room.top()));
+    }
+    note.move(at);
 }
 
 void CMeterDialog::timerEvent(QTimerEvent* event) {

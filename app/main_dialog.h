@@ -93,6 +93,7 @@ class CMeterDialog : public QDialog, private IMainView {
     bool RunOptions(OptionsValues& values) override;
     // The store's news: on standard error, and in a note that leaves the window working.
     void ShowStoreMessage(const std::string& text);
+    void PlaceBeside(QWidget& note) const;
     void UseHistorySettings(const HistorySettings& settings, const HistoryRequest& request);
 
     CDialogControls controls_;

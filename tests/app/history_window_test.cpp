@@ -110,6 +110,8 @@ TEST_F(HistoryWindowTest, AStoreMessageIsANoteThatLeavesTheWindowWorking) {
     Pty line;
     profile.LinkPort(1, line.SlavePath());
     Start();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     OneReading(line, 0);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -121,6 +123,9 @@ TEST_F(HistoryWindowTest, AStoreMessageIsANoteThatLeavesTheWindowWorking) {
     EXPECT_TRUE(note->isVisible());
     EXPECT_FALSE(note->isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Beside the window, not over its readings.
+    EXPECT_FALSE(note->frameGeometry().intersects(dialog->frameGeometry()))
+        << note->frameGeometry().y() << " " << dialog->frameGeometry().bottom();
     EXPECT_NE(note->text().toStdString().find("history store " + folder + " is a folder"),
               std::string::npos)
         << note->text().toStdString();
