@@ -19,6 +19,8 @@ CHistoryDialog::CHistoryDialog(const QString& defaultPath, const QString& portNa
     setWindowTitle(tr("History"));
     file_->setPlaceholderText(defaultPath);
     file_->setToolTip(tr("Empty: %1").arg(defaultPath));
+    // Room for a path of the usual length, the default one included.
+    file_->setMinimumWidth(file_->fontMetrics().horizontalAdvance(defaultPath) + 16);
     days_->setRange(0, kMaxRetentionDays);
     days_->setSuffix(tr(" days"));
     days_->setSpecialValueText(tr("for ever"));
