@@ -27,6 +27,9 @@ class CTrendChart {
     // The value axes labelled anew in `separator`; the time axis comes with the next Show().
     void SetSeparator(char separator);
     void SetTitle(const std::string& title);
+    // The power trace and its axis, beyond the current's, from the next Show() on.
+    void SetPowerShown(bool shown);
+    bool PowerShown() const { return powerShown_; }
 
     ChartLayout LayOut(const ChartRect& bounds, const IChartMeasure& measure) const;
     // Everything but the traces; it changes only when FrameVersion() does.
@@ -40,19 +43,24 @@ class CTrendChart {
     const AxisScale& TimeScale() const { return time_; }
     const AxisScale& VoltageScale() const { return values_.voltage; }
     const AxisScale& CurrentScale() const { return values_.current; }
+    const AxisScale& PowerScale() const { return power_; }
     const ChartColors& Colors() const { return colors_; }
     const std::string& Title() const { return title_; }
 
   private:
     ChartFrame Frame() const;
+    // The power axis for what is drawn, on as many steps as the other two.
+    AxisScale MakePowerAxis() const;
 
     char separator_;
     TrendTraces traces_;
     TraceStyle style_ = TraceStyle::kLine;
     AxisScale time_;
     ValueAxisPair values_;
-    // The extents of voltage and current that the value axes were last made for.
-    std::array<ValueExtent, 2> madeFor_{};
+    // The extents of voltage, current and power that the value axes were last made for.
+    std::array<ValueExtent, 3> madeFor_{};
+    bool powerShown_ = false;
+    AxisScale power_;
     ChartColors colors_ = kPaperColors;
     std::string title_;
     std::uint64_t frameVersion_ = 0;

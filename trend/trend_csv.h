@@ -6,7 +6,8 @@
 
 class CTrendHistory;
 
-// time (local, milliseconds), voltage_V, current_A, marks, range letters and input, one row per
-// reading, oldest first. The file gets the whole table or, on any failure, stays as it was
+// time_utc (ISO-8601 with milliseconds), time_local, voltage_V, current_A, marks, range letters
+// and input, then power_W or power_VA and the charge and energy so far, one row per reading,
+// oldest first. The file gets the whole table or, on any failure, stays as it was
 // (files/whole_file.h); returns why it could not be written, empty when it was.
 QString ExportTrendCsv(const CTrendHistory& history, const QString& path);

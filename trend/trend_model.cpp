@@ -24,7 +24,15 @@ struct SummaryRow {
     const char* channel;
     const char* unit;
 };
-constexpr SummaryRow kRows[kSummaryRows] = {{"Voltage", "V"}, {"Current", "A"}};
+constexpr SummaryRow kRows[kSummaryRows] = {{"Voltage", "V"}, {"Current", "A"}, {"Power", "W"}};
+
+// Run times in their two largest units.
+struct RunTimeUnit {
+    std::int64_t ms;
+    const char* symbol;
+};
+constexpr RunTimeUnit kRunTimeUnits[] = {
+    {86400000, "d"}, {3600000, "h"}, {60000, "min"}, {1000, "s"}};
 // A figure of a row with nothing counted.
 const std::string kNoValue = "-";
 
@@ -33,9 +41,32 @@ constexpr TimeAxis kSeconds{1000.0, "s"};
 
 }  // namespace
 
-std::string SummaryRowTitle(int row, const SiPrefix& prefix) {
+std::string SummaryRowTitle(int row, const SiPrefix& prefix, PowerKind kind) {
     const SummaryRow& r = kRows[row];
-    return std::string(r.channel) + " (" + prefix.symbol + r.unit + ")";
+    const char* unit = row == 2 ? PowerUnit(kind) : r.unit;
+    return std::string(r.channel) + " (" + prefix.symbol + unit + ")";
+}
+
+std::string QuantityText(double value, const char* unit, char separator) {
+    const SiPrefix& prefix = PrefixFor(std::fabs(value));
+    const double shown = value * std::pow(10.0, -prefix.exponent);
+    // Four significant digits, at most three decimals.
+    const double magnitude = std::fabs(shown);
+    const int decimals = magnitude >= 1000 ? 0 : magnitude >= 100 ? 1 : magnitude >= 10 ? 2 : 3;
+    return FormatTick(shown, decimals, separator) + " " + prefix.symbol + unit;
+}
+
+std::string RunTimeText(std::int64_t ms) {
+    const RunTimeUnit* unit = std::begin(kRunTimeUnits);
+    while (unit + 1 != std::end(kRunTimeUnits) && ms < unit->ms) {
+        ++unit;
+    }
+    std::string text = std::to_string(ms / unit->ms) + " " + unit->symbol;
+    if (unit + 1 != std::end(kRunTimeUnits)) {
+        const std::string rest = std::to_string(ms % unit->ms / (unit + 1)->ms);
+        text += (rest.size() < 2 ? " 0" : " ") + rest + " " + (unit + 1)->symbol;
+    }
+    return text;
 }
 
 std::span<const TrendSpan> TrendSpans() {
@@ -104,7 +135,9 @@ void CTrendModel::SetSeparator(char separator) {
 
 void CTrendModel::TakeNewSamples() {
     for (std::size_t i = history_.IndexOf(seen_); i < history_.Size(); ++i) {
-        stats_.Add(history_.At(i).reading);
+        const TrendSample& sample = history_.At(i);
+        stats_.Add(sample.reading);
+        power_.Add(sample.monotonicMs, sample.reading);
     }
     seen_ = history_.Added();
 }
@@ -115,10 +148,18 @@ std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
         return std::nullopt;
     }
     shownAt_ = clock_.Now();
-    TrendTraces traces = RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns);
+    TrendTraces traces =
+        RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
     anyInView_ = traces.voltage.any || traces.current.any;
     ShowSummary();
     return traces;
+}
+
+std::optional<TrendTraces> CTrendModel::Redraw(int columns) const {
+    if (!shownAt_) {
+        return std::nullopt;
+    }
+    return RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
 }
 
 TrendImageSpan CTrendModel::ImageSpan(int columns) const {
@@ -129,12 +170,13 @@ TrendImageSpan CTrendModel::ImageSpan(int columns) const {
     const std::int64_t endMonotonic = MonotonicMs(end);
     return {WallMs(end) - spanMs, WallMs(end),
             TracesBetween(history_, endMonotonic - spanMs, endMonotonic, columns,
-                          endMonotonic - spanMs, kSeconds)};
+                          endMonotonic - spanMs, kSeconds, powerShown_)};
 }
 
 void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonotonicMs,
                                bool reset) {
     stats_.Reset();
+    power_.Reset();
     sinceWallMs_ = sinceWallMs;
     sinceMonotonicMs_ = sinceMonotonicMs;
     sinceReset_ = reset;
@@ -143,6 +185,7 @@ void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonot
 
 void CTrendModel::ShowSummary() {
     shownStats_ = stats_;
+    shownPower_ = power_;
     WriteSummary();
 }
 
@@ -166,7 +209,15 @@ std::string CTrendModel::CoverageText() const {
 }
 
 void CTrendModel::WriteSummary() {
-    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current()};
+    // The power row in the kind most of its readings are: watts and volt-amperes never mix.
+    const CValueStats& watts = shownPower_.Of(PowerKind::kWatts);
+    const CValueStats& voltAmperes = shownPower_.Of(PowerKind::kVoltAmperes);
+    if (watts.Count() > 0 || voltAmperes.Count() > 0) {
+        powerKind_ =
+            voltAmperes.Count() > watts.Count() ? PowerKind::kVoltAmperes : PowerKind::kWatts;
+    }
+    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current(),
+                                  &shownPower_.Of(powerKind_)};
     for (int row = 0; row < kSummaryRows; ++row) {
         const CValueStats& values = *stats[row];
         std::string* texts = summary_.values[row];
@@ -183,9 +234,16 @@ void CTrendModel::WriteSummary() {
                 std::replace(texts[column].begin(), texts[column].end(), '.', separator_);
             }
         }
-        summary_.titles[row] = SummaryRowTitle(row, *prefix_[row]);
+        summary_.titles[row] = SummaryRowTitle(row, *prefix_[row], powerKind_);
     }
     summary_.coverage = CoverageText();
+    const EnergyTotals& totals = shownPower_.Totals();
+    summary_.totals = "Charge " + QuantityText(totals.chargeAh, "Ah", separator_) + ", energy " +
+                      QuantityText(totals.energyWh, "Wh", separator_);
+    if (totals.energyVAh != 0) {
+        summary_.totals += " and " + QuantityText(totals.energyVAh, "VAh", separator_);
+    }
+    summary_.totals += " over " + RunTimeText(totals.runMs);
 }
 
 void CTrendModel::ChooseTimeScale() {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "energy/power_summary.h"
 #include "meter/reading_si.h"
 #include "meter/reading_stats.h"
 #include "sinks/clock.h"
@@ -29,7 +30,7 @@ struct TrendSpan {
 
 std::span<const TrendSpan> TrendSpans();
 
-inline constexpr int kSummaryRows = 2;     // voltage, current
+inline constexpr int kSummaryRows = 3;     // voltage, current, power
 inline constexpr int kSummaryColumns = 4;  // count, min, max, mean
 
 // The summary as it reads: each row's title in the unit its values are in, its figures in the
@@ -38,6 +39,8 @@ struct TrendSummaryTexts {
     std::string titles[kSummaryRows];
     std::string values[kSummaryRows][kSummaryColumns];
     std::string coverage;
+    // "Charge 12,34 mAh, energy 45,67 mWh over 1 h 02 min": what the readings add up to.
+    std::string totals;
 };
 
 // The readings of a saved image: the view as it stood, or as of now when never drawn.
@@ -47,8 +50,14 @@ struct TrendImageSpan {
     TrendTraces traces;  // x in seconds from the left edge
 };
 
-// "Current (mA)": the summary row's channel and the unit its values are in.
-std::string SummaryRowTitle(int row, const SiPrefix& prefix);
+// "Current (mA)": the summary row's channel and the unit its values are in; the power's in
+// watts or volt-amperes as `kind` says.
+std::string SummaryRowTitle(int row, const SiPrefix& prefix, PowerKind kind = PowerKind::kWatts);
+
+// "12,34 mAh", "1,234 Wh": `value` of `unit` in the prefix that fits it, four digits.
+std::string QuantityText(double value, const char* unit, char separator);
+// "45 s", "2 min 03 s", "1 h 02 min", "3 d 04 h".
+std::string RunTimeText(std::int64_t ms);
 
 // "16:40:12" in local time.
 std::string ClockText(std::int64_t wallMs);
@@ -69,6 +78,9 @@ class CTrendModel {
     const std::string& PausedText() const { return pausedText_; }
     // Counting starts again from now, and the summary shows it at once, paused or not.
     void ResetSummary();
+    // The power trace from the next Refresh on.
+    void SetPowerShown(bool shown) { powerShown_ = shown; }
+    bool PowerShown() const { return powerShown_; }
     // Axis and summary texts in `separator`; what they show stays.
     void SetSeparator(char separator);
     char Separator() const { return separator_; }
@@ -78,11 +90,14 @@ class CTrendModel {
     // (nobody can see the view), returns the view as of now on `columns` pixel columns, the summary
     // catching up with the counting; otherwise the view and the summary stay as they are.
     std::optional<TrendTraces> Refresh(bool shown, int columns);
+    // The view as last drawn, drawn again (with or without power, say); none before the first.
+    std::optional<TrendTraces> Redraw(int columns) const;
     // The time axis of the span in the separator: made once per span, not at every redraw.
     const AxisScale& TimeScale() const { return timeScale_; }
     const TrendSummaryTexts& Summary() const { return summary_; }
     const CValueStats& VoltageStats() const { return stats_.Voltage(); }
     const CValueStats& CurrentStats() const { return stats_.Current(); }
+    const CPowerSummary& PowerSummary() const { return power_; }
     TrendImageSpan ImageSpan(int columns) const;
 
   private:
@@ -100,6 +115,9 @@ class CTrendModel {
     std::uint64_t seen_ = 0;
     CReadingStats stats_;
     CReadingStats shownStats_;  // what the summary shows: stats_ as of the last redraw
+    CPowerSummary power_;
+    CPowerSummary shownPower_;
+    bool powerShown_ = false;
     std::int64_t sinceWallMs_ = 0;
     std::int64_t sinceMonotonicMs_ = 0;
     bool sinceReset_ = false;
@@ -110,6 +128,7 @@ class CTrendModel {
     bool anyInView_ = false;        // whether that view had a reading in it
     // Each row's unit; in the unit itself until there are values to choose a prefix for, and a row
     // with nothing counted keeps the one it had.
-    const SiPrefix* prefix_[kSummaryRows] = {&PrefixFor(1.0), &PrefixFor(1.0)};
+    const SiPrefix* prefix_[kSummaryRows] = {&PrefixFor(1.0), &PrefixFor(1.0), &PrefixFor(1.0)};
+    PowerKind powerKind_ = PowerKind::kWatts;
     TrendSummaryTexts summary_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
@@ -63,9 +64,11 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       model_(history, clock, separator, kFirstSpan),
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
+      power_(new QCheckBox(QStringLiteral("Power"))),
       view_(new CTrendView(separator)),
       content_(new QWidget),
       coverage_(new QLabel),
+      totals_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
       emptyView_(new QLabel(QStringLiteral("No readings in view"))),
@@ -80,6 +83,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     connect(span_, &QComboBox::currentIndexChanged, this, &CTrendWindow::SetSpanIndex);
     pause_->setCheckable(true);
     connect(pause_, &QPushButton::toggled, this, &CTrendWindow::SetPaused);
+    power_->setToolTip(
+        QStringLiteral("Draw the power as well, on an axis of its own: in W where both channels "
+                       "are steady, in VA where either alternates"));
+    connect(power_, &QCheckBox::toggled, this, &CTrendWindow::SetPowerShown);
     auto* reset = new QPushButton(QStringLiteral("Reset summary"));
     reset->setToolTip(
         QStringLiteral("Start the count, min, max and mean below again from now; "
@@ -115,6 +122,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* bar = new QHBoxLayout;
     bar->addWidget(span_);
     bar->addWidget(pause_);
+    bar->addWidget(power_);
     bar->addWidget(reset);
     bar->addStretch();
     auto* output = new QHBoxLayout;
@@ -163,7 +171,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     // Two digits between the columns, so that their titles never run together; the columns keep
     // together at the left when the window is wider.
     summary->setHorizontalSpacing(2 * fontMetrics().horizontalAdvance(QLatin1Char('0')));
-    summary->setColumnStretch(3, 1);
+    summary->setColumnStretch(kSummaryRows + 1, 1);
+    // As wide as the columns at most: a longer line wraps.
+    totals_->setWordWrap(true);
+    summary->addWidget(totals_, kSummaryColumns + 2, 0, 1, kSummaryRows + 2);
 
     auto* layout = new QVBoxLayout(content_);
     layout->addLayout(bar);
@@ -276,8 +287,7 @@ void CTrendWindow::SetSeparator(char separator) {
 void CTrendWindow::Refresh() {
     // Nobody can see it minimized or hidden: the summary keeps counting, the view stays as it is.
     const bool shown = isVisible() && !isMinimized();
-    // Columns two pixels wide look the same and halve the points the chart has to draw.
-    const int columns = shown ? std::max(1, static_cast<int>(view_->PlotArea().width() / 2)) : 1;
+    const int columns = shown ? Columns() : 1;
     if (const std::optional<TrendTraces> traces = model_.Refresh(shown, columns)) {
         ShowInChart(*traces);
         WriteSummary();
@@ -302,6 +312,27 @@ QString CTrendWindow::CoverageText() const {
     return coverage_->text();
 }
 
+QString CTrendWindow::TotalsText() const {
+    return totals_->text();
+}
+
+void CTrendWindow::SetPowerShown(bool shown) {
+    model_.SetPowerShown(shown);
+    view_->SetPowerShown(shown);
+    if (power_->isChecked() != shown) {
+        power_->setChecked(shown);
+    }
+    // Drawn at once, paused or not: what the view shows gains or loses its power trace.
+    if (const std::optional<TrendTraces> traces = model_.Redraw(Columns())) {
+        ShowInChart(*traces);
+    }
+}
+
+int CTrendWindow::Columns() const {
+    // Columns two pixels wide look the same and halve the points the chart has to draw.
+    return std::max(1, static_cast<int>(view_->PlotArea().width() / 2));
+}
+
 QString CTrendWindow::PausedText() const {
     return pausedLabel_->isVisible() ? pausedLabel_->text() : QString();
 }
@@ -323,6 +354,7 @@ void CTrendWindow::WriteSummary() {
         }
     }
     Put(*coverage_, summary.coverage);
+    Put(*totals_, summary.totals);
 }
 
 QString CTrendWindow::SaveImage(const QString& path) {
@@ -334,6 +366,7 @@ QString CTrendWindow::SaveImage(const QString& path) {
     image.separator = model_.Separator();
     image.colors = ChartColorsFor(palette());
     image.style = model_.Span().style;
+    image.power = model_.PowerShown();
     return SavePng(
         RenderTrendImage(image, shown.traces, ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
         path);

@@ -16,6 +16,7 @@ class CTrendHistory;
 class CTrendView;
 class QComboBox;
 class QLabel;
+class QCheckBox;
 class QPushButton;
 class QEvent;
 class QTimer;
@@ -46,6 +47,8 @@ class CTrendWindow : public QWidget {
 
     void SetSpanIndex(int index);
     void SetPaused(bool paused);
+    // The power trace with its own axis, beside voltage and current.
+    void SetPowerShown(bool shown);
     void ResetStats();
     // Axes and summary in a newly chosen separator at once, what they show unchanged.
     void SetSeparator(char separator);
@@ -62,6 +65,8 @@ class CTrendWindow : public QWidget {
     QString SummaryTitle(int row) const;
     // What the summary covers, whether the view is paused, what was last saved.
     QString CoverageText() const;
+    // "Charge 12.34 mAh, energy 45.67 mWh over 1 h 02 min".
+    QString TotalsText() const;
     QString PausedText() const;
     QString NoteText() const;
     // What the plot area says when it has nothing to draw.
@@ -73,6 +78,8 @@ class CTrendWindow : public QWidget {
 
   private:
     void ShowNote(const QString& note);
+    // The pixel columns the chart draws on.
+    int Columns() const;
     void ShowInChart(const TrendTraces& traces);
     void WriteSummary();
     void AskSaveImage();
@@ -86,11 +93,13 @@ class CTrendWindow : public QWidget {
 
     QComboBox* span_;
     QPushButton* pause_;
+    QCheckBox* power_;
     CTrendView* view_;
     QWidget* content_;  // all of it, inside a scroll area
     QLabel* summaryTitles_[kSummaryRows] = {};
     QLabel* summary_[kSummaryRows][kSummaryColumns] = {};
     QLabel* coverage_;
+    QLabel* totals_;
     QLabel* pausedLabel_;
     QLabel* note_;
     QLabel* emptyView_;
