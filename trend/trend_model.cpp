@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "meter/reading_si.h"
+#include "trend/clock_axis.h"
 
 namespace {
 
@@ -18,7 +19,17 @@ constexpr TrendSpan kSpans[] = {
     {"Last 1 minute", "the last minute", 60000, 500, TraceStyle::kLine},
     {"Last 10 minutes", "the last 10 minutes", 600000, 3000, TraceStyle::kLine},
     {"Last 60 minutes", "the last 60 minutes", 3600000, 5000, TraceStyle::kBand},
+    {"Last day", "the last day", 86400000, 30000, TraceStyle::kBand},
+    {"Last week", "the last week", 604800000, 60000, TraceStyle::kBand},
+    {"Everything", "everything", 0, 60000, TraceStyle::kBand},
 };
+
+// A view no narrower than this, and no wider than everything and a day.
+constexpr std::int64_t kNarrowestMs = 10000;
+constexpr std::int64_t kDayMs = 86400000;
+constexpr std::int64_t kKeptMs = 3600000;
+// Lines until a column holds this long; a band beyond.
+constexpr std::int64_t kLineUpToMs = 600000;
 
 struct SummaryRow {
     const char* channel;
@@ -110,6 +121,7 @@ bool CTrendModel::SetSpanIndex(int index) {
         return false;
     }
     spanIndex_ = index;
+    browse_.reset();
     ChooseTimeScale();
     return true;
 }
@@ -142,12 +154,117 @@ void CTrendModel::TakeNewSamples() {
     seen_ = history_.Added();
 }
 
+bool CTrendModel::ByWallTime() const {
+    // Beyond the hour the window keeps, the store has what there is.
+    return browse_ || Span().spanMs == 0 || Span().spanMs > kKeptMs;
+}
+
+TrendRange CTrendModel::RangeInView() const {
+    if (browse_) {
+        return *browse_;
+    }
+    const std::int64_t now = WallMs(shownAt_ ? *shownAt_ : clock_.Now());
+    if (Span().spanMs != 0) {
+        return {now - Span().spanMs, now};
+    }
+    std::int64_t first = now - 3600000;
+    if (store_ != nullptr) {
+        if (const auto extent = store_->Extent()) {
+            first = std::min(first, extent->first);
+        }
+    } else if (history_.Size() > 0) {
+        first = history_.At(0).timeMs;
+    }
+    return {first, now};
+}
+
+std::int64_t CTrendModel::ClampSpan(std::int64_t spanMs) const {
+    // Never narrower than a few readings, never much wider than what there is.
+    std::int64_t widest = 7 * kDayMs;
+    if (store_ != nullptr) {
+        if (const auto extent = store_->Extent()) {
+            widest = std::max(widest, extent->second - extent->first + kDayMs);
+        }
+    }
+    return std::clamp(spanMs, kNarrowestMs, widest);
+}
+
+void CTrendModel::Browse(TrendRange range) {
+    const std::int64_t span = ClampSpan(range.endMs - range.beginMs);
+    const std::int64_t middle = range.beginMs + (range.endMs - range.beginMs) / 2;
+    browse_ = TrendRange{middle - span / 2, middle - span / 2 + span};
+    timeScale_ = LocalClockAxis(browse_->beginMs, browse_->endMs, TimeAxisFor(span));
+}
+
+void CTrendModel::Zoom(double factor, double anchor) {
+    const TrendRange range = RangeInView();
+    anchor = std::clamp(anchor, 0.0, 1.0);
+    const double width = static_cast<double>(range.endMs - range.beginMs);
+    // The time at the anchor stays there, also where the span reaches its narrowest or widest.
+    const double at = static_cast<double>(range.beginMs) + width * anchor;
+    const std::int64_t span = ClampSpan(std::llround(width * factor));
+    const std::int64_t begin = std::llround(at - static_cast<double>(span) * anchor);
+    Browse({begin, begin + span});
+}
+
+void CTrendModel::Pan(double share) {
+    const TrendRange range = RangeInView();
+    const auto by =
+        static_cast<std::int64_t>(static_cast<double>(range.endMs - range.beginMs) * share);
+    Browse({range.beginMs + by, range.endMs + by});
+}
+
+void CTrendModel::Home() {
+    const TrendRange range = RangeInView();
+    std::int64_t first = history_.Size() > 0 ? history_.At(0).timeMs : range.beginMs;
+    if (store_ != nullptr) {
+        if (const auto extent = store_->Extent()) {
+            first = extent->first;
+        }
+    }
+    Browse({first, first + range.endMs - range.beginMs});
+}
+
+void CTrendModel::End() {
+    const TrendRange range = RangeInView();
+    const std::int64_t now = WallMs(clock_.Now());
+    Browse({now - (range.endMs - range.beginMs), now});
+}
+
+void CTrendModel::GoLive() {
+    browse_.reset();
+    ChooseTimeScale();
+}
+
+TrendTraces CTrendModel::WallTraces(const TrendRange& range, int columns) const {
+    const TimeAxis& axis = TimeAxisFor(range.endMs - range.beginMs);
+    if (store_ != nullptr) {
+        return store_->Traces(range.beginMs, range.endMs, columns, axis, powerShown_);
+    }
+    // The kept hour, placed by the monotonic clock: the wall range moved onto it as of now.
+    const Stamp now = shownAt_ ? *shownAt_ : clock_.Now();
+    const std::int64_t toMonotonic = MonotonicMs(now) - WallMs(now);
+    return TracesBetween(history_, range.beginMs + toMonotonic, range.endMs + toMonotonic, columns,
+                         range.endMs + toMonotonic, axis, powerShown_);
+}
+
 std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
     TakeNewSamples();
     if (paused_ || !shown) {
         return std::nullopt;
     }
     shownAt_ = clock_.Now();
+    if (ByWallTime()) {
+        const TrendRange range = RangeInView();
+        if (!browse_) {
+            timeScale_ = LocalClockAxis(range.beginMs, range.endMs,
+                                        TimeAxisFor(range.endMs - range.beginMs));
+        }
+        TrendTraces traces = WallTraces(range, columns);
+        anyInView_ = traces.voltage.any || traces.current.any;
+        ShowSummary();
+        return traces;
+    }
     TrendTraces traces =
         RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
     anyInView_ = traces.voltage.any || traces.current.any;
@@ -158,6 +275,9 @@ std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
 std::optional<TrendTraces> CTrendModel::Redraw(int columns) const {
     if (!shownAt_) {
         return std::nullopt;
+    }
+    if (ByWallTime()) {
+        return WallTraces(RangeInView(), columns);
     }
     return RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
 }
@@ -246,7 +366,20 @@ void CTrendModel::WriteSummary() {
     summary_.totals += " over " + RunTimeText(totals.runMs);
 }
 
+TraceStyle CTrendModel::Style() const {
+    if (!browse_) {
+        return Span().style;
+    }
+    return browse_->endMs - browse_->beginMs <= kLineUpToMs ? TraceStyle::kLine : TraceStyle::kBand;
+}
+
 void CTrendModel::ChooseTimeScale() {
+    if (ByWallTime()) {
+        const TrendRange range = RangeInView();
+        timeScale_ =
+            LocalClockAxis(range.beginMs, range.endMs, TimeAxisFor(range.endMs - range.beginMs));
+        return;
+    }
     const TimeAxis& axis = TimeAxisFor(Span().spanMs);
     timeScale_ = RelativeTimeAxis(-static_cast<double>(Span().spanMs) / axis.unitMs, 0.0, axis.unit,
                                   separator_);

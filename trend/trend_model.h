@@ -17,15 +17,22 @@
 #include "trend/axis_ticks.h"
 #include "trend/trace_painter.h"
 #include "trend/trend_history.h"
+#include "trend/trend_store.h"
 #include "trend/trend_traces.h"
 
 // One view the window offers. A longer span moves less per second, so it is drawn less often.
 struct TrendSpan {
-    const char* text;    // "Last 1 minute"
-    const char* inView;  // the same for the summary's line: "the last minute"
-    std::int64_t spanMs;
+    const char* text;     // "Last 1 minute"
+    const char* inView;   // the same for the summary's line: "the last minute"
+    std::int64_t spanMs;  // 0: everything the store holds
     int redrawMs;
     TraceStyle style;
+};
+
+// The range the view shows, in wall (store) times.
+struct TrendRange {
+    std::int64_t beginMs = 0;
+    std::int64_t endMs = 0;
 };
 
 std::span<const TrendSpan> TrendSpans();
@@ -72,12 +79,32 @@ class CTrendModel {
     bool SetSpanIndex(int index);
     int SpanIndex() const { return spanIndex_; }
     const TrendSpan& Span() const;
+    // Lines or bands, as the span or the browsed range's width asks.
+    TraceStyle Style() const;
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
     // "Paused at 16:40:12: readings are still collected"; empty while not paused.
     const std::string& PausedText() const { return pausedText_; }
     // Counting starts again from now, and the summary shows it at once, paused or not.
     void ResetSummary();
+    // The store the long spans and a browsed range are read from; null for the kept hour alone.
+    // It outlives the model.
+    void SetStore(ITrendStore* store) { store_ = store; }
+    bool HasStore() const { return store_ != nullptr; }
+
+    // Browsing: the view stops following the present. `factor` below 1 zooms in, about the
+    // point `anchor` of the way across (0 left, 1 right); Pan moves by `share` of the view's
+    // width, later for a positive one; Home and End go to the first and last reading.
+    void Zoom(double factor, double anchor);
+    void Pan(double share);
+    void Home();
+    void End();
+    // Follows the present again, in the span chosen.
+    void GoLive();
+    bool Live() const { return !browse_; }
+    // The range in view as of now.
+    TrendRange RangeInView() const;
+
     // The power trace from the next Refresh on.
     void SetPowerShown(bool shown) { powerShown_ = shown; }
     bool PowerShown() const { return powerShown_; }
@@ -107,6 +134,12 @@ class CTrendModel {
     void WriteSummary();
     std::string CoverageText() const;
     void ChooseTimeScale();
+    // Whether the view is read from the store or by wall times rather than from the kept hour
+    // by the monotonic clock.
+    bool ByWallTime() const;
+    TrendTraces WallTraces(const TrendRange& range, int columns) const;
+    void Browse(TrendRange range);
+    std::int64_t ClampSpan(std::int64_t spanMs) const;
 
     const CTrendHistory& history_;
     const IClock& clock_;
@@ -118,6 +151,8 @@ class CTrendModel {
     CPowerSummary power_;
     CPowerSummary shownPower_;
     bool powerShown_ = false;
+    ITrendStore* store_ = nullptr;
+    std::optional<TrendRange> browse_;
     std::int64_t sinceWallMs_ = 0;
     std::int64_t sinceMonotonicMs_ = 0;
     bool sinceReset_ = false;

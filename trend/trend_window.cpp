@@ -18,9 +18,14 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "trend/chart_colors.h"
 #include "trend/png_file.h"
+#include "trend/store_traces.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
 #include "trend/trend_history.h"
@@ -40,6 +45,9 @@ const QString kTitle = QStringLiteral("TolvexUSB - Trend");
 constexpr QSize kChartLines(18, 16);
 // Long enough to be read, short enough not to be taken for the present state.
 constexpr int kNoteMs = 8000;
+// A wheel notch or a key zooms by this much; an arrow key pans by a quarter of the view.
+constexpr double kZoomStep = 1.25;
+constexpr double kPanStep = 0.25;
 // The span the window opens with: the last 10 minutes.
 constexpr int kFirstSpan = 1;
 
@@ -65,6 +73,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
       power_(new QCheckBox(QStringLiteral("Power"))),
+      live_(new QPushButton(QStringLiteral("Live"))),
       view_(new CTrendView(separator)),
       content_(new QWidget),
       coverage_(new QLabel),
@@ -87,6 +96,11 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
         QStringLiteral("Draw the power as well, on an axis of its own: in W where both channels "
                        "are steady, in VA where either alternates"));
     connect(power_, &QCheckBox::toggled, this, &CTrendWindow::SetPowerShown);
+    live_->setToolTip(QStringLiteral("Follow the present again, in the span chosen"));
+    live_->setEnabled(false);
+    connect(live_, &QPushButton::clicked, this, &CTrendWindow::GoLive);
+    // The wheel zooms about the pointer, a drag pans.
+    view_->installEventFilter(this);
     auto* reset = new QPushButton(QStringLiteral("Reset summary"));
     reset->setToolTip(
         QStringLiteral("Start the count, min, max and mean below again from now; "
@@ -126,6 +140,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     bar->addWidget(reset);
     bar->addStretch();
     auto* output = new QHBoxLayout;
+    // Beside the readings it brings back; the row above sets how narrow the window can be.
+    output->addWidget(live_);
     output->addWidget(note_, 1);
     output->addWidget(saveImage);
     output->addWidget(exportCsv);
@@ -251,6 +267,7 @@ void CTrendWindow::SetSpanIndex(int index) {
     if (!model_.SetSpanIndex(index)) {
         return;
     }
+    live_->setEnabled(false);
     if (span_->currentIndex() != index) {
         span_->setCurrentIndex(index);
     }
@@ -296,7 +313,7 @@ void CTrendWindow::Refresh() {
 
 void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     // Painted once, after this, over the plot area alone unless an axis changed.
-    view_->Show(traces, model_.TimeScale(), model_.Span().style);
+    view_->Show(traces, model_.TimeScale(), model_.Style());
     emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
 }
 
@@ -325,6 +342,85 @@ void CTrendWindow::SetPowerShown(bool shown) {
     // Drawn at once, paused or not: what the view shows gains or loses its power trace.
     if (const std::optional<TrendTraces> traces = model_.Redraw(Columns())) {
         ShowInChart(*traces);
+    }
+}
+
+QString CTrendWindow::SetHistory(const QString& path) {
+    model_.SetStore(nullptr);
+    store_.reset();
+    QString reason;
+    if (!path.isEmpty()) {
+        auto store = std::make_unique<CStoreTraces>();
+        const StoreStatus status = store->Open(QFile::encodeName(path).toStdString());
+        if (store->IsOpen()) {
+            store_ = std::move(store);
+            model_.SetStore(store_.get());
+        } else {
+            reason = QString::fromStdString(status.message);
+        }
+    }
+    Refresh();
+    return reason;
+}
+
+void CTrendWindow::Redraw() {
+    live_->setEnabled(!model_.Live());
+    if (!model_.Paused()) {
+        Refresh();
+    } else if (const std::optional<TrendTraces> traces = model_.Redraw(Columns())) {
+        ShowInChart(*traces);
+    }
+}
+
+void CTrendWindow::Zoom(double factor, double anchor) {
+    model_.Zoom(factor, anchor);
+    Redraw();
+}
+
+void CTrendWindow::Pan(double share) {
+    model_.Pan(share);
+    Redraw();
+}
+
+void CTrendWindow::GoLive() {
+    model_.GoLive();
+    Redraw();
+}
+
+double CTrendWindow::ShareAt(double x) {
+    const QRectF plot = view_->PlotArea();
+    return plot.width() > 0 ? (x - plot.left()) / plot.width() : 0.5;
+}
+
+bool CTrendWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Wheel: {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int notches = wheel->angleDelta().y() / 120;
+            if (notches != 0) {
+                Zoom(std::pow(kZoomStep, -notches), ShareAt(wheel->position().x()));
+            }
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            dragFrom_ = static_cast<QMouseEvent*>(event)->position().x();
+            return true;
+        case QEvent::MouseMove:
+            if (dragFrom_) {
+                const double x = static_cast<QMouseEvent*>(event)->position().x();
+                // The readings follow the pointer: dragging right shows earlier ones.
+                Pan(ShareAt(*dragFrom_) - ShareAt(x));
+                dragFrom_ = x;
+            }
+            return dragFrom_.has_value();
+        case QEvent::MouseButtonRelease:
+            dragFrom_.reset();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -365,7 +461,7 @@ QString CTrendWindow::SaveImage(const QString& path) {
     image.title = TrendImageTitle(shown.beginWallMs, shown.endWallMs);
     image.separator = model_.Separator();
     image.colors = ChartColorsFor(palette());
-    image.style = model_.Span().style;
+    image.style = model_.Style();
     image.power = model_.PowerShown();
     return SavePng(
         RenderTrendImage(image, shown.traces, ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
@@ -427,6 +523,33 @@ void CTrendWindow::keyPressEvent(QKeyEvent* event) {
         close();
         event->accept();
         return;
+    }
+    const struct {
+        int key;
+        std::function<void()> act;
+    } keys[] = {
+        {Qt::Key_Plus, [this] { Zoom(1 / kZoomStep); }},
+        {Qt::Key_Equal, [this] { Zoom(1 / kZoomStep); }},
+        {Qt::Key_Minus, [this] { Zoom(kZoomStep); }},
+        {Qt::Key_Left, [this] { Pan(-kPanStep); }},
+        {Qt::Key_Right, [this] { Pan(kPanStep); }},
+        {Qt::Key_Home,
+         [this] {
+             model_.Home();
+             Redraw();
+         }},
+        {Qt::Key_End,
+         [this] {
+             model_.End();
+             Redraw();
+         }},
+    };
+    for (const auto& k : keys) {
+        if (event->key() == k.key) {
+            k.act();
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -7,10 +7,13 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "sinks/clock.h"
 #include "trend/trend_model.h"
 
+class CStoreTraces;
 class CTrendChart;
 class CTrendHistory;
 class CTrendView;
@@ -49,6 +52,15 @@ class CTrendWindow : public QWidget {
     void SetPaused(bool paused);
     // The power trace with its own axis, beside voltage and current.
     void SetPowerShown(bool shown);
+    // The history store at `path`, read only, for the day, the week, everything and browsing;
+    // an empty path for none (the kept hour alone). Returns why it could not be read, empty when
+    // it could; the window goes on with the kept hour then.
+    QString SetHistory(const QString& path);
+    // Browsing, as the wheel, a drag and the keys do it: the view stops following the present
+    // until Live. `anchor` is the share of the plot's width the zoom keeps in place.
+    void Zoom(double factor, double anchor = 0.5);
+    void Pan(double share);
+    void GoLive();
     void ResetStats();
     // Axes and summary in a newly chosen separator at once, what they show unchanged.
     void SetSeparator(char separator);
@@ -73,11 +85,16 @@ class CTrendWindow : public QWidget {
     QString EmptyViewText() const;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
     void ShowNote(const QString& note);
+    // After a browsing step: drawn at once, paused or not.
+    void Redraw();
+    // The share of the plot area's width at `x` in the view's coordinates.
+    double ShareAt(double x);
     // The pixel columns the chart draws on.
     int Columns() const;
     void ShowInChart(const TrendTraces& traces);
@@ -94,6 +111,9 @@ class CTrendWindow : public QWidget {
     QComboBox* span_;
     QPushButton* pause_;
     QCheckBox* power_;
+    QPushButton* live_;
+    std::unique_ptr<CStoreTraces> store_;
+    std::optional<double> dragFrom_;  // where a drag started, in the view's coordinates
     CTrendView* view_;
     QWidget* content_;  // all of it, inside a scroll area
     QLabel* summaryTitles_[kSummaryRows] = {};
