@@ -42,6 +42,9 @@ inline constexpr ChartColor kCurrentHue{0xc8, 0x3c, 0x1e};
 // Green, apart from both in hue and lightness.
 inline constexpr ChartColor kPowerHue{0x2e, 0x8b, 0x3e};
 
+// Where an alarm stood: a light red over any background.
+inline constexpr ChartColor kAlarmShade{0xe0, 0x30, 0x30, 48};
+
 // Black on white with a light grey grid, for a chart that stands in no window: the hues stand out
 // on it as they are.
 inline constexpr ChartColors kPaperColors{

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_chart.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -101,6 +102,32 @@ void CTrendChart::Show(TrendTraces traces, const AxisScale& time, TraceStyle sty
     }
 }
 
+void CTrendChart::PaintAlarms(IChartPainter& painter, const ChartRect& plot,
+                              const TraceMaps& maps) const {
+    painter.Clip(plot);
+    std::vector<ChartRect> shades;
+    for (const ChartShade& shade : alarms_.shades) {
+        const double left = std::max(plot.left, maps.voltage(shade.begin, 0).x);
+        const double right = std::min(plot.Right(), maps.voltage(shade.end, 0).x);
+        if (right > left) {
+            shades.push_back({left, plot.top, right - left, plot.height});
+        }
+    }
+    painter.Band(shades, kAlarmShade);
+    const CPlotMap* channelMaps[] = {&maps.voltage, &maps.current, &maps.power};
+    const ChartColor* colors[] = {&colors_.lines.voltage, &colors_.lines.current,
+                                  &colors_.lines.power};
+    for (const ChartLimit& limit : alarms_.limits) {
+        if (limit.channel == 2 && !powerShown_) {
+            continue;
+        }
+        const double y = (*channelMaps[limit.channel])(0, limit.value).y;
+        const ChartPoint line[] = {{plot.left, y}, {plot.Right(), y}};
+        painter.Polyline(line, *colors[limit.channel]);
+    }
+    painter.Unclip();
+}
+
 ChartFrame CTrendChart::Frame() const {
     return {time_,   values_.voltage, values_.current,
             colors_, title_,          powerShown_ ? &power_ : nullptr};
@@ -120,5 +147,6 @@ void CTrendChart::PaintTraces(IChartPainter& painter, const ChartLayout& layout)
         CPlotMap(plot, time_.low, time_.high, values_.voltage.low, values_.voltage.high),
         CPlotMap(plot, time_.low, time_.high, values_.current.low, values_.current.high),
         CPlotMap(plot, time_.low, time_.high, power_.low, power_.high)};
+    PaintAlarms(painter, plot, maps);
     ::PaintTraces(painter, plot, traces_, style_, maps, colors_.lines);
 }

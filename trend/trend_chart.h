@@ -7,12 +7,28 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "trend/axis_ticks.h"
 #include "trend/chart_frame.h"
 #include "trend/chart_painter.h"
 #include "trend/trace_painter.h"
 #include "trend/trend_traces.h"
+
+// What the chart shows of the limits and alarms: a line at each limit on its channel's axis, and
+// the times alarms stood shaded, x in the time axis' units.
+struct ChartLimit {
+    int channel = 0;  // 0 voltage, 1 current, 2 power
+    double value = 0;
+};
+struct ChartShade {
+    double begin = 0;
+    double end = 0;
+};
+struct ChartAlarms {
+    std::vector<ChartLimit> limits;
+    std::vector<ChartShade> shades;
+};
 
 class CTrendChart {
   public:
@@ -29,6 +45,9 @@ class CTrendChart {
     void SetTitle(const std::string& title);
     // The power trace and its axis, beyond the current's, from the next Show() on.
     void SetPowerShown(bool shown);
+    // Painted with the traces, under them.
+    void SetAlarms(ChartAlarms alarms) { alarms_ = std::move(alarms); }
+    const ChartAlarms& Alarms() const { return alarms_; }
     bool PowerShown() const { return powerShown_; }
 
     ChartLayout LayOut(const ChartRect& bounds, const IChartMeasure& measure) const;
@@ -49,6 +68,7 @@ class CTrendChart {
 
   private:
     ChartFrame Frame() const;
+    void PaintAlarms(IChartPainter& painter, const ChartRect& plot, const TraceMaps& maps) const;
     // The power axis for what is drawn, on as many steps as the other two.
     AxisScale MakePowerAxis() const;
 
@@ -60,6 +80,7 @@ class CTrendChart {
     // The extents of voltage, current and power that the value axes were last made for.
     std::array<ValueExtent, 3> madeFor_{};
     bool powerShown_ = false;
+    ChartAlarms alarms_;
     AxisScale power_;
     ChartColors colors_ = kPaperColors;
     std::string title_;

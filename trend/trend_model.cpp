@@ -236,6 +236,21 @@ void CTrendModel::GoLive() {
     ChooseTimeScale();
 }
 
+void CTrendModel::MarkAlarms(std::int64_t originMs, std::int64_t spanMs) {
+    marks_ = {};
+    if (alarms_ == nullptr) {
+        return;
+    }
+    for (const LimitSpec& limit : alarms_->Limits()) {
+        marks_.limits.push_back({static_cast<int>(limit.channel), limit.threshold});
+    }
+    const double unitMs = TimeAxisFor(spanMs).unitMs;
+    const auto x = [&](std::int64_t ms) { return static_cast<double>(ms - originMs) / unitMs; };
+    for (const TrendAlarmPeriod& period : alarms_->Periods(originMs - spanMs, originMs)) {
+        marks_.shades.push_back({x(period.beginMs), x(period.endMs.value_or(originMs))});
+    }
+}
+
 TrendTraces CTrendModel::WallTraces(const TrendRange& range, int columns) const {
     const TimeAxis& axis = TimeAxisFor(range.endMs - range.beginMs);
     if (store_ != nullptr) {
@@ -261,12 +276,15 @@ std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
                                         TimeAxisFor(range.endMs - range.beginMs));
         }
         TrendTraces traces = WallTraces(range, columns);
+        MarkAlarms(range.endMs + MonotonicMs(*shownAt_) - WallMs(*shownAt_),
+                   range.endMs - range.beginMs);
         anyInView_ = traces.voltage.any || traces.current.any;
         ShowSummary();
         return traces;
     }
     TrendTraces traces =
         RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
+    MarkAlarms(MonotonicMs(*shownAt_), Span().spanMs);
     anyInView_ = traces.voltage.any || traces.current.any;
     ShowSummary();
     return traces;

@@ -16,6 +16,8 @@
 #include "sinks/clock.h"
 #include "trend/axis_ticks.h"
 #include "trend/trace_painter.h"
+#include "trend/trend_alarms.h"
+#include "trend/trend_chart.h"
 #include "trend/trend_history.h"
 #include "trend/trend_store.h"
 #include "trend/trend_traces.h"
@@ -105,6 +107,12 @@ class CTrendModel {
     // The range in view as of now.
     TrendRange RangeInView() const;
 
+    // The limits and alarms drawn from the next Refresh on; null for none. It outlives the model.
+    void SetAlarms(ITrendAlarms* alarms) { alarms_ = alarms; }
+    ITrendAlarms* Alarms() const { return alarms_; }
+    // The limit lines and alarm periods of the view as last drawn.
+    const ChartAlarms& AlarmMarks() const { return marks_; }
+
     // The power trace from the next Refresh on.
     void SetPowerShown(bool shown) { powerShown_ = shown; }
     bool PowerShown() const { return powerShown_; }
@@ -139,6 +147,8 @@ class CTrendModel {
     bool ByWallTime() const;
     TrendTraces WallTraces(const TrendRange& range, int columns) const;
     void Browse(TrendRange range);
+    // The marks of the view that ends at monotonic time `originMs` and spans `spanMs`.
+    void MarkAlarms(std::int64_t originMs, std::int64_t spanMs);
     std::int64_t ClampSpan(std::int64_t spanMs) const;
 
     const CTrendHistory& history_;
@@ -152,6 +162,8 @@ class CTrendModel {
     CPowerSummary shownPower_;
     bool powerShown_ = false;
     ITrendStore* store_ = nullptr;
+    ITrendAlarms* alarms_ = nullptr;
+    ChartAlarms marks_;
     std::optional<TrendRange> browse_;
     std::int64_t sinceWallMs_ = 0;
     std::int64_t sinceMonotonicMs_ = 0;

@@ -21,6 +21,7 @@ class CTrendView : public QWidget {
     void SetColors(const ChartColors& colors);
     void SetSeparator(char separator);
     void SetPowerShown(bool shown);
+    void SetAlarms(ChartAlarms alarms) { chart_.SetAlarms(std::move(alarms)); }
 
     const CTrendChart& Chart() const { return chart_; }
     // Where the traces go, in this widget's coordinates, at its present size.

@@ -26,6 +26,7 @@
 #include "trend/chart_colors.h"
 #include "trend/png_file.h"
 #include "trend/store_traces.h"
+#include "trend/trend_alarms.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
 #include "trend/trend_history.h"
@@ -74,6 +75,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       pause_(new QPushButton(QStringLiteral("Pause"))),
       power_(new QCheckBox(QStringLiteral("Power"))),
       live_(new QPushButton(QStringLiteral("Live"))),
+      acknowledge_(new QPushButton(QStringLiteral("Acknowledge"))),
       view_(new CTrendView(separator)),
       content_(new QWidget),
       coverage_(new QLabel),
@@ -99,6 +101,9 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     live_->setToolTip(QStringLiteral("Follow the present again, in the span chosen"));
     live_->setEnabled(false);
     connect(live_, &QPushButton::clicked, this, &CTrendWindow::GoLive);
+    acknowledge_->setToolTip(QStringLiteral("Acknowledge the alarms that stand"));
+    acknowledge_->hide();  // until there are limits
+    connect(acknowledge_, &QPushButton::clicked, this, &CTrendWindow::AcknowledgeAlarms);
     // The wheel zooms about the pointer, a drag pans.
     view_->installEventFilter(this);
     auto* reset = new QPushButton(QStringLiteral("Reset summary"));
@@ -142,6 +147,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* output = new QHBoxLayout;
     // Beside the readings it brings back; the row above sets how narrow the window can be.
     output->addWidget(live_);
+    output->addWidget(acknowledge_);
     output->addWidget(note_, 1);
     output->addWidget(saveImage);
     output->addWidget(exportCsv);
@@ -313,6 +319,10 @@ void CTrendWindow::Refresh() {
 
 void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     // Painted once, after this, over the plot area alone unless an axis changed.
+    view_->SetAlarms(model_.AlarmMarks());
+    if (const ITrendAlarms* alarms = model_.Alarms()) {
+        acknowledge_->setEnabled(alarms->AnyUnacknowledged());
+    }
     view_->Show(traces, model_.TimeScale(), model_.Style());
     emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
 }
@@ -361,6 +371,19 @@ QString CTrendWindow::SetHistory(const QString& path) {
     }
     Refresh();
     return reason;
+}
+
+void CTrendWindow::SetAlarms(ITrendAlarms* alarms) {
+    model_.SetAlarms(alarms);
+    acknowledge_->setVisible(alarms != nullptr);
+    Refresh();
+}
+
+void CTrendWindow::AcknowledgeAlarms() {
+    if (ITrendAlarms* alarms = model_.Alarms()) {
+        alarms->AcknowledgeAll();
+    }
+    acknowledge_->setEnabled(false);
 }
 
 void CTrendWindow::Redraw() {

@@ -14,6 +14,7 @@
 #include "trend/trend_model.h"
 
 class CStoreTraces;
+class ITrendAlarms;
 class CTrendChart;
 class CTrendHistory;
 class CTrendView;
@@ -61,6 +62,10 @@ class CTrendWindow : public QWidget {
     void Zoom(double factor, double anchor = 0.5);
     void Pan(double share);
     void GoLive();
+    // The limits and alarms to draw and acknowledge; null for none. They outlive the window.
+    void SetAlarms(ITrendAlarms* alarms);
+    // The standing alarms acknowledged, as the button does.
+    void AcknowledgeAlarms();
     void ResetStats();
     // Axes and summary in a newly chosen separator at once, what they show unchanged.
     void SetSeparator(char separator);
@@ -112,6 +117,7 @@ class CTrendWindow : public QWidget {
     QPushButton* pause_;
     QCheckBox* power_;
     QPushButton* live_;
+    QPushButton* acknowledge_;
     std::unique_ptr<CStoreTraces> store_;
     std::optional<double> dragFrom_;  // where a drag started, in the view's coordinates
     CTrendView* view_;
