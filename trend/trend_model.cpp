@@ -301,6 +301,13 @@ std::optional<TrendTraces> CTrendModel::Redraw(int columns) const {
 }
 
 TrendImageSpan CTrendModel::ImageSpan(int columns) const {
+    if (ByWallTime()) {
+        // The range in view, as the chart draws it.
+        const TrendRange range = RangeInView();
+        return {
+            range.beginMs, range.endMs, WallTraces(range, columns),
+            LocalClockAxis(range.beginMs, range.endMs, TimeAxisFor(range.endMs - range.beginMs))};
+    }
     // Which readings from the monotonic clock, the clock times on the axis from the wall clock as
     // it read then.
     const Stamp end = shownAt_ ? *shownAt_ : clock_.Now();
@@ -308,7 +315,8 @@ TrendImageSpan CTrendModel::ImageSpan(int columns) const {
     const std::int64_t endMonotonic = MonotonicMs(end);
     return {WallMs(end) - spanMs, WallMs(end),
             TracesBetween(history_, endMonotonic - spanMs, endMonotonic, columns,
-                          endMonotonic - spanMs, kSeconds, powerShown_)};
+                          endMonotonic - spanMs, kSeconds, powerShown_),
+            std::nullopt};
 }
 
 void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonotonicMs,

@@ -56,7 +56,8 @@ struct TrendSummaryTexts {
 struct TrendImageSpan {
     std::int64_t beginWallMs;
     std::int64_t endWallMs;
-    TrendTraces traces;  // x in seconds from the left edge
+    TrendTraces traces;             // x in seconds from the left edge, or on `time` where it is set
+    std::optional<AxisScale> time;  // a browsed or long view's axis in clock times
 };
 
 // "Current (mA)": the summary row's channel and the unit its values are in; the power's in

@@ -486,13 +486,19 @@ QString CTrendWindow::SaveImage(const QString& path) {
     image.colors = ChartColorsFor(palette());
     image.style = model_.Style();
     image.power = model_.PowerShown();
-    return SavePng(
-        RenderTrendImage(image, shown.traces, ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
-        path);
+    return SavePng(RenderTrendImage(image, shown.traces,
+                                    shown.time ? *shown.time
+                                               : ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
+                   path);
 }
 
 QString CTrendWindow::ExportCsv(const QString& path) const {
-    return ExportTrendCsv(history_, path);
+    // The range in view: from the store where there is one, from the kept hour otherwise.
+    const TrendRange range = model_.RangeInView();
+    if (store_) {
+        return ExportStoreCsv(*store_, range.beginMs, range.endMs, path);
+    }
+    return ExportTrendCsv(history_, path, range.beginMs, range.endMs);
 }
 
 QString CTrendWindow::DefaultFileName(std::int64_t nowMs, const char* extension) {

@@ -126,6 +126,26 @@ TEST_F(TrendBrowseTest, EverythingShowsTheWeekWithItsGapsAndBrowsingMovesOverIt)
     EXPECT_DOUBLE_EQ(chart.Traces().voltage.low, 5.0);
     EXPECT_DOUBLE_EQ(chart.Traces().voltage.high, 5.0);
 
+    // Export CSV takes the range in view from the store: ten seconds of the first run.
+    const TrendRange inView = window.Model().RangeInView();
+    const QString csvPath = profile.WorkFile(QStringLiteral("view.csv"));
+    ASSERT_EQ(window.ExportCsv(csvPath).toStdString(), "");
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = csv.readAll().trimmed().split('\n');
+    const std::int64_t firstAt = now - 7 * kDayMs;
+    // The readings of the first run at the meter's pace whose times lie in view.
+    int expected = 0;
+    for (int i = 0; i < kFrames; ++i) {
+        const std::int64_t at = firstAt + std::int64_t{i} * 394 * 1000 / 1920;
+        expected += at >= inView.beginMs && at <= inView.endMs ? 1 : 0;
+    }
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(rows.size(), expected + 1);
+    for (int i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].split(',')[2], "5.000") << rows[i].toStdString();
+    }
+
     // The wheel zooms about the pointer: the time under it stays under it.
     CTrendView& view = *window.View();
     const QRectF plot = view.PlotArea();

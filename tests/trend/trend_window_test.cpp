@@ -477,6 +477,12 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
     const QImage image(dir.filePath("trend.png"));
     EXPECT_EQ(image.size(), kTrendImageSize);  // whatever the window's size
 
+    // The range in view: the last 10 minutes hold none of these readings, everything kept all.
+    ASSERT_EQ(window.ExportCsv(dir.filePath("none.csv")).toStdString(), "");
+    QFile none(dir.filePath("none.csv"));
+    ASSERT_TRUE(none.open(QIODevice::ReadOnly));
+    EXPECT_EQ(none.readAll().count('\n'), 1);  // the header alone
+    window.SetSpanIndex(5);
     ASSERT_EQ(window.ExportCsv(dir.filePath("trend.csv")).toStdString(), "");
     QFile csv(dir.filePath("trend.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
