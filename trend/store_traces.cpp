@@ -35,6 +35,21 @@ std::int64_t CStoreTraces::TierFor(std::int64_t spanMs, int columns) {
     return tier;
 }
 
+std::optional<TimedReading> CStoreTraces::ReadingNear(std::int64_t atMs, std::int64_t withinMs) {
+    std::optional<TimedReading> nearest;
+    std::int64_t distance = withinMs + 1;
+    store_.ReadReadings(0, atMs - withinMs, atMs + withinMs, [&](const StoredReading& row) {
+        const std::int64_t d = row.timeMs > atMs ? row.timeMs - atMs : atMs - row.timeMs;
+        if (d < distance) {
+            distance = d;
+            nearest = TimedReading{row.utcMs, row.reading};
+        }
+        // Past the time, each next one is further.
+        return row.timeMs <= atMs;
+    });
+    return nearest;
+}
+
 StoreStatus CStoreTraces::Readings(std::int64_t beginMs, std::int64_t endMs,
                                    const CHistoryStore::ReadingVisitor& visit) {
     return store_.ReadReadings(0, beginMs, endMs, visit);

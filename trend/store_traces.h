@@ -29,6 +29,7 @@ class CStoreTraces final : public ITrendStore {
     TrendTraces Traces(std::int64_t beginMs, std::int64_t endMs, int columns, const TimeAxis& axis,
                        bool withPower) override;
     // The summary span a range of `spanMs` on `columns` columns is drawn from; 0 for readings.
+    std::optional<TimedReading> ReadingNear(std::int64_t atMs, std::int64_t withinMs) override;
     static std::int64_t TierFor(std::int64_t spanMs, int columns);
     // Every reading from `beginMs` to `endMs`, oldest first; false from `visit` stops.
     StoreStatus Readings(std::int64_t beginMs, std::int64_t endMs,

@@ -251,6 +251,41 @@ void CTrendModel::MarkAlarms(std::int64_t originMs, std::int64_t spanMs) {
     }
 }
 
+std::string CTrendModel::CursorText(double share) const {
+    const TrendRange range = RangeInView();
+    const auto at = range.beginMs + std::llround(static_cast<double>(range.endMs - range.beginMs) *
+                                                 std::clamp(share, 0.0, 1.0));
+    std::optional<TimedReading> nearest;
+    if (store_ != nullptr) {
+        nearest = store_->ReadingNear(at, kTrendGapMs);
+    } else if (history_.Size() > 0) {
+        // The kept hour is in monotonic order: the wall time moved onto it as of now.
+        const Stamp now = shownAt_ ? *shownAt_ : clock_.Now();
+        const std::int64_t monotonic = at + MonotonicMs(now) - WallMs(now);
+        const std::size_t next = FirstAtOrAfter(history_, monotonic);
+        std::int64_t distance = kTrendGapMs + 1;
+        for (std::size_t i = next > 0 ? next - 1 : 0; i < history_.Size() && i <= next; ++i) {
+            const TrendSample& sample = history_.At(i);
+            const std::int64_t d = std::llabs(sample.monotonicMs - monotonic);
+            if (d < distance) {
+                distance = d;
+                nearest = TimedReading{sample.timeMs, sample.reading};
+            }
+        }
+    }
+    if (!nearest) {
+        return {};
+    }
+    const SiReading si = ToSiUnits(nearest->reading);
+    std::string text = LocalTimeText(nearest->wallMs) + "   " + FormatExact(si.volts) + " V";
+    if (si.amperes) {
+        text += "   " + FormatExact(*si.amperes) + " A";
+    }
+    // The values in the user's separator, the time's milliseconds kept apart by '.'.
+    std::replace(text.begin() + 23, text.end(), '.', separator_);
+    return text;
+}
+
 TrendTraces CTrendModel::WallTraces(const TrendRange& range, int columns) const {
     const TimeAxis& axis = TimeAxisFor(range.endMs - range.beginMs);
     if (store_ != nullptr) {

@@ -107,6 +107,9 @@ class CTrendModel {
     bool Live() const { return !browse_; }
     // The range in view as of now.
     TrendRange RangeInView() const;
+    // "2027-01-09 16:40:12.345   12,003 V   0,50000 A": the reading nearest the point `share` of
+    // the way across the view, within a status period; empty where there is none.
+    std::string CursorText(double share) const;
 
     // The limits and alarms drawn from the next Refresh on; null for none. It outlives the model.
     void SetAlarms(ITrendAlarms* alarms) { alarms_ = alarms; }

@@ -7,7 +7,14 @@
 #include <optional>
 #include <utility>
 
+#include "meter/reading.h"
 #include "trend/trend_traces.h"
+
+// A reading and its time, as the cursor reads it out.
+struct TimedReading {
+    std::int64_t wallMs = 0;
+    MeterReading reading;
+};
 
 class ITrendStore {
   public:
@@ -19,4 +26,6 @@ class ITrendStore {
     // `endMs`.
     virtual TrendTraces Traces(std::int64_t beginMs, std::int64_t endMs, int columns,
                                const TimeAxis& axis, bool withPower) = 0;
+    // The reading nearest `atMs`, if one lies within `withinMs` of it.
+    virtual std::optional<TimedReading> ReadingNear(std::int64_t atMs, std::int64_t withinMs) = 0;
 };

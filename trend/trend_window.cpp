@@ -80,6 +80,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       content_(new QWidget),
       coverage_(new QLabel),
       totals_(new QLabel),
+      cursor_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
       emptyView_(new QLabel(QStringLiteral("No readings in view"))),
@@ -106,6 +107,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     connect(acknowledge_, &QPushButton::clicked, this, &CTrendWindow::AcknowledgeAlarms);
     // The wheel zooms about the pointer, a drag pans.
     view_->installEventFilter(this);
+    // The cursor's readout follows the pointer, buttons up or down.
+    view_->setMouseTracking(true);
     auto* reset = new QPushButton(QStringLiteral("Reset summary"));
     reset->setToolTip(
         QStringLiteral("Start the count, min, max and mean below again from now; "
@@ -209,6 +212,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     plot->addWidget(view_, 0, 0);
     plot->addWidget(emptyView_, 0, 0);
     layout->addLayout(plot, 1);
+    // A line high whether it says anything or not, so the chart never moves when it does.
+    cursor_->setFixedHeight(fontMetrics().height());
+    cursor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(cursor_);
     emptyView_->raise();
     layout->addLayout(summary);
     layout->addLayout(output);
@@ -339,6 +346,10 @@ QString CTrendWindow::CoverageText() const {
     return coverage_->text();
 }
 
+QString CTrendWindow::CursorText() const {
+    return cursor_->text();
+}
+
 QString CTrendWindow::TotalsText() const {
     return totals_->text();
 }
@@ -432,6 +443,8 @@ bool CTrendWindow::eventFilter(QObject* watched, QEvent* event) {
             dragFrom_ = static_cast<QMouseEvent*>(event)->position().x();
             return true;
         case QEvent::MouseMove:
+            cursor_->setText(QString::fromStdString(
+                model_.CursorText(ShareAt(static_cast<QMouseEvent*>(event)->position().x()))));
             if (dragFrom_) {
                 const double x = static_cast<QMouseEvent*>(event)->position().x();
                 // The readings follow the pointer: dragging right shows earlier ones.

@@ -82,6 +82,8 @@ class CTrendWindow : public QWidget {
     QString SummaryTitle(int row) const;
     // What the summary covers, whether the view is paused, what was last saved.
     QString CoverageText() const;
+    // What the cursor reads out: the time, voltage and current of the reading nearest it.
+    QString CursorText() const;
     // "Charge 12.34 mAh, energy 45.67 mWh over 1 h 02 min".
     QString TotalsText() const;
     QString PausedText() const;
@@ -126,6 +128,7 @@ class CTrendWindow : public QWidget {
     QLabel* summary_[kSummaryRows][kSummaryColumns] = {};
     QLabel* coverage_;
     QLabel* totals_;
+    QLabel* cursor_;
     QLabel* pausedLabel_;
     QLabel* note_;
     QLabel* emptyView_;

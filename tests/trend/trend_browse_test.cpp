@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -144,6 +145,31 @@ TEST_F(TrendBrowseTest, EverythingShowsTheWeekWithItsGapsAndBrowsingMovesOverIt)
     EXPECT_EQ(rows.size(), expected + 1);
     for (int i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].split(',')[2], "5.000") << rows[i].toStdString();
+    }
+
+    // The cursor reads out the reading nearest the pointer.
+    {
+        const QRectF area = window.View()->PlotArea();
+        const QPointF middle = area.center();
+        QMouseEvent hover(QEvent::MouseMove, middle, window.View()->mapToGlobal(middle),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.View(), &hover);
+        const TrendRange r = window.Model().RangeInView();
+        const double atMs =
+            static_cast<double>(r.beginMs) +
+            static_cast<double>(r.endMs - r.beginMs) * (middle.x() - area.left()) / area.width();
+        std::int64_t nearest = firstAt;
+        for (int i = 0; i < kFrames; ++i) {
+            const std::int64_t at = firstAt + std::int64_t{i} * 394 * 1000 / 1920;
+            if (std::fabs(static_cast<double>(at) - atMs) <
+                std::fabs(static_cast<double>(nearest) - atMs)) {
+                nearest = at;
+            }
+        }
+        EXPECT_EQ(window.CursorText().toStdString(), QDateTime::fromMSecsSinceEpoch(nearest)
+                                                             .toString("yyyy-MM-dd HH:mm:ss.zzz")
+                                                             .toStdString() +
+                                                         "   5.000 V   0.500 A");
     }
 
     // The wheel zooms about the pointer: the time under it stays under it.
