@@ -31,9 +31,9 @@ class CAlarmCommands {
     // Commands still running are left to run; the system reaps them when the program ends.
     ~CAlarmCommands() = default;
 
-    // Starts `command` through the system's shell, with standard input on the null device and
-    // the alarm's facts added to the program's environment. Empty when it started; otherwise
-    // why not, one sentence.
+    // Starts `command` through the system's shell (/bin/sh -c, or cmd.exe /c on Windows), with
+    // standard input on the null device and the alarm's facts added to the program's environment.
+    // Empty when it started; otherwise why not, one sentence.
     std::string Run(const std::string& command, const AlarmFacts& facts);
     // One sentence for each command that has ended since the last call and did not succeed.
     std::vector<std::string> Reap();
@@ -44,6 +44,7 @@ class CAlarmCommands {
     struct Started {
         long pid;
         std::string command;
+        void* process = nullptr;  // Windows: the process's handle, closed once it has ended
     };
     std::vector<Started> running_;
 };

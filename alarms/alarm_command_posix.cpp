@@ -60,7 +60,7 @@ std::string CAlarmCommands::Run(const std::string& command, const AlarmFacts& fa
         return "The alarm command \"" + command +
                "\" could not be started: " + std::strerror(failed) + ".";
     }
-    running_.push_back({static_cast<long>(pid), command});
+    running_.push_back({static_cast<long>(pid), command, nullptr});
     return {};
 }
 

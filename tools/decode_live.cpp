@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "alarms/command_action.h"
+#include "alarms/limit_watch.h"
 #include "port/meter_port.h"
 #include "port/port_diagnosis.h"
 #include "session/meter_session.h"
+#include "tools/decode_alarm_log.h"
 #include "tools/decode_live_log.h"
 #include "tools/decode_output.h"
 #include "tools/decode_writer.h"
@@ -41,6 +44,11 @@ void InstallStopHandlers() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 #endif
+}
+
+// Alarm lines keep out of a table or a summary on standard output.
+std::FILE* AlarmOutput(DecodeOutput output) {
+    return output == DecodeOutput::kCsv || output == DecodeOutput::kStats ? stderr : stdout;
 }
 
 void Pause(std::chrono::milliseconds length) {
@@ -82,6 +90,16 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     CMeterPort port;
     CMeterSession session(port, log);
     session.AddSink(log);
+    // The limits watch the same readings, after the log has printed them. Whatever else keeps
+    // alarms (the history store) is one more listener of the watch.
+    CLimitWatch watch(options.limits, SystemClock());
+    CAlarmLog alarmLog(AlarmOutput(options.output));
+    CCommandAction commands([&](const std::string& failure) { log.ShowWarning(failure); });
+    if (!options.limits.empty()) {
+        watch.AddListener(alarmLog);
+        watch.AddListener(commands);
+        session.AddSink(watch);
+    }
     session.SetSeparator(options.separator);
     session.SetMeter(
         {options.meterName.empty() ? "port " + std::to_string(options.port) : options.meterName,
@@ -108,8 +126,10 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     // The poll step as fast as the port's first-byte wait allows; a port that is not there is
     // asked again a little later.
     auto nextTick = std::chrono::steady_clock::now() + kStatusPeriod;
-    while (stopRequested == 0 && output.Intact()) {
+    const auto alarmStops = [&] { return options.stopOnAlarm && alarmLog.AnyRose(); };
+    while (stopRequested == 0 && output.Intact() && !alarmStops()) {
         session.OnPollTick();
+        commands.ReportEnded();
         if (port.GetState() != PortState::kReady) {
             Pause(std::chrono::milliseconds(100));
         }
@@ -128,5 +148,8 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     if (output.Intact()) {
         writer.Finish();
     }
-    return output.Flush() ? 0 : output.FailureStatus();
+    if (!output.Flush()) {
+        return output.FailureStatus();
+    }
+    return alarmStops() ? kAlarmStatus : 0;
 }

@@ -2,7 +2,9 @@
 #include "tools/decode_options.h"
 
 #include <map>
+#include <variant>
 
+#include "alarms/limit_text.h"
 #include "cli/option_reader.h"
 #include "cli/usage_text.h"
 #include "history/history_time.h"
@@ -15,7 +17,7 @@ constexpr const char* kUsage =
     "Usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
     "                        [--display | --csv | --stats] [FILE]\n"
     "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
-    "                        --port N\n"
+    "                        [--limit LIMIT]... [--stop-on-alarm] --port N\n"
     "  or:  tolvexusb-decode --help | --version\n";
 constexpr const char* kStatsOption =
     "  --stats             at the end of the input (with --port: on Ctrl+C) print count, min,\n"
@@ -32,7 +34,8 @@ constexpr const char* kUsage =
     "Usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
     "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
-    "                        [--history FILE | --no-history] [--meter NAME] --port N\n"
+    "                        [--history FILE | --no-history] [--meter NAME]\n"
+    "                        [--limit LIMIT]... [--stop-on-alarm] --port N\n"
     "  or:  tolvexusb-decode --history FILE [--since TIME] [--until TIME] [--meter NAME]\n"
     "                        [--separator C] [--display | --csv | --stats]\n"
     "  or:  tolvexusb-decode --history FILE [--calibration FILE] [--meter NAME] --start TIME\n"
@@ -86,13 +89,30 @@ constexpr const char* kDescription =
     "                      every digit of the meter's step and '.' as the decimal point (','\n"
     "                      separates the fields, so --separator is refused with --csv)\n";
 
+constexpr const char* kLimitOptions =
+    "  --limit LIMIT       with --port: watch a limit, repeatable; LIMIT is CHANNEL<VALUE (an\n"
+    "                      alarm below) or CHANNEL>VALUE (above), CHANNEL voltage, current or\n"
+    "                      power, VALUE in V, A or W (mV, mA, mW; VA where either alternates),\n"
+    "                      then options after commas: hysteresis=VALUE (how far back inside\n"
+    "                      before it clears), delay=N (readings beyond before it rises),\n"
+    "                      command=TEXT (the rest: run by the shell when it rises, with the\n"
+    "                      alarm in TOLVEX_ALARM_EVENT, _CHANNEL, _SIDE, _LIMIT, _VALUE, _UNIT,\n"
+    "                      _TIME, TOLVEX_METER and TOLVEX_METER_DEVICE); e.g.\n"
+    "                      --limit 'voltage<3.0,hysteresis=0.1,delay=3'\n"
+    "                      Each rise and clear is a line on standard output (on standard error\n"
+    "                      with --csv or --stats), tab-separated: local time, meter, event,\n"
+    "                      channel, limit, value\n"
+    "  --stop-on-alarm     with --limit: end the run when an alarm rises, with exit status 3\n";
+
 constexpr const char* kEnd =
     "  -h, --help          print this help and exit\n"
     "  --version           print the version and exit\n"
     "\n"
     "Without an output option the output is the record line of each frame, as in the record\n"
     "file. Exit status: 0 on success, 1 when the port refuses its line settings, the plot cannot\n"
-    "be written or the output fails, 2 on bad use or an unreadable input file.\n";
+    "be written or the output fails, 2 on bad use or an unreadable input file, 3 when\n"
+    "--stop-on-alarm ended the run. A limit's command that fails is told on standard error and\n"
+    "changes neither the run nor its status.\n";
 
 // Only a plain decimal number counts: "3", not "+3", "3x" or "03.0".
 bool ParsePortNumber(const std::string& text, int& port) {
@@ -159,11 +179,29 @@ bool CheckHistoryOptions(const DecodeOptions& options, std::string& error) {
     return true;
 }
 
+// Limits watch the live port's readings, and hold together as one meter's.
+bool CheckLimitOptions(const DecodeOptions& options, std::string& error) {
+    if ((!options.limits.empty() || options.stopOnAlarm) && options.port == 0) {
+        error = "--limit and --stop-on-alarm watch a meter: they need --port N";
+        return false;
+    }
+    if (options.stopOnAlarm && options.limits.empty()) {
+        error = "--stop-on-alarm needs a --limit";
+        return false;
+    }
+    if (const std::string why = CheckLimits(options.limits); !why.empty()) {
+        error = "--limit: " + why;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::string& DecodeHelp() {
     static const std::string help = std::string(kUsage) + kDescription + kStatsOption +
-                                    kPlotOption + kPortOptions + kHistoryOptions + kEnd;
+                                    kPlotOption + kPortOptions + kLimitOptions + kHistoryOptions +
+                                    kEnd;
     return help;
 }
 
@@ -184,6 +222,8 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         kMeter,
         kStart,
         kNoHistory,
+        kLimit,
+        kStopOnAlarm,
         kHelp,
         kVersion,
     };
@@ -202,6 +242,8 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         {"meter", true, kMeter},
         {"start", true, kStart},
         {"no-history", false, kNoHistory},
+        {"limit", true, kLimit},
+        {"stop-on-alarm", false, kStopOnAlarm},
         {"help", false, kHelp, 'h'},
         {"version", false, kVersion},
     };
@@ -292,6 +334,17 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
             case kNoHistory:
                 options.noHistory = true;
                 break;
+            case kLimit: {
+                std::variant<LimitSpec, std::string> limit = ParseLimit(value);
+                if (const std::string* why = std::get_if<std::string>(&limit)) {
+                    return refuse("--limit '" + value + "': " + *why);
+                }
+                options.limits.push_back(std::get<LimitSpec>(limit));
+                break;
+            }
+            case kStopOnAlarm:
+                options.stopOnAlarm = true;
+                break;
             default:
                 break;
         }
@@ -318,5 +371,5 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         return false;
     }
     options.haveInput = haveFile;
-    return CheckHistoryOptions(options, error);
+    return CheckHistoryOptions(options, error) && CheckLimitOptions(options, error);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "alarms/limit.h"
+
 enum class DecodeOutput { kRecordLines, kDisplay, kCsv, kStats, kPlot };
 enum class DecodeAction { kDecode, kListPorts, kHelp, kVersion };
 
@@ -27,6 +29,10 @@ struct DecodeOptions {
                              // port's name)
     bool noHistory = false;  // with --port: no store at all
     std::optional<std::int64_t> startMs;  // the wall time of an imported capture's first frame
+    // With --port: the meter's limits, which hold together, and whether the first alarm ends the
+    // run.
+    std::vector<LimitSpec> limits;
+    bool stopOnAlarm = false;
 };
 
 // Fills `options` from the arguments after the program name; on bad use returns false and a
@@ -37,3 +43,6 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
 
 // The synopsis and a description of every option, for --help.
 const std::string& DecodeHelp();
+
+// The exit status of a run that --stop-on-alarm ended.
+constexpr int kAlarmStatus = 3;

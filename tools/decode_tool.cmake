@@ -28,8 +28,9 @@ target_sources(tolvexusb-decode PRIVATE
   decode_live.h decode_live.cpp
   decode_live_log.h decode_live_log.cpp
   decode_clock.h decode_clock.cpp
+  decode_alarm_log.h decode_alarm_log.cpp
 )
-target_link_libraries(tolvexusb-decode PRIVATE tolvex_session)
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_session tolvex_alarms)
 target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
 # The list of serial devices and --plot come from Qt.
 if(TOLVEX_BUILD_APP AND NOT WIN32)
