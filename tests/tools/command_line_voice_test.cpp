@@ -122,7 +122,7 @@ TEST(CommandLineVoice, MissingExtraAndBadValuesAreBadUse) {
          {"--s"},
          BadUse(d,
                 "option '--s' is ambiguous; possibilities: '--separator' '--stats' '--since' "
-                "'--start'")},
+                "'--start' '--stop-on-alarm'")},
         {kSimulator, {"--port"}, BadUse(s, "option '--port' requires an argument")},
         {kSimulator, {"extra"}, BadUse(s, "extra operand 'extra'")},
         {kSimulator, {"--fast=yes"}, BadUse(s, "option '--fast' doesn't allow an argument")},
