@@ -15,9 +15,11 @@
 #include <cstdio>
 
 #include "app/history_dialog.h"
+#include "app/limits_dialog.h"
 #include "app/options_dialog.h"
 #include "app/serial_device_list.h"
 #include "port/meter_port.h"
+#include "presenter/limit_profile.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
@@ -61,9 +63,24 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
     : QDialog(parent),
       presenter_(*this, profile_, port),
       store_(presenter_.Session(), [this](const std::string& text) { ShowStoreMessage(text); }),
+      limitsProfile_(ProfilePath(), kLimitsSection),
+      notices_(notifier_),
+      limits_(presenter_, *this,
+              [this](const std::string& failure) {
+                  // Told where the user looks when away from the window; measuring goes on.
+                  std::fprintf(stderr, "tolvexusb: %s\n", failure.c_str());
+                  notifier_.Notify(QStringLiteral("Alarm command failed"),
+                                   QString::fromStdString(failure));
+              }),
       icon(LoadResourceIcon(ResourceId::kAppIcon)) {
     BuildDialog(*this, MainDialogTemplate(), controls_);
     presenter_.Session().AddSink(history_);
+    limits_.AddListener(notices_);
+    const LoadedLimits loaded = LoadLimits(limitsProfile_);
+    for (const std::string& why : loaded.refused) {
+        std::fprintf(stderr, "tolvexusb: limits in the profile: %s\n", why.c_str());
+    }
+    limits_.SetLimits(loaded.limits);
     HistorySettings historySettings;
     LoadHistorySettings(historySettings, historyProfile_);
     UseHistorySettings(historySettings, history);
@@ -87,6 +104,7 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("&Trend..."), this, &CMeterDialog::OnTrend);
     systemMenu_->addAction(QStringLiteral("&History..."), this, &CMeterDialog::OnHistory);
+    systemMenu_->addAction(QStringLiteral("&Limits..."), this, &CMeterDialog::OnLimits);
 }
 
 CMeterDialog::~CMeterDialog() {
@@ -214,6 +232,16 @@ void CMeterDialog::PlaceBeside(QWidget& note) const {
     note.move(at);
 }
 
+void CMeterDialog::OnLimits() {
+    CLimitsDialog dialog(limits_.Limits(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // The dialog took them only once they held together, so they are applied whole.
+    limits_.SetLimits(dialog.Limits());
+    SaveLimits(limitsProfile_, limits_.Limits());
+}
+
 void CMeterDialog::timerEvent(QTimerEvent* event) {
     for (const auto& [id, qtId] : timers_) {
         if (qtId == event->timerId()) {
@@ -339,6 +367,18 @@ bool CMeterDialog::RunOptions(OptionsValues& values) {
     values.period = options.period;
     values.separatorIndex = options.separatorIndex;
     return true;
+}
+
+void CMeterDialog::ShowAlarmColour(bool standing) {
+    for (const int id : {ControlId::kVoltageDisplay, ControlId::kCurrentDisplay}) {
+        QWidget* display = Control(id);
+        QPalette palette = display->palette();
+        // The window's own text colour back when no alarm stands.
+        palette.setColor(QPalette::WindowText, standing
+                                                   ? QColor(0xC0, 0x00, 0x00)
+                                                   : this->palette().color(QPalette::WindowText));
+        display->setPalette(palette);
+    }
 }
 
 // Compiled with this file, whose headers it shares, rather than on its own.

@@ -14,8 +14,11 @@
 #include <memory>
 #include <string>
 
+#include "app/alarm_notices.h"
 #include "app/history_link.h"
 #include "app/profile_file.h"
+#include "desktop/desktop_notifier.h"
+#include "presenter/limit_presenter.h"
 #include "presenter/main_presenter.h"
 #include "resources/template_builder.h"
 #include "trend/trend_history.h"
@@ -50,6 +53,8 @@ class CMeterDialog : public QDialog, private IMainView {
     void OnTrend();
     // The History dialog; on OK its settings are saved and the store follows them.
     void OnHistory();
+    // The Limits dialog; on OK its limits are watched from now on and kept in the profile.
+    void OnLimits();
     // Window-menu commands: the About entry and the window's own commands.
     void OnSysCommand(unsigned command);
 
@@ -67,6 +72,9 @@ class CMeterDialog : public QDialog, private IMainView {
     const CHistoryLink& Store() const { return store_; }
     // The note that shows the store's messages; null until the first.
     QMessageBox* HistoryNote() const { return historyNote_; }
+    // The meter's energy and limits; the trend window acknowledges alarms through it.
+    CLimitPresenter& LimitsPresenter() { return limits_; }
+    IAlarmAcknowledge& AlarmAcknowledge() { return limits_; }
 
   public slots:
     void done(int result) override;
@@ -95,6 +103,7 @@ class CMeterDialog : public QDialog, private IMainView {
     void ShowStoreMessage(const std::string& text);
     void PlaceBeside(QWidget& note) const;
     void UseHistorySettings(const HistorySettings& settings, const HistoryRequest& request);
+    void ShowAlarmColour(bool standing) override;
 
     CDialogControls controls_;
     CProfileFile profile_;
@@ -102,6 +111,10 @@ class CMeterDialog : public QDialog, private IMainView {
     CMainPresenter presenter_;
     CProfileFile historyProfile_{ProfilePath(), kHistorySection};
     CHistoryLink store_;
+    CProfileFile limitsProfile_;
+    CDesktopNotifier notifier_;
+    CAlarmNotices notices_;
+    CLimitPresenter limits_;
     std::unique_ptr<QFont> displayFont;
     std::map<int, int> timers_;  // the presenter's timer number to Qt's
     QIcon icon;

@@ -26,6 +26,9 @@ class IMainView {
     virtual void RedrawNow(int id) = 0;
     // An empty text leaves the control without a tooltip.
     virtual void SetTooltip(int id, const std::string& text) = 0;
+    // The reading texts (1003 and 1004) in the alarm colour while `standing`, in their own colour
+    // otherwise; the texts themselves stay as they are.
+    virtual void ShowAlarmColour(bool standing) = 0;
     // A modal box with one OK button; the timers go on while it is shown.
     virtual void ShowBox(const std::string& text, const std::string& caption, BoxOwner owner) = 0;
 

@@ -34,7 +34,7 @@ CMeterDialog::~CMeterDialog() {
     }
 }
 
-bool CMeterDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
+bool CMeterDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
     switch (message) {
         case WM_INITDIALOG:
             // True lets the dialog manager put the focus on the first tab stop: Exit.
@@ -61,11 +61,32 @@ bool CMeterDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& resul
         case WM_TIMER:
             presenter_.OnTimer(static_cast<int>(wParam));
             return false;  // and the dialog manager's own handling
+        case WM_CTLCOLORSTATIC:
+            return AlarmColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam),
+                               result);
         case WM_DESTROY:
             presenter_.DestroyWindow();
             return false;
         default:
             return false;
+    }
+}
+
+bool CMeterDialog::AlarmColour(HDC dc, HWND control, INT_PTR& result) const {
+    const int id = ::GetDlgCtrlID(control);
+    if (!alarmStanding_ || (id != ControlId::kVoltageDisplay && id != ControlId::kCurrentDisplay)) {
+        return false;
+    }
+    ::SetTextColor(dc, RGB(0xC0, 0x00, 0x00));
+    ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+    result = reinterpret_cast<INT_PTR>(::GetSysColorBrush(COLOR_BTNFACE));
+    return true;
+}
+
+void CMeterDialog::ShowAlarmColour(bool standing) {
+    alarmStanding_ = standing;
+    for (const int id : {ControlId::kVoltageDisplay, ControlId::kCurrentDisplay}) {
+        ::InvalidateRect(Control(id), nullptr, TRUE);
     }
 }
 

@@ -41,10 +41,14 @@ class CMeterDialog : public CDialogWindow, private IMainView {
     void CreateDisplayFont() override;
     void DestroyDisplayFont() override;
     bool RunOptions(OptionsValues& values) override;
+    void ShowAlarmColour(bool standing) override;
+    // WM_CTLCOLORSTATIC: the reading texts in the alarm colour while one stands.
+    bool AlarmColour(HDC dc, HWND control, INT_PTR& result) const;
 
     CRegistryProfile profile_;
     CMainPresenter presenter_;
     HFONT displayFont = nullptr;
+    bool alarmStanding_ = false;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
     // Why the port is not ready, on its label; why the last Start failed, on Start record.
