@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "app/alarm_notices.h"
 #include "app/history_link.h"
 #include "app/profile_file.h"
+#include "desktop/alarm_notices.h"
 #include "desktop/desktop_notifier.h"
 #include "presenter/limit_presenter.h"
 #include "presenter/main_presenter.h"

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QVariantMap>
 
+#include "alarms/limit_text.h"
+#include "desktop/alarm_notices.h"
 #include "tests/support/wait.h"
 
 namespace {
@@ -112,6 +114,48 @@ TEST(DesktopNotifier, WithoutAServiceOrABusNothingFailsAndNothingWaits) {
         QStringLiteral("unix:path=/nonexistent/tolvex-bus"), QStringLiteral("nowhere")));
     EXPECT_FALSE(nowhere.Notify(QStringLiteral("Current above 1 A"), QString()));
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+// A reading of `millivolts` on a steady dc+ voltage range, without a current.
+MeterReading Volts(std::int32_t millivolts) {
+    MeterReading reading;
+    reading.voltageLetter = 'C';
+    reading.voltage = millivolts;
+    reading.voltageMark = '+';
+    return reading;
+}
+
+TEST(AlarmNotices, ARisingAlarmIsOneNotificationWithItsLimitMeterAndValue) {
+    PrivateBus bus;
+    if (!bus.Running()) {
+        GTEST_SKIP() << "no dbus-daemon to run a private bus with";
+    }
+    QDBusConnection serverSide = bus.Connect(QStringLiteral("server"));
+    NotificationServer server;
+    ASSERT_TRUE(serverSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                          QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(serverSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+    CDesktopNotifier notifier(bus.Connect(QStringLiteral("program")));
+    CAlarmNotices notices(notifier);
+
+    CSettableClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1798884000)));
+    CLimitWatch watch({std::get<LimitSpec>(ParseLimit("voltage<3,hysteresis=0.1"))}, clock);
+    watch.AddListener(notices);
+    const MeterIdentity meter{"bench", "/dev/ttyUSB0"};
+    for (const std::int32_t millivolts : {3050, 2980, 2950, 3200, 2900}) {
+        clock.Advance(std::chrono::milliseconds(205));
+        StampedReading reading;
+        reading.stamp = clock.Now();
+        reading.meter = &meter;
+        reading.reading = Volts(millivolts);
+        watch.OnReading(reading);
+    }
+    watch.AcknowledgeAll();
+    // Two rises; a clear and an acknowledgement are no news on the desktop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.shown.size() == 2; }, kWaitMs));
+    EXPECT_EQ(server.shown[0].summary, QStringLiteral("Voltage below 3 V"));
+    EXPECT_EQ(server.shown[0].body, QStringLiteral("bench: 2.98 V at 2027-01-02T10:00:00.410Z"));
+    EXPECT_EQ(server.shown[1].body, QStringLiteral("bench: 2.9 V at 2027-01-02T10:00:01.025Z"));
 }
 
 }  // namespace

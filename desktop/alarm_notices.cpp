@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/alarm_notices.h"
+#include "desktop/alarm_notices.h"
 
 #include "alarms/alarm_facts.h"
 
