@@ -30,6 +30,9 @@ class CLimitWatch final : public IReadingSink {
     CLimitWatch(const std::vector<LimitSpec>& limits, const IClock& clock);
 
     void AddListener(IAlarmListener& listener) { listeners_.push_back(&listener); }
+    // The meter before its first reading: an alarm restored from before a restart may be
+    // acknowledged while the meter is not there yet.
+    void SetMeter(const MeterIdentity& meter) { meter_ = meter; }
 
     void OnReading(const StampedReading& reading) override;
     void OnStateChange(const StateChange& change) override;

@@ -68,3 +68,29 @@ FROM (SELECT k, k >> 6 AS t, k & 63 AS meter, v, i, f,
       FROM reading) x
 JOIN meter m ON m.id = x.meter;
 )sql";
+
+// A new store is made with both texts, so that it and a migrated one are alike.
+const char* const kHistoryMigrationSql1To2 = R"sql(
+CREATE TABLE alarm_event (
+    id INTEGER PRIMARY KEY,
+    meter INTEGER NOT NULL,
+    t INTEGER NOT NULL,
+    utc_ms INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    channel TEXT NOT NULL,
+    side TEXT NOT NULL,
+    limit_value REAL NOT NULL,
+    value REAL NOT NULL,
+    unit TEXT NOT NULL
+);
+CREATE INDEX alarm_event_time ON alarm_event (meter, t);
+CREATE TABLE energy_total (
+    meter INTEGER PRIMARY KEY,
+    utc_ms INTEGER NOT NULL,
+    charge_ah REAL NOT NULL,
+    energy_wh REAL NOT NULL,
+    energy_vah REAL NOT NULL,
+    run_ms INTEGER NOT NULL,
+    readings INTEGER NOT NULL
+);
+)sql";

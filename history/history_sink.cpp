@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "alarms/alarm_facts.h"
+
 namespace {
 
 // How long the writer waits before trying a store that could not be written again.
@@ -39,12 +41,17 @@ HistoryBatch& CHistorySink::BatchFor(const MeterIdentity* meter) {
     const MeterIdentity& identity = meter != nullptr ? *meter : kNoMeter;
     if (pending_.empty() || pending_.back().meter.name != identity.name ||
         pending_.back().meter.device != identity.device) {
-        pending_.push_back({identity, {}, {}});
+        pending_.push_back({identity, {}, {}, {}, {}, 0});
     }
     return pending_.back();
 }
 
 void CHistorySink::OnReading(const StampedReading& reading) {
+    if (energy_ != nullptr && reading.meter != nullptr &&
+        (!lastMeter_ || lastMeter_->name != reading.meter->name ||
+         lastMeter_->device != reading.meter->device)) {
+        lastMeter_ = *reading.meter;
+    }
     BatchFor(reading.meter)
         .readings.push_back({WallMs(reading.stamp), MonotonicMs(reading.stamp), reading.reading,
                              reading.calibrated});
@@ -57,7 +64,21 @@ void CHistorySink::OnStateChange(const StateChange& change) {
              change.event == SessionEvent::kPortNotReady ? change.reason : change.detail});
 }
 
-void CHistorySink::OnStatusTick(const Stamp& /*stamp*/) {
+void CHistorySink::OnAlarm(const AlarmNotice& notice) {
+    const LimitSpec& limit = *notice.limit;
+    BatchFor(notice.meter)
+        .alarms.push_back({WallMs(notice.stamp), MonotonicMs(notice.stamp),
+                           EventName(notice.event.kind), ChannelName(limit.channel),
+                           SideName(limit.side), limit.threshold, notice.event.value, notice.unit});
+}
+
+void CHistorySink::OnStatusTick(const Stamp& stamp) {
+    if (energy_ != nullptr && lastMeter_ && energy_->Totals().readings != energyReadings_) {
+        HistoryBatch& batch = BatchFor(&*lastMeter_);
+        batch.energy = energy_->Totals();
+        batch.energyWallMs = WallMs(stamp);
+        energyReadings_ = energy_->Totals().readings;
+    }
     HandOver();
     DeliverMessages();
 }

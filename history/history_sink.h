@@ -11,10 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "alarms/limit_watch.h"
+#include "energy/energy_sink.h"
 #include "history/history_store.h"
 #include "history/history_types.h"
 #include "sinks/reading_sink.h"
@@ -27,7 +30,7 @@ struct HistoryRetention {
     std::function<std::int64_t()> nowMs;  // the wall clock in UTC ms; empty: the system's
 };
 
-class CHistorySink final : public IReadingSink {
+class CHistorySink final : public IReadingSink, public IAlarmListener {
   public:
     using MessageHandler = std::function<void(const std::string&)>;
 
@@ -50,6 +53,12 @@ class CHistorySink final : public IReadingSink {
     void OnStateChange(const StateChange& change) override;
     // Hands the readings and events since the last tick to the writer, and shows its news.
     void OnStatusTick(const Stamp& stamp) override;
+
+    // An alarm's rise, clear or acknowledgement, written with the readings of its tick.
+    void OnAlarm(const AlarmNotice& notice) override;
+    // The totals of `energy` (a sink of the same session, which outlives this) written at each
+    // status tick where they changed, as the totals of the meter its readings came from.
+    void KeepEnergy(const CEnergySink& energy) { energy_ = &energy; }
 
     // Hands over what is left and waits until the writer has written it or failed a last time.
     void Close();
@@ -80,6 +89,9 @@ class CHistorySink final : public IReadingSink {
     MessageHandler onMessage_;
 
     std::vector<HistoryBatch> pending_;  // the session's thread's alone
+    const CEnergySink* energy_ = nullptr;
+    std::optional<MeterIdentity> lastMeter_;  // of the last reading
+    std::int64_t energyReadings_ = -1;        // the readings of the totals last written
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

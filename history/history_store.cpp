@@ -196,6 +196,10 @@ StoreStatus CHistoryStore::OpenFile(Mode mode, std::chrono::milliseconds busyWai
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return fail(result, "create");
         }
+        if (version == 1 && (result = Migrate()) != SQLITE_OK) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return fail(result, "migrate");
+        }
     }
     return Prepare();
 }
@@ -213,14 +217,34 @@ int CHistoryStore::CreateSchema() {
     }
     const bool empty = made.Int(0) == 0;
     made.Finalize();
-    const std::string script = empty ? std::string(kHistorySchemaSql) + "PRAGMA user_version = " +
-                                           std::to_string(kHistorySchemaVersion) + ";"
-                                     : std::string();
+    const std::string script =
+        empty ? std::string(kHistorySchemaSql) + kHistoryMigrationSql1To2 +
+                    "PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) + ";"
+              : std::string();
     if ((result = sqlite3_exec(db_, (script + "COMMIT").c_str(), nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
         return result;
     }
     return SQLITE_OK;
+}
+
+int CHistoryStore::Migrate() {
+    int result = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK) {
+        return result;
+    }
+    // Another program may have migrated it while this one waited for the lock.
+    CStatement version;
+    if ((result = version.Prepare(db_, "SELECT user_version FROM pragma_user_version")) !=
+            SQLITE_OK ||
+        (result = version.Step()) != SQLITE_ROW) {
+        return result;
+    }
+    const bool due = version.Int(0) == 1;
+    version.Finalize();
+    const std::string script =
+        due ? std::string(kHistoryMigrationSql1To2) + "PRAGMA user_version = 2;" : std::string();
+    return sqlite3_exec(db_, (script + "COMMIT").c_str(), nullptr, nullptr, nullptr);
 }
 
 StoreStatus CHistoryStore::Prepare() {
@@ -522,6 +546,9 @@ StoreStatus CHistoryStore::WriteBatch(const HistoryBatch& batch, TierMap& tiers)
             }
         }
     }
+    if ((result = WriteAlarms(batch, meter, timeline)) != SQLITE_OK) {
+        return Fault(result, "write");
+    }
     for (const HistoryEvent& event : batch.events) {
         addEvent_.Bind(1, meter)
             .Bind(2, timeline.PlaceEvent(event.wallMs, event.monotonicMs))
@@ -533,6 +560,55 @@ StoreStatus CHistoryStore::WriteBatch(const HistoryBatch& batch, TierMap& tiers)
         }
     }
     return {};
+}
+
+int CHistoryStore::WriteAlarms(const HistoryBatch& batch, int meter, CTimeline& timeline) {
+    int result = SQLITE_OK;
+    if (!batch.alarms.empty()) {
+        CStatement add;
+        if ((result = add.Prepare(db_,
+                                  "INSERT INTO alarm_event (meter, t, utc_ms, kind, channel, side, "
+                                  "limit_value, value, unit) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")) != SQLITE_OK) {
+            return result;
+        }
+        for (const HistoryAlarm& alarm : batch.alarms) {
+            add.Bind(1, meter)
+                .Bind(2, timeline.PlaceEvent(alarm.wallMs, alarm.monotonicMs))
+                .Bind(3, alarm.wallMs)
+                .Bind(4, alarm.kind)
+                .Bind(5, alarm.channel)
+                .Bind(6, alarm.side)
+                .BindReal(7, alarm.limit)
+                .BindReal(8, alarm.value)
+                .Bind(9, alarm.unit);
+            if ((result = add.Run()) != SQLITE_DONE) {
+                return result;
+            }
+        }
+    }
+    if (batch.energy) {
+        CStatement keep;
+        if ((result = keep.Prepare(
+                 db_,
+                 "INSERT OR REPLACE INTO energy_total (meter, utc_ms, charge_ah, energy_wh, "
+                 "energy_vah, run_ms, readings) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")) !=
+            SQLITE_OK) {
+            return result;
+        }
+        const EnergyTotals& totals = *batch.energy;
+        keep.Bind(1, meter)
+            .Bind(2, batch.energyWallMs)
+            .BindReal(3, totals.chargeAh)
+            .BindReal(4, totals.energyWh)
+            .BindReal(5, totals.energyVAh)
+            .Bind(6, totals.runMs)
+            .Bind(7, totals.readings);
+        if ((result = keep.Run()) != SQLITE_DONE) {
+            return result;
+        }
+    }
+    return SQLITE_OK;
 }
 
 StoreStatus CHistoryStore::WriteTiers(const TierMap& tiers) {
@@ -670,6 +746,48 @@ std::vector<StoredEvent> CHistoryStore::ReadEvents(int meter, std::int64_t fromM
                           query.Text(4)});
     }
     return events;
+}
+
+std::vector<StoredAlarm> CHistoryStore::ReadAlarms(int meter, std::int64_t fromMs,
+                                                   std::int64_t toMs) {
+    std::vector<StoredAlarm> alarms;
+    CStatement query;
+    // A store of version 1 has no such table: no alarms.
+    if (db_ == nullptr ||
+        query.Prepare(db_,
+                      "SELECT meter, t, utc_ms, kind, channel, side, limit_value, value, unit "
+                      "FROM alarm_event WHERE (?1 = 0 OR meter = ?1) AND t BETWEEN ?2 AND ?3 "
+                      "ORDER BY t, id") != SQLITE_OK) {
+        return alarms;
+    }
+    query.Bind(1, meter).Bind(2, fromMs).Bind(3, toMs);
+    while (query.Step() == SQLITE_ROW) {
+        StoredAlarm stored;
+        stored.meter = static_cast<int>(query.Int(0));
+        stored.timeMs = query.Int(1);
+        stored.utcMs = query.Int(2);
+        stored.alarm = {stored.utcMs,  0,
+                        query.Text(3), query.Text(4),
+                        query.Text(5), query.Real(6),
+                        query.Real(7), query.Text(8)};
+        alarms.push_back(std::move(stored));
+    }
+    return alarms;
+}
+
+std::optional<EnergyTotals> CHistoryStore::ReadEnergy(int meter) {
+    CStatement query;
+    if (db_ == nullptr ||
+        query.Prepare(db_,
+                      "SELECT charge_ah, energy_wh, energy_vah, run_ms, readings FROM energy_total "
+                      "WHERE meter = ?1") != SQLITE_OK) {
+        return std::nullopt;
+    }
+    query.Bind(1, meter);
+    if (query.Step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return EnergyTotals{query.Real(0), query.Real(1), query.Real(2), query.Int(3), query.Int(4)};
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> CHistoryStore::TimeSpan(int meter) {

@@ -76,6 +76,10 @@ class CHistoryStore {
     std::vector<TierRow> ReadTier(int meter, std::int64_t spanMs, std::int64_t fromMs,
                                   std::int64_t toMs);
     std::vector<StoredEvent> ReadEvents(int meter, std::int64_t fromMs, std::int64_t toMs);
+    // The alarms' rises, clears and acknowledgements of `meter` (0: every meter) in time order.
+    std::vector<StoredAlarm> ReadAlarms(int meter, std::int64_t fromMs, std::int64_t toMs);
+    // The meter's energy totals as last written; none when none were.
+    std::optional<EnergyTotals> ReadEnergy(int meter);
     // The first and last time of `meter`'s readings (0: every meter); none without readings.
     std::optional<std::pair<std::int64_t, std::int64_t>> TimeSpan(int meter);
 
@@ -83,6 +87,8 @@ class CHistoryStore {
     StoreStatus OpenFile(Mode mode, std::chrono::milliseconds busyWait);
     // The tables of a new store, unless another writer made them first.
     int CreateSchema();
+    // A store of version 1 made one of this version, unless another writer did first.
+    int Migrate();
     StoreStatus Prepare();
     StoreStatus Fault(int result, const std::string& doing);
     StoreStatus KeepDamaged();
@@ -90,6 +96,7 @@ class CHistoryStore {
     using TierMap = std::map<std::tuple<std::int64_t, int, std::int64_t>, TierRow>;
     StoreStatus WriteBatch(const HistoryBatch& batch, TierMap& tiers);
     StoreStatus WriteTiers(const TierMap& tiers);
+    int WriteAlarms(const HistoryBatch& batch, int meter, CTimeline& timeline);
     // The meter's id, registered if new.
     int MeterId(const MeterIdentity& meter, int& result);
     int ResumeTimeline(int meter, CTimeline& timeline);

@@ -3,9 +3,11 @@
 // What goes into the history store and what comes out of it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "energy/energy_integrator.h"
 #include "meter/reading.h"
 #include "sinks/reading_sink.h"
 
@@ -25,11 +27,27 @@ struct HistoryEvent {
     std::string detail;  // the port's reason, or the record file's name
 };
 
+// An alarm's rise, clear or acknowledgement.
+struct HistoryAlarm {
+    std::int64_t wallMs = 0;
+    std::int64_t monotonicMs = 0;
+    std::string kind;     // "rise", "clear", "acknowledge"
+    std::string channel;  // "voltage", "current", "power"
+    std::string side;     // "low", "high"
+    double limit = 0;
+    double value = 0;  // the reading's; the limit for an acknowledgement
+    std::string unit;  // of both: "V", "A", "W", "VA"
+};
+
 // What one meter delivered since the last write, in the order it happened.
 struct HistoryBatch {
     MeterIdentity meter;
     std::vector<HistoryRecord> readings;
     std::vector<HistoryEvent> events;
+    std::vector<HistoryAlarm> alarms = {};
+    // The meter's totals as they stand at the end of the batch; none: unchanged.
+    std::optional<EnergyTotals> energy = {};
+    std::int64_t energyWallMs = 0;
 };
 
 struct StoredMeter {
@@ -52,6 +70,13 @@ struct StoredEvent {
     int meter = 0;
     std::string kind;  // KindName's text
     std::string detail;
+};
+
+struct StoredAlarm {
+    std::int64_t timeMs = 0;  // on the timeline
+    std::int64_t utcMs = 0;
+    int meter = 0;
+    HistoryAlarm alarm;  // its wallMs is utcMs; its monotonicMs 0
 };
 
 // A summary of one channel in one bucket: voltage in mV, current in 10 uA.

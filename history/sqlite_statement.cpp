@@ -16,6 +16,11 @@ CStatement& CStatement::Bind(int index, std::int64_t value) {
     return *this;
 }
 
+CStatement& CStatement::BindReal(int index, double value) {
+    sqlite3_bind_double(statement_, index, value);
+    return *this;
+}
+
 CStatement& CStatement::BindNull(int index) {
     sqlite3_bind_null(statement_, index);
     return *this;

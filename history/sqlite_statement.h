@@ -20,6 +20,8 @@ class CStatement {
 
     CStatement& Bind(int index, std::int64_t value);
     CStatement& BindNull(int index);
+    // Named apart, so that an int never has to choose between a number and a real.
+    CStatement& BindReal(int index, double value);
     CStatement& Bind(int index, const std::string& text);
     // SQLITE_ROW, SQLITE_DONE or an error; after DONE or an error the statement is reset.
     int Step();
@@ -28,6 +30,7 @@ class CStatement {
     void Reset();
 
     std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
+    double Real(int column) const { return sqlite3_column_double(statement_, column); }
     bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
     std::string Text(int column) const;
 

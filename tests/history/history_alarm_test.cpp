@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+// Alarm events and energy totals in the history store: written with the readings, and what the
+// program finds there when it starts again. A store of the first layout is migrated in place.
+
+#include <sqlite3.h>
+
+#include <variant>
+
+#include "alarms/limit_text.h"
+#include "history/alarm_state.h"
+#include "history/history_schema.h"
+#include "history_fixture.h"
+
+namespace {
+
+const MeterIdentity kMeter{"battery", "/dev/ttyUSB0"};
+
+// One run of the program: energy, a limit watch and the store as sinks of one meter, each
+// reading `volts` at 0.5 A, 205 ms apart.
+class ProgramRun {
+  public:
+    ProgramRun(const std::string& path, const std::vector<const char*>& limits,
+               std::chrono::system_clock::time_point wall)
+        : clock_(wall), store_(path, messages_.Handler()) {
+        std::vector<LimitSpec> specs;
+        for (const char* text : limits) {
+            specs.push_back(std::get<LimitSpec>(ParseLimit(text)));
+        }
+        watch_.emplace(specs, clock_);
+        const MeterMemory memory = RecallMeter(path, kMeter);
+        if (memory.energy) {
+            energy_.Restore(*memory.energy);
+        }
+        RestoreAlarms(*watch_, kMeter, memory.alarms);
+        watch_->AddListener(store_);
+        store_.KeepEnergy(energy_);
+    }
+    void Read(std::int32_t millivolts) {
+        clock_.Advance(std::chrono::milliseconds(205));
+        StampedReading r;
+        r.stamp = clock_.Now();
+        r.meter = &kMeter;
+        r.reading = ReadingOf(millivolts, 50);  // range C, high input: 0.50 A
+        for (IReadingSink* sink :
+             std::initializer_list<IReadingSink*>{&energy_, &*watch_, &store_}) {
+            sink->OnReading(r);
+        }
+    }
+    void Tick() { store_.OnStatusTick(clock_.Now()); }
+    void Close() {
+        Tick();
+        store_.Close();
+    }
+    CLimitWatch& Watch() { return *watch_; }
+    const EnergyTotals& Totals() const { return energy_.Totals(); }
+    std::chrono::system_clock::time_point Wall() const { return clock_.Now().wall; }
+    const Messages& Said() const { return messages_; }
+
+  private:
+    CSettableClock clock_;
+    Messages messages_;
+    CEnergySink energy_;
+    std::optional<CLimitWatch> watch_;
+    CHistorySink store_;
+};
+
+const std::chrono::system_clock::time_point kStart{std::chrono::milliseconds(1'798'848'000'000)};
+
+TEST(HistoryAlarms, AStandingAlarmAndTheTotalsAreThereAfterARestart) {
+    TempFolder folder;
+    const std::string path = folder.File("history.sqlite");
+    EnergyTotals before;
+    std::chrono::system_clock::time_point end;
+    {
+        ProgramRun run(path, {"voltage<3,delay=2,stop-recording"}, kStart);
+        for (const std::int32_t millivolts : {3100, 3050, 2990, 2980, 2970}) {
+            run.Read(millivolts);
+        }
+        run.Tick();
+        ASSERT_TRUE(run.Watch().Alarms()[0].Active());
+        before = run.Totals();
+        end = run.Wall();
+        run.Close();
+        EXPECT_EQ(run.Said().All(), "");
+    }
+    ASSERT_GT(before.chargeAh, 0);
+
+    CHistoryStore store;
+    ASSERT_TRUE(store.Open(path, CHistoryStore::Mode::kRead).ok());
+    const std::vector<StoredAlarm> alarms = store.ReadAlarms(0, 0, WallMs({end, {}}));
+    ASSERT_EQ(alarms.size(), 1u);
+    const HistoryAlarm& rise = alarms[0].alarm;
+    EXPECT_EQ(rise.kind, "rise");
+    EXPECT_EQ(rise.channel, "voltage");
+    EXPECT_EQ(rise.side, "low");
+    EXPECT_EQ(rise.limit, 3);
+    EXPECT_EQ(rise.value, 2.98);  // the second reading below: the delay's
+    EXPECT_EQ(rise.unit, "V");
+    EXPECT_EQ(alarms[0].utcMs, WallMs({kStart, {}}) + 4 * 205);
+    store.Close();
+
+    // Started again: the alarm still stands, the totals go on from where they were.
+    {
+        ProgramRun run(path, {"voltage<3,delay=2,stop-recording"}, end + std::chrono::minutes(5));
+        EXPECT_TRUE(run.Watch().Alarms()[0].Active());
+        EXPECT_TRUE(run.Watch().AnyStands());
+        EXPECT_EQ(run.Totals(), before);
+        run.Read(3200);  // back inside: cleared, still to be acknowledged
+        EXPECT_TRUE(run.Watch().AnyStands());
+        run.Read(3200);
+        EXPECT_GT(run.Totals().chargeAh, before.chargeAh);
+        run.Close();
+    }
+    {
+        ProgramRun run(path, {"voltage<3,delay=2,stop-recording"}, end + std::chrono::minutes(10));
+        EXPECT_FALSE(run.Watch().Alarms()[0].Active());
+        EXPECT_TRUE(run.Watch().AnyStands()) << "latched until acknowledged";
+        run.Watch().AcknowledgeAll();
+        run.Close();
+    }
+    {
+        ProgramRun run(path, {"voltage<3,delay=2,stop-recording"}, end + std::chrono::minutes(15));
+        EXPECT_FALSE(run.Watch().AnyStands());
+        run.Close();
+    }
+    ASSERT_TRUE(store.Open(path, CHistoryStore::Mode::kRead).ok());
+    std::vector<std::string> kinds;
+    for (const StoredAlarm& alarm : store.ReadAlarms(0, 0, WallMs({end, {}}) + 3'600'000)) {
+        kinds.push_back(alarm.alarm.kind);
+    }
+    const std::vector<std::string> expected = {"rise", "clear", "acknowledge"};
+    EXPECT_EQ(kinds, expected);
+}
+
+TEST(HistoryAlarms, AStoreOfTheFirstLayoutIsMigratedAndKeepsItsReadings) {
+    TempFolder folder;
+    const std::string path = folder.File("old.sqlite");
+    {
+        // As the first version made it: its layout, version 1, one reading.
+        CHistoryStore store;
+        ASSERT_TRUE(store.Open(path).ok());
+        ASSERT_TRUE(
+            store.Write({{kMeter, {{1'798'848'000'250, 0, ReadingOf(4100), false}}, {}}}).ok());
+        store.Close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DROP TABLE alarm_event; DROP TABLE energy_total; "
+                               "PRAGMA user_version = 1;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        // Read only: left as it is, and without alarms.
+        CHistoryStore store;
+        ASSERT_TRUE(store.Open(path, CHistoryStore::Mode::kRead).ok());
+        EXPECT_TRUE(store.ReadAlarms(0, 0, 1'900'000'000'000).empty());
+        EXPECT_FALSE(store.ReadEnergy(1));
+    }
+    {
+        ProgramRun run(path, {"voltage<4"}, kStart + std::chrono::hours(1));
+        run.Read(3900);
+        run.Close();
+        EXPECT_EQ(run.Said().All(), "");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT user_version FROM pragma_user_version), "
+                                 "(SELECT count(*) FROM reading), (SELECT count(*) FROM "
+                                 "alarm_event), (SELECT count(*) FROM energy_total)",
+                                 -1, &query, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(query, 0), kHistorySchemaVersion);
+    EXPECT_EQ(sqlite3_column_int(query, 1), 2);
+    EXPECT_EQ(sqlite3_column_int(query, 2), 1);
+    EXPECT_EQ(sqlite3_column_int(query, 3), 1);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+}
+
+}  // namespace
