@@ -38,6 +38,10 @@ class CLimitPresenter final : public IAlarmAcknowledge,
     void AcknowledgeAlarms() override;
     bool AlarmsStand() const override;
 
+    // After the watch's alarms and the totals were restored from before a restart: the reading
+    // texts coloured as the alarms stand.
+    void ShowRestored() { ShowColour(); }
+
     CEnergySink& Energy() { return energy_; }
     const CEnergySink& Energy() const { return energy_; }
     CLimitWatch& Watch() { return *watch_; }
