@@ -17,14 +17,14 @@ namespace {
 
 namespace Id = ControlId;
 
-TEST_F(MeterDialogTest, TrendEntrySitsAboveTheAboutGroup) {
+TEST_F(MeterDialogTest, TrendAndLimitsEntriesSitAboveTheAboutGroup) {
     Start();
     QStringList entries;
     for (const QAction* action : dialog->SystemMenu()->actions()) {
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(entries, QStringList({"Mi&nimize", "&Close", "-", "&Trend...", "&History...", "-",
-                                    "&About TolvexUSB..."}));
+    EXPECT_EQ(entries, QStringList({"Mi&nimize", "&Close", "-", "&Trend...", "&History...",
+                                    "&Limits...", "-", "&About TolvexUSB..."}));
 }
 
 TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyIt) {
