@@ -70,6 +70,9 @@ void CHistorySink::OnAlarm(const AlarmNotice& notice) {
         .alarms.push_back({WallMs(notice.stamp), MonotonicMs(notice.stamp),
                            EventName(notice.event.kind), ChannelName(limit.channel),
                            SideName(limit.side), limit.threshold, notice.event.value, notice.unit});
+    // Into the store at once with the readings before it, rather than at the end of the tick: an
+    // alarm is rare, and who looks for it should find it while it is news.
+    HandOver();
 }
 
 void CHistorySink::OnStatusTick(const Stamp& stamp) {

@@ -54,7 +54,8 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
     // Hands the readings and events since the last tick to the writer, and shows its news.
     void OnStatusTick(const Stamp& stamp) override;
 
-    // An alarm's rise, clear or acknowledgement, written with the readings of its tick.
+    // An alarm's rise, clear or acknowledgement, handed to the writer at once with the readings
+    // before it.
     void OnAlarm(const AlarmNotice& notice) override;
     // The totals of `energy` (a sink of the same session, which outlives this) written at each
     // status tick where they changed, as the totals of the meter its readings came from.

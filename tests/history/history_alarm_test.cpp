@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <thread>
 #include <variant>
 
 #include "alarms/limit_text.h"
@@ -130,6 +131,27 @@ TEST(HistoryAlarms, AStandingAlarmAndTheTotalsAreThereAfterARestart) {
     }
     const std::vector<std::string> expected = {"rise", "clear", "acknowledge"};
     EXPECT_EQ(kinds, expected);
+}
+
+// Who looks for the alarm in the store finds it without waiting for the end of the tick.
+TEST(HistoryAlarms, ARiseIsInTheStoreBeforeTheStatusTick) {
+    TempFolder folder;
+    const std::string path = folder.File("history.sqlite");
+    ProgramRun run(path, {"voltage<3"}, kStart);
+    run.Read(3100);
+    run.Read(2900);
+    CHistoryStore reader;
+    std::vector<StoredAlarm> alarms;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (alarms.empty() && std::chrono::steady_clock::now() < deadline) {
+        if (reader.IsOpen() || reader.Open(path, CHistoryStore::Mode::kRead).ok()) {
+            alarms = reader.ReadAlarms(0, 0, 1'900'000'000'000);
+        }
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].alarm.value, 2.9);
+    run.Close();
 }
 
 TEST(HistoryAlarms, AStoreOfTheFirstLayoutIsMigratedAndKeepsItsReadings) {
