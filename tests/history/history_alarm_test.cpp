@@ -17,7 +17,7 @@ namespace {
 const MeterIdentity kMeter{"battery", "/dev/ttyUSB0"};
 
 // One run of the program: energy, a limit watch and the store as sinks of one meter, each
-// reading `volts` at 0.5 A, 205 ms apart.
+// reading at 50 mA, 205 ms apart.
 class ProgramRun {
   public:
     ProgramRun(const std::string& path, const std::vector<const char*>& limits,
@@ -41,7 +41,7 @@ class ProgramRun {
         StampedReading r;
         r.stamp = clock_.Now();
         r.meter = &kMeter;
-        r.reading = ReadingOf(millivolts, 50);  // range C, high input: 0.50 A
+        r.reading = ReadingOf(millivolts, 50);  // range C, high input: 50 mA
         for (IReadingSink* sink :
              std::initializer_list<IReadingSink*>{&energy_, &*watch_, &store_}) {
             sink->OnReading(r);
