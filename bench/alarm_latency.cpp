@@ -51,7 +51,8 @@ double Ms(Clock::duration span) {
 void Print(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const auto at = [&](double share) {
-        return times[std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()))];
+        return times[std::min(times.size() - 1,
+                              static_cast<std::size_t>(share * static_cast<double>(times.size())))];
     };
     std::printf("%-34s median %8.3f  p99 %8.3f  max %8.3f ms\n", what, at(0.5), at(0.99),
                 times.back());

@@ -97,7 +97,7 @@ TEST(HistoryAlarms, AStandingAlarmAndTheTotalsAreThereAfterARestart) {
     EXPECT_EQ(rise.limit, 3);
     EXPECT_EQ(rise.value, 2.98);  // the second reading below: the delay's
     EXPECT_EQ(rise.unit, "V");
-    EXPECT_EQ(alarms[0].utcMs, WallMs({kStart, {}}) + 4 * 205);
+    EXPECT_EQ(alarms[0].utcMs, WallMs({kStart, {}}) + 4LL * 205);
     store.Close();
 
     // Started again: the alarm still stands, the totals go on from where they were.

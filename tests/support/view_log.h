@@ -41,9 +41,7 @@ struct ViewLog : IMainView {
     void SetIcons() override { Note("icons"); }
     void CreateDisplayFont() override { Note("font"); }
     void DestroyDisplayFont() override { Note("destroy font"); }
-    void ShowAlarmColour(bool standing) override {
-        Note(standing ? "alarm colour" : "own colour");
-    }
+    void ShowAlarmColour(bool standing) override { Note(standing ? "alarm colour" : "own colour"); }
     bool RunOptions(OptionsValues& values) override {
         Note("options " + values.fileName + " " + std::to_string(values.period) + " " +
              std::to_string(values.port) + " " + std::to_string(values.separatorIndex));

@@ -140,13 +140,13 @@ TEST(DecodeAlarm, CommandsGetTheFactsInTheirEnvironmentAndFailuresStopNothing) {
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), hostile);
 
     const QString facts = profile.WorkFile(QStringLiteral("facts.txt"));
-    ChildProgram decoder(
-        QStringLiteral(DECODE_TOOL),
-        {"--csv", "--port", QString::number(kPort), "--limit",
-         "voltage<2.6,command=printf '%s\\n' \"$TOLVEX_METER_DEVICE\" \"$TOLVEX_ALARM_VALUE\" > "
-         "facts.txt; exit 7",
-         "--limit", "voltage>2.65,command=/nonexistent/alarm-program"},
-        environment, profile.WorkDir());
+    const QString writesFacts = QStringLiteral(
+        "voltage<2.6,command=printf '%s\\n' \"$TOLVEX_METER_DEVICE\" \"$TOLVEX_ALARM_VALUE\" > "
+        "facts.txt; exit 7");
+    ChildProgram decoder(QStringLiteral(DECODE_TOOL),
+                         {"--csv", "--port", QString::number(kPort), "--limit", writesFacts,
+                          "--limit", "voltage>2.65,command=/nonexistent/alarm-program"},
+                         environment, profile.WorkDir());
     const auto toldBoth = [&] {
         const std::string told = decoder.ErrorOutput();
         return told.find("(status 127)") != std::string::npos &&
