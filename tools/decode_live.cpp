@@ -90,16 +90,10 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     CMeterPort port;
     CMeterSession session(port, log);
     session.AddSink(log);
-    // The limits watch the same readings, after the log has printed them. Whatever else keeps
-    // alarms (the history store) is one more listener of the watch.
+    // The limits watch the same readings, after the log has printed them and the store has them.
     CLimitWatch watch(options.limits, SystemClock());
     CAlarmLog alarmLog(AlarmOutput(options.output));
     CCommandAction commands([&](const std::string& failure) { log.ShowWarning(failure); });
-    if (!options.limits.empty()) {
-        watch.AddListener(alarmLog);
-        watch.AddListener(commands);
-        session.AddSink(watch);
-    }
     session.SetSeparator(options.separator);
     session.SetMeter(
         {options.meterName.empty() ? "port " + std::to_string(options.port) : options.meterName,
@@ -108,8 +102,14 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     const std::unique_ptr<CHistorySink> history = OpenHistory(options);
     if (history) {
         session.AddSink(*history);
+        watch.AddListener(*history);
     }
 #endif
+    if (!options.limits.empty()) {
+        watch.AddListener(alarmLog);
+        watch.AddListener(commands);
+        session.AddSink(watch);
+    }
     session.UseCalibration(calibration);
     session.OpenPort(options.port);
     if (port.GetState() == PortState::kNotConfigured) {

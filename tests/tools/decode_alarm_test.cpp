@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "history/history_store.h"
 #include "tests/support/child_program.h"
 #include "tests/support/test_profile.h"
 
@@ -90,6 +91,27 @@ TEST(DecodeAlarm, AFallingVoltageRaisesItsAlarmAfterItsDelayAndStopsTheRun) {
         EXPECT_LT(VoltageOf(rows[i]), 2.6) << rows[i];
     }
     EXPECT_GE(VoltageOf(rows[last - 3]), 2.6) << rows[last - 3];
+}
+
+TEST(DecodeAlarm, TheAlarmIsInTheHistoryStoreWhenTheRunEnds) {
+    TestProfile profile;
+    ChildProgram meter = StartMeter(profile, "-30000");
+    ASSERT_FALSE(meter.FirstLine().empty());
+    const QString path = profile.WorkFile(QStringLiteral("history.sqlite"));
+    ChildProgram decoder =
+        StartDecoder(profile, {"--port", QString::number(kPort), "--history", path, "--limit",
+                               "voltage<2.6,delay=2", "--stop-on-alarm"});
+    ASSERT_EQ(decoder.Wait(), 3) << decoder.ErrorOutput();
+    CHistoryStore store;
+    ASSERT_TRUE(store.Open(path.toStdString(), CHistoryStore::Mode::kRead).ok());
+    const std::vector<StoredAlarm> alarms = store.ReadAlarms(0, 0, 4'000'000'000'000);
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].alarm.kind, "rise");
+    EXPECT_EQ(alarms[0].alarm.channel, "voltage");
+    EXPECT_EQ(alarms[0].alarm.side, "low");
+    EXPECT_EQ(alarms[0].alarm.limit, 2.6);
+    EXPECT_LT(alarms[0].alarm.value, 2.6);
+    EXPECT_EQ(store.Meters().at(0).name, "port 4");
 }
 
 TEST(DecodeAlarm, AlarmLinesGoAmongTheRecordLinesAndClearWithHysteresis) {
