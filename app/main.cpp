@@ -9,6 +9,7 @@
 #include "app/profile_file.h"
 #include "app/qt_start_notices.h"
 #include "cli/usage_text.h"
+#include "files/standard_descriptors.h"
 #include "files/write_signals.h"
 #include "port/meter_port.h"
 #include "settings/settings_store.h"
@@ -33,6 +34,7 @@ void PrintStoredPort(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     // A record file that is a pipe whose reader has gone, or that reached the size limit, makes a
     // failed write, not the end.
     IgnoreWriteSignals();

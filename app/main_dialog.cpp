@@ -7,17 +7,16 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimerEvent>
 #include <array>
 
 #include "app/options_dialog.h"
-#include "app/profile_file.h"
 #include "app/serial_device_list.h"
-#include "calibration/calibration_file.h"
+#include "port/meter_port.h"
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
-#include "settings/settings_store.h"
 
 namespace {
 
@@ -27,12 +26,6 @@ QFont DisplayFont(qreal dialogFontScale) {
     font.setPointSizeF(30 * dialogFontScale);
     font.setStyleHint(QFont::SansSerif);
     return font;
-}
-
-void ShowTimerError(QWidget* owner) {
-    QMessageBox box(QMessageBox::NoIcon, ProgramCaption(), QStringLiteral("Timer error!"),
-                    QMessageBox::Ok, owner);
-    box.exec();
 }
 
 struct WindowCommand {
@@ -60,22 +53,18 @@ QStringList PresentSerialDevices() {
 
 }  // namespace
 
-CMeterDialog::CMeterDialog(CMeterPort& port, QWidget* parent)
-    : QDialog(parent), session_(port, shown_), icon(LoadResourceIcon(ResourceId::kAppIcon)) {
+CMeterDialog::CMeterDialog(IByteSource& port, QWidget* parent)
+    : QDialog(parent),
+      presenter_(*this, profile_, port),
+      icon(LoadResourceIcon(ResourceId::kAppIcon)) {
     BuildDialog(*this, MainDialogTemplate(), controls_);
+    presenter_.Session().AddSink(history_);
 
-    struct ButtonRoute {
-        int id;
-        void (CMeterDialog::*handler)();
-    };
-    const ButtonRoute routes[] = {
-        {ControlId::kOptions, &CMeterDialog::OnOptions},
-        {ControlId::kStartRecord, &CMeterDialog::StartRecord},
-        {ControlId::kStopRecord, &CMeterDialog::StopRecord},
-    };
-    for (const ButtonRoute& route : routes) {
-        connect(controls_.As<QAbstractButton>(route.id), &QAbstractButton::clicked, this,
-                route.handler);
+    connect(controls_.As<QAbstractButton>(ControlId::kOptions), &QAbstractButton::clicked, this,
+            &CMeterDialog::OnOptions);
+    for (const int id : {ControlId::kStartRecord, ControlId::kStopRecord}) {
+        connect(controls_.As<QAbstractButton>(id), &QAbstractButton::clicked, this,
+                [this, id] { presenter_.OnButton(id); });
     }
     connect(controls_.As<QAbstractButton>(ControlId::kExit), &QAbstractButton::clicked, this,
             &QDialog::accept);
@@ -92,7 +81,7 @@ CMeterDialog::CMeterDialog(CMeterPort& port, QWidget* parent)
 }
 
 CMeterDialog::~CMeterDialog() {
-    DestroyWindow();
+    presenter_.DestroyWindow();
 }
 
 int CMeterDialog::DoModal() {
@@ -105,53 +94,8 @@ int CMeterDialog::DoModal() {
     return exec();
 }
 
-bool CMeterDialog::OnInitDialog() {
-    AppendAboutEntry();
-    setWindowIcon(icon);
-    AppSettings settings;
-    CProfileFile profile;
-    LoadSettings(settings, profile);
-    session_.UseSettings(settings);
-    session_.OpenPort(settings.port);
-
-    pollTimer = startTimer(kPollPeriodMs, Qt::PreciseTimer);
-    if (pollTimer == 0) {
-        ShowTimerError(this);
-        return false;
-    }
-    statusTimer = startTimer(kStatusPeriodMs, Qt::PreciseTimer);
-    if (statusTimer == 0) {
-        ShowTimerError(this);
-        return false;
-    }
-
-    session_.ResetCycles();
-
-    displayFont = std::make_unique<QFont>(DisplayFont(FontScale(font(), MainDialogTemplate())));
-    for (int id : {ControlId::kCurrentDisplay, ControlId::kVoltageDisplay}) {
-        QWidget* display = Control(id);
-        display->setFont(*displayFont);
-        display->update();
-    }
-
-    CalibrationTable calibration;
-    LoadCalibration(calibration);
-    session_.UseCalibration(calibration);
-    return true;
-}
-
-void CMeterDialog::AppendAboutEntry() {
-    const QString about = LoadResourceString(ResourceId::kAboutString);
-    if (about.isEmpty()) {
-        return;
-    }
-    systemMenu_->addSeparator();
-    systemMenu_->addAction(about, this, [this] { OnSysCommand(SysCommand::kAbout); });
-}
-
 void CMeterDialog::OnSysCommand(unsigned command) {
-    if ((command & 0xFFF0u) == SysCommand::kAbout) {
-        OnAbout();
+    if (presenter_.OnSysCommand(command)) {
         return;
     }
     switch (command & 0xFFF0u) {
@@ -166,11 +110,32 @@ void CMeterDialog::OnSysCommand(unsigned command) {
     }
 }
 
+void CMeterDialog::OnOptions() {
+    presenter_.OnOptions();
+    if (trendWindow_ != nullptr) {
+        trendWindow_->SetSeparator(presenter_.Settings().separator);
+    }
+}
+
+void CMeterDialog::OnTrend() {
+    if (trendWindow_ == nullptr) {
+        // A child of the dialog, so the dialog's modal loop lets it take input; a window of its
+        // own all the same.
+        trendWindow_ = new CTrendWindow(history_, presenter_.Settings().separator, this);
+        trendWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        trendWindow_->setWindowIcon(icon);
+    }
+    trendWindow_->show();
+    trendWindow_->raise();
+    trendWindow_->activateWindow();
+}
+
 void CMeterDialog::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == pollTimer) {
-        OnPollTick();
-    } else if (event->timerId() == statusTimer) {
-        OnStatusTick();
+    for (const auto& [id, qtId] : timers_) {
+        if (qtId == event->timerId()) {
+            presenter_.OnTimer(id);
+            break;
+        }
     }
     QDialog::timerEvent(event);
 }
@@ -193,77 +158,100 @@ void CMeterDialog::keyPressEvent(QKeyEvent* event) {
 }
 
 void CMeterDialog::done(int result) {
-    DestroyWindow();
+    presenter_.DestroyWindow();
     QDialog::done(result);
 }
 
-void CMeterDialog::DestroyWindow() {
-    if (destroyed_) {
-        return;
+void CMeterDialog::SetText(int id, const std::string& text) {
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Setting the same text again would repaint the control for nothing.
+    if (controls_.Text(id) != shown) {
+        controls_.SetText(id, shown);
     }
-    destroyed_ = true;
-    if (pollTimer != 0) {
-        killTimer(pollTimer);
-        pollTimer = 0;
-    }
-    if (statusTimer != 0) {
-        killTimer(statusTimer);
-        statusTimer = 0;
-    }
-    displayFont.reset();
-    session_.CloseRecordFile();
 }
 
-void CMeterDialog::OnOptions() {
-    const AppSettings& settings = session_.Settings();
+void CMeterDialog::Enable(int id, bool enabled) {
+    Control(id)->setEnabled(enabled);
+}
+
+void CMeterDialog::MakeDefault(int id) {
+    auto* button = controls_.As<QPushButton>(id);
+    button->setFocus();
+    button->setDefault(true);
+}
+
+void CMeterDialog::RedrawNow(int id) {
+    Control(id)->repaint();
+}
+
+void CMeterDialog::SetTooltip(int id, const std::string& text) {
+    if (QWidget* control = Control(id)) {
+        control->setToolTip(QString::fromStdString(text));
+    }
+}
+
+void CMeterDialog::ShowBox(const std::string& text, const std::string& caption, BoxOwner owner) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok,
+                    owner == BoxOwner::kWindow ? this : nullptr);
+    box.exec();
+}
+
+bool CMeterDialog::StartTimer(int id, int periodMs) {
+    const int qtId = startTimer(periodMs, Qt::PreciseTimer);
+    if (qtId == 0) {
+        return false;
+    }
+    timers_[id] = qtId;
+    return true;
+}
+
+void CMeterDialog::StopTimer(int id) {
+    if (const auto found = timers_.find(id); found != timers_.end()) {
+        killTimer(found->second);
+        timers_.erase(found);
+    }
+}
+
+void CMeterDialog::AppendAboutEntry(const std::string& text) {
+    systemMenu_->addSeparator();
+    systemMenu_->addAction(QString::fromStdString(text), this,
+                           [this] { OnSysCommand(SysCommand::kAbout); });
+}
+
+void CMeterDialog::SetIcons() {
+    setWindowIcon(icon);
+}
+
+void CMeterDialog::CreateDisplayFont() {
+    displayFont = std::make_unique<QFont>(DisplayFont(FontScale(font(), MainDialogTemplate())));
+    for (const int id : {ControlId::kCurrentDisplay, ControlId::kVoltageDisplay}) {
+        QWidget* display = Control(id);
+        display->setFont(*displayFont);
+        display->update();
+    }
+}
+
+void CMeterDialog::DestroyDisplayFont() {
+    displayFont.reset();
+}
+
+bool CMeterDialog::RunOptions(OptionsValues& values) {
     COptionsDialog options(this);
     options.SetPortDescriber(&DescribePort);
     options.SetDeviceList(PresentSerialDevices());
-    options.fileName = QString::fromStdString(settings.fileName);
-    options.port = settings.port;
-    options.period = settings.period;
-    options.separatorIndex = settings.separator == '.' ? 0 : 1;
-
+    options.fileName = QString::fromStdString(values.fileName);
+    options.port = values.port;
+    options.period = values.period;
+    options.separatorIndex = values.separatorIndex;
     if (options.exec() != QDialog::Accepted) {
-        return;
+        return false;
     }
-    AppSettings chosen;
-    chosen.fileName = options.fileName.toStdString();
-    chosen.port = options.port;
-    chosen.period = options.period;
-    chosen.separator = options.separatorIndex != 0 ? ',' : '.';
-    const int previousPort = session_.Settings().port;
-    session_.UseSettings(chosen);
-    CProfileFile profile;
-    SaveSettings(chosen, profile);
-    if (trendWindow_ != nullptr) {
-        trendWindow_->SetSeparator(chosen.separator);
-    }
-
-    if (chosen.port != previousPort) {
-        session_.OpenPort(chosen.port);
-    }
-}
-
-// The Options dialog again, applied to nothing.
-void CMeterDialog::OnAbout() {
-    COptionsDialog about(this);
-    about.SetPortDescriber(&DescribePort);
-    about.SetDeviceList(PresentSerialDevices());
-    about.exec();
-}
-
-void CMeterDialog::OnTrend() {
-    if (trendWindow_ == nullptr) {
-        // A child of the dialog, so the dialog's modal loop lets it take input; a window of its
-        // own all the same.
-        trendWindow_ = new CTrendWindow(session_.History(), session_.Settings().separator, this);
-        trendWindow_->setAttribute(Qt::WA_DeleteOnClose);
-        trendWindow_->setWindowIcon(icon);
-    }
-    trendWindow_->show();
-    trendWindow_->raise();
-    trendWindow_->activateWindow();
+    values.fileName = options.fileName.toStdString();
+    values.port = options.port;
+    values.period = options.period;
+    values.separatorIndex = options.separatorIndex;
+    return true;
 }
 
 // Compiled with this file, whose headers it shares, rather than on its own.

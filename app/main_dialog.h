@@ -1,46 +1,46 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The main window: the Qt view of the meter session. It builds the controls from dialog template
-// 102, routes the two timers and the buttons to the session and shows what the session reports.
+// The main window: the Qt view of the main-window presenter. It builds the controls from dialog
+// template 102, routes its timers, buttons and window menu to the presenter and does what the
+// presenter asks in Qt's words. It owns the trend window's history, a sink of the session.
 
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
 #include <QPointer>
+#include <map>
 #include <memory>
 #include <string>
 
-#include "app/session_controls.h"
+#include "app/profile_file.h"
+#include "presenter/main_presenter.h"
 #include "resources/template_builder.h"
-#include "session/meter_session.h"
+#include "trend/trend_history.h"
 #include "trend/trend_window.h"
 
 class QMenu;
 
-inline constexpr int kPollPeriodMs = 100;
-inline constexpr int kStatusPeriodMs = 1200;
-
-class CMeterDialog : public QDialog {
+class CMeterDialog : public QDialog, private IMainView {
     Q_OBJECT
 
   public:
     // `port` is the program's one serial link; it outlives the dialog.
-    explicit CMeterDialog(CMeterPort& port, QWidget* parent = nullptr);
+    explicit CMeterDialog(IByteSource& port, QWidget* parent = nullptr);
     ~CMeterDialog() override;
 
     // The start-up sequence, then the modal loop; returns the dialog's result.
     int DoModal();
-    bool OnInitDialog();
+    bool OnInitDialog() { return presenter_.OnInitDialog(); }
 
     // Timer 1 and timer 2.
-    void OnPollTick() { session_.OnPollTick(); }
-    void OnStatusTick() { session_.OnStatusTick(); }
+    void OnPollTick() { presenter_.OnPollTick(); }
+    void OnStatusTick() { presenter_.OnStatusTick(); }
     // Buttons 1001 and 1002.
-    void StartRecord() { session_.StartRecord(); }
-    void StopRecord() { session_.StopRecord(); }
+    void StartRecord() { presenter_.StartRecord(); }
+    void StopRecord() { presenter_.StopRecord(); }
 
     void OnOptions();
-    void OnAbout();
+    void OnAbout() { presenter_.OnAbout(); }
     // Opens the trend window, or raises it when it is open.
     void OnTrend();
     // Window-menu commands: the About entry and the window's own commands.
@@ -49,9 +49,11 @@ class CMeterDialog : public QDialog {
     QWidget* Control(int id) const { return controls_.Control(id); }
     QString ControlText(int id) const { return controls_.Text(id); }
     QMenu* SystemMenu() const { return systemMenu_; }
-    const CMeterSession& Session() const { return session_; }
-    CMeterSession& Session() { return session_; }
-    bool TimersRunning() const { return pollTimer != 0 && statusTimer != 0; }
+    const CMainPresenter& Presenter() const { return presenter_; }
+    CMainPresenter& Presenter() { return presenter_; }
+    CMeterSession& Session() { return presenter_.Session(); }
+    const CTrendHistory& History() const { return history_; }
+    bool TimersRunning() const { return presenter_.TimersRunning(); }
     CTrendWindow* TrendWindow() const { return trendWindow_; }
 
   public slots:
@@ -63,18 +65,28 @@ class CMeterDialog : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    // The shutdown steps: timers, display font, record file.
-    void DestroyWindow();
-    void AppendAboutEntry();
+    // IMainView
+    void SetText(int id, const std::string& text) override;
+    void Enable(int id, bool enabled) override;
+    void MakeDefault(int id) override;
+    void RedrawNow(int id) override;
+    void SetTooltip(int id, const std::string& text) override;
+    void ShowBox(const std::string& text, const std::string& caption, BoxOwner owner) override;
+    bool StartTimer(int id, int periodMs) override;
+    void StopTimer(int id) override;
+    void AppendAboutEntry(const std::string& text) override;
+    void SetIcons() override;
+    void CreateDisplayFont() override;
+    void DestroyDisplayFont() override;
+    bool RunOptions(OptionsValues& values) override;
 
     CDialogControls controls_;
-    CSessionControls shown_{controls_};  // where the session's reports go
-    CMeterSession session_;
+    CProfileFile profile_;
+    CTrendHistory history_;
+    CMainPresenter presenter_;
     std::unique_ptr<QFont> displayFont;
-    int pollTimer = 0;
-    int statusTimer = 0;
+    std::map<int, int> timers_;  // the presenter's timer number to Qt's
     QIcon icon;
     QMenu* systemMenu_ = nullptr;
-    bool destroyed_ = false;
     QPointer<CTrendWindow> trendWindow_;
 };

@@ -2,15 +2,21 @@
 #include "calibration/calibration_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 void LoadCalibration(CalibrationTable& table, const std::string& path) {
     table = CalibrationTable{};
-    // Non-blocking, so a named pipe without a writer cannot hold up start-up.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking, so a named pipe without a writer cannot hold up start-up; only a regular
+    // file is read, as on Windows: a pipe or a device under that name is no calibration file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
+        return;
+    }
+    if (struct stat info{}; ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return;
     }
     unsigned char data[kCalibrationFileBytes];

@@ -99,6 +99,8 @@ add_custom_command(OUTPUT ${changelog_gz}
   VERBATIM)
 add_custom_target(tolvex_changelog ALL DEPENDS ${changelog_gz})
 install(FILES ${changelog_gz} DESTINATION ${TOLVEX_DOC_DIR})
+# The history store's tables, for the tools that read it (the decoder's manual points here).
+install(FILES ${PROJECT_SOURCE_DIR}/docs/history.md DESTINATION ${TOLVEX_DOC_DIR})
 
 # The installed texts are checked like code: the desktop entry by the freedesktop validator, each
 # manual page against its program's --help.

@@ -15,12 +15,15 @@
 #include <functional>
 
 #include "files/existing_file_rule.h"
+#include "files/foreign_link.h"
 
 namespace {
 
 constexpr const char* kNoReader = "Is a named pipe without a reader";
 constexpr const char* kLocked = "Is locked by the program writing it";
 constexpr const char* kStalled = "Its reader took nothing for 5 seconds";
+constexpr const char* kForeignLink =
+    "Is a symbolic link that another user made in a shared folder, which is not followed";
 // How long a pipe or a device may take nothing before the write gives up.
 constexpr int kStallMs = 5000;
 
@@ -171,6 +174,10 @@ bool WriteWhole(const std::string& path, const ContentWriter& fill, std::string&
     if (path.empty()) {
         return Fail(reason, ENOENT);
     }
+    if (IsForeignLinkInSharedFolder(path)) {
+        reason = kForeignLink;
+        return false;
+    }
     struct stat old {};
     if (::stat(path.c_str(), &old) != 0) {
         return errno == ENOENT ? Replace(path, nullptr, fill, reason) : Fail(reason, errno);
@@ -186,6 +193,10 @@ bool WriteWhole(const std::string& path, const ContentWriter& fill, std::string&
             break;
     }
     const std::string target = FinalTarget(path);
+    // A file this user may not write is not replaced either, although the folder would let it.
+    if (::access(target.c_str(), W_OK) != 0) {
+        return Fail(reason, errno);
+    }
     // Held until the new file has taken the name, so no recording starts on the old one between.
     const int lock = ::open(target.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (lock >= 0 && ::flock(lock, LOCK_SH | LOCK_NB) != 0) {
@@ -205,31 +216,4 @@ bool WriteWhole(const std::string& path, const ContentWriter& fill, std::string&
 bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason) {
     return WriteWhole(
         path, [content](int fd) { return WriteAll(fd, content); }, reason);
-}
-
-bool CopyWholeFile(const std::string& from, const std::string& to, std::string& reason) {
-    const int source = ::open(from.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (source < 0) {
-        return Fail(reason, errno);
-    }
-    const bool copied = WriteWhole(
-        to,
-        [source](int fd) {
-            char chunk[64 * 1024];
-            for (;;) {
-                const ssize_t got = ::read(source, chunk, sizeof chunk);
-                if (got < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (got <= 0) {
-                    return got == 0;
-                }
-                if (!WriteAll(fd, std::string_view(chunk, static_cast<std::size_t>(got)))) {
-                    return false;
-                }
-            }
-        },
-        reason);
-    ::close(source);
-    return copied;
 }

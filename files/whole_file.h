@@ -11,14 +11,12 @@
 //   on the disk and closed without error: the content goes into a temporary file beside the
 //   target, which then takes its name (and the old file's mode). On any failure the temporary
 //   file is removed and the old file is untouched.
-// - A regular file that a writer holds locked (a record file being recorded) is refused.
+// - A regular file that a writer holds locked (a record file being recorded) is refused, and so
+//   is one this user may not write (read-only), as writing it in place would be.
+// - A link that another user put in a shared folder (foreign_link.h) is not followed: refused.
 // - A named pipe or a character device is written in place, never replaced; a pipe that nobody
 //   reads is refused at once instead of waiting for a reader, and one whose reader takes nothing
 //   for 5 seconds is given up.
 // - Anything else (a folder, a block device, a socket) is refused.
 // Returns false with a short reason in `reason`: "No space left on device", "Is a directory".
 bool WriteWholeFile(const std::string& path, std::string_view content, std::string& reason);
-
-// The same with a copy of the file `from` as the content: `to` is replaced only once the copy is
-// whole, so a copy that does not fit leaves the older `to` as it was.
-bool CopyWholeFile(const std::string& from, const std::string& to, std::string& reason);

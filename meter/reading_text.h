@@ -27,6 +27,8 @@ struct ReadingTexts {
     std::string voltageDisplay;
     std::string currentDisplay;
     std::string recordLine;
+
+    bool operator==(const ReadingTexts&) const = default;
 };
 
 ReadingTexts BuildReadingTexts(const MeterReading& reading, char separator);

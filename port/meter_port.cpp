@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "port/meter_port.h"
 
-#include <cctype>
 #include <utility>
 
 #include "port/port_diagnosis.h"
@@ -176,15 +175,7 @@ void CMeterPort::ForgetIfPseudoTerminal(const DeviceRoute& route) {
 }
 
 std::string CMeterPort::NotReadyReason() const {
-    if (state_ == PortState::kReady) {
-        return {};
-    }
-    std::string reason = DescribePortFault(fault_);
-    if (reason.empty()) {
-        return reason;
-    }
-    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-    return reason + '.';
+    return DescribeNotReady(state_, fault_);
 }
 
 void CMeterPort::Warn(const char* text) {

@@ -10,20 +10,11 @@
 #include <span>
 #include <string>
 
+#include "port/byte_source.h"
 #include "port/device_route.h"
 #include "port/port_fault.h"
 #include "port/port_state.h"
 #include "port/serial_line.h"
-
-constexpr int kMaxReadSize = 950;
-
-// Where the port tells the user about refused settings; the app shows modal boxes, tests record.
-class IPortWarnings {
-  public:
-    virtual ~IPortWarnings() = default;
-    // Caption "Warning!", one OK button.
-    virtual void ShowWarning(const std::string& text) = 0;
-};
 
 // The two configuration steps of an open. The defaults set up a real line; tests replace them to
 // see how refused settings are handled, which no pseudo-terminal can be made to do.
@@ -34,7 +25,7 @@ struct PortSetupSteps {
     static PortSetupSteps Defaults();
 };
 
-class CMeterPort {
+class CMeterPort final : public IByteSource {
   public:
     explicit CMeterPort(IPortWarnings* warnings = nullptr);
     CMeterPort(IPortWarnings* warnings, PortSetupSteps steps);
@@ -42,32 +33,32 @@ class CMeterPort {
     CMeterPort& operator=(const CMeterPort&) = delete;
 
     // Where refused settings are told from now on; nullptr tells no one.
-    void SetWarnings(IPortWarnings* warnings) { warnings_ = warnings; }
-    IPortWarnings* Warnings() const { return warnings_; }
+    void SetWarnings(IPortWarnings* warnings) override { warnings_ = warnings; }
+    IPortWarnings* Warnings() const override { return warnings_; }
 
-    void OpenPort(int portNumber);
-    PortState GetState() const;
+    void OpenPort(int portNumber) override;
+    PortState GetState() const override;
     // Reads what has arrived, up to kMaxReadSize bytes; returns the count.
-    int ReadBytes();
+    int ReadBytes() override;
     // The bytes of the last ReadBytes, in order.
-    std::span<const std::uint8_t> Received() const;
+    std::span<const std::uint8_t> Received() const override;
 
     // Called from the poll cycle at every tick. At most once a second it tries again, silently, a
     // port that is not ready for a reason that may pass (no device yet, busy, not allowed, gone),
     // and lets go of a held line that has hung up. Does nothing for a ready port.
-    void RetryPort();
+    void RetryPort() override;
     bool IsRetrying() const { return fault_.retrying; }
     // One second unless a test shortens it.
     void SetRetryInterval(std::chrono::milliseconds interval) { retryInterval_ = interval; }
 
     // Changes each time the port becomes ready: bytes read under another number came from another
     // connection.
-    std::uint64_t Connection() const { return connection_; }
+    std::uint64_t Connection() const override { return connection_; }
 
     // Why the port is not ready, as the last attempt found it; kNone when it is ready.
-    const PortFault& Fault() const { return fault_; }
+    const PortFault& Fault() const override { return fault_; }
     // The same as one sentence for the user; empty when the port is ready.
-    std::string NotReadyReason() const;
+    std::string NotReadyReason() const override;
 
     // The device that port `n` (1..9) maps to: the per-user link com<n> in the configuration folder
     // when it exists, otherwise /dev/ttyUSB<n-1>. Empty for numbers outside 1..9.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <cctype>
 #include <functional>
 #include <system_error>
 
@@ -100,4 +101,16 @@ std::string DescribePortFault(const PortFault& fault) {
         }
     }
     return {};
+}
+
+std::string DescribeNotReady(PortState state, const PortFault& fault) {
+    if (state == PortState::kReady) {
+        return {};
+    }
+    std::string reason = DescribePortFault(fault);
+    if (reason.empty()) {
+        return reason;
+    }
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    return reason + '.';
 }

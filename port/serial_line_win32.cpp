@@ -6,6 +6,7 @@
 
 struct CSerialLine::Device {
     HANDLE handle = INVALID_HANDLE_VALUE;
+    HANDLE portClaim = nullptr;  // the named mutex that marks the port as this program's
 };
 
 namespace {
@@ -39,6 +40,28 @@ constexpr ErrorKind kOpenErrors[] = {
     {ERROR_INVALID_PARAMETER, PortFaultKind::kNotSerialLine},
 };
 
+// Wine lets a second program open a COM port that one has open already, and the two then split
+// the stream between them. A mutex named after the port, held while it is open, tells every
+// TolvexUSB program of this session that it is taken, whatever the driver allows; it goes with
+// the last handle to it, so a program that died leaves nothing behind.
+HANDLE ClaimPort(const std::string& device, int& error) {
+    // COM names are told apart without regard to case; the namespace's own name is not (Wine).
+    std::wstring port = WideFromUtf8(device);
+    ::CharUpperW(port.data());
+    const std::wstring name = L"Local\\TolvexUSB-port-" + port;
+    const HANDLE claim = ::CreateMutexW(nullptr, FALSE, name.c_str());
+    if (claim == nullptr) {
+        error = static_cast<int>(::GetLastError());
+        return nullptr;
+    }
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(claim);
+        error = ERROR_BUSY;
+        return nullptr;
+    }
+    return claim;
+}
+
 // Notes the system's error code as the reason of the step that failed.
 bool Fail(int& error) {
     error = static_cast<int>(::GetLastError());
@@ -69,21 +92,27 @@ bool CSerialLine::IsOpen() const {
 bool CSerialLine::Open(const std::string& device) {
     Close();
     // The device namespace: COM1 is a device there whatever files the working folder holds.
+    // The claim comes first: a port another TolvexUSB holds is not even opened.
+    const HANDLE claim = ClaimPort(device, error_);
+    if (claim == nullptr) {
+        return false;
+    }
     const std::wstring name = L"\\\\.\\" + WideFromUtf8(device);
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, 0, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return Fail(error_);
-    }
     // Only a communications device has a line state to ask for.
     DCB current{};
     current.DCBlength = sizeof current;
-    if (::GetCommState(handle, &current) == 0) {
+    if (handle == INVALID_HANDLE_VALUE || ::GetCommState(handle, &current) == 0) {
         Fail(error_);
-        ::CloseHandle(handle);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+        }
+        ::CloseHandle(claim);
         return false;
     }
     device_->handle = handle;
+    device_->portClaim = claim;
     error_ = 0;
     return true;
 }
@@ -164,4 +193,6 @@ void CSerialLine::Close() {
     ::PurgeComm(device_->handle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     ::CloseHandle(device_->handle);
     device_->handle = INVALID_HANDLE_VALUE;
+    ::CloseHandle(device_->portClaim);
+    device_->portClaim = nullptr;
 }

@@ -10,9 +10,17 @@
 #include <cstring>
 
 #include "files/existing_file_rule.h"
+#include "files/foreign_link.h"
 #include "recording/record_backup.h"
 #include "recording/record_failure.h"
 #include "recording/record_name.h"
+
+namespace {
+
+constexpr const char* kForeignLink =
+    "it is a symbolic link that another user made in a shared folder, which is not followed";
+
+}  // namespace
 
 CRecordFile::CRecordFile() = default;
 
@@ -30,8 +38,18 @@ bool CRecordFile::Create(const std::string& path) {
     // Not truncated on open: a file that another writer holds must stay as it is. Non-blocking, so
     // a named pipe without a reader fails at once and a stalled one loses lines instead of
     // freezing the window; regular files are not affected.
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kFlags | O_NOFOLLOW, 0666);
+    // A link is followed, as the user may have made it, unless another user put it in a shared
+    // folder. Checked only once it is known to be a link (ELOOP, or EACCES for one in a sticky
+    // folder): an entry there is its owner's alone, so it cannot be changed in between.
+    if (fd < 0 && (errno == ELOOP || errno == EACCES)) {
+        if (IsForeignLinkInSharedFolder(path)) {
+            failure_ = CouldNotCreate(path, kForeignLink);
+            return false;
+        }
+        fd = ::open(path.c_str(), kFlags, 0666);
+    }
     if (fd < 0) {
         failure_ = CouldNotCreate(path, std::strerror(errno));
         return false;

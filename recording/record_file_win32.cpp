@@ -2,35 +2,32 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <system_error>
 
 #include "recording/record_backup.h"
 #include "recording/record_failure.h"
 #include "recording/record_file.h"
 #include "recording/record_name.h"
+#include "recording/system_reason_win32.h"
 #include "winapi/wide_text.h"
 
 namespace {
 
-// The system's words for `error`, without the full stop and line end it ends them with.
-std::string SystemReason(DWORD error) {
-    std::string text = std::system_category().message(static_cast<int>(error));
-    while (!text.empty() && (text.back() == '.' || text.back() == '\r' || text.back() == '\n' ||
-                             text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-// Whether another program (another recording, say) has the file open and shares it with no one.
-bool HeldOpen(const std::wstring& name) {
+// Why the file cannot be opened for writing (another program holds it, it is read-only), or
+// ERROR_SUCCESS when it can or is not there yet.
+DWORD OpenForWritingError(const std::wstring& name) {
     const HANDLE probe = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
-        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : error;
     }
     ::CloseHandle(probe);
-    return false;
+    return ERROR_SUCCESS;
+}
+
+std::string CreateFailure(const std::string& path, DWORD error) {
+    return error == ERROR_SHARING_VIOLATION ? HeldByAnotherWriter(path)
+                                            : CouldNotCreate(path, SystemReason(error));
 }
 
 }  // namespace
@@ -49,8 +46,9 @@ bool CRecordFile::Create(const std::string& path) {
         return false;
     }
     const std::wstring name = WideFromUtf8(path);
-    if (HeldOpen(name)) {
-        failure_ = HeldByAnotherWriter(path);
+    // Tried first, as on Linux: a file that cannot be recorded into is not kept for nothing.
+    if (const DWORD error = OpenForWritingError(name); error != ERROR_SUCCESS) {
+        failure_ = CreateFailure(path, error);
         return false;
     }
     // Kept before the file is opened: once open it is shared with no one, not even the copy.
@@ -64,9 +62,7 @@ bool CRecordFile::Create(const std::string& path) {
     const HANDLE file = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        failure_ = error == ERROR_SHARING_VIOLATION ? HeldByAnotherWriter(path)
-                                                    : CouldNotCreate(path, SystemReason(error));
+        failure_ = CreateFailure(path, ::GetLastError());
         return false;
     }
     handle_ = file;

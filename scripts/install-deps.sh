@@ -14,12 +14,16 @@ run_packages=(
   libgl-dev
   # Publishing to an MQTT broker.
   libmosquitto-dev
+  # The history store.
+  libsqlite3-dev
   # Without a font the window shows no text.
   fonts-dejavu-core
 )
 test_packages=(
   git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The history store's shell, for its documented queries and tests.
+  sqlite3
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth x11-apps imagemagick fonts-liberation2 adwaita-qt6
   # A private session bus for the desktop-notification tests.

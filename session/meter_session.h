@@ -1,112 +1,87 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The meter's behaviour beneath every front-end: the poll step that turns the port's bytes into
-// frames, readings and texts; the status step that judges whether the meter sends; recording; and
-// the history the trend window draws. A front-end routes its 100 ms timer to OnPollTick, its
-// 1200 ms timer to OnStatusTick and its buttons to StartRecord and StopRecord, and shows what
-// its IMeterSessionObserver is told. One thread; nothing here blocks longer than one port read.
+// The meter beneath every front-end: the poll step that turns the source's bytes into frames and
+// readings, and the status step that judges whether the meter sends. Every reading, stamped once,
+// and every change of state go to the sinks registered at start-up; what a window shows of them is
+// its presenter's business. One thread; nothing here blocks longer than one read.
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 #include "meter/frame_assembler.h"
 #include "meter/reading.h"
-#include "port/meter_port.h"
-#include "recording/record_file.h"
-#include "recording/record_schedule.h"
-#include "session/session_observer.h"
-#include "settings/app_settings.h"
+#include "port/byte_source.h"
+#include "sinks/clock.h"
 #include "sinks/sink_list.h"
-#include "trend/trend_history.h"
 
 class CMeterSession : private IPortWarnings {
   public:
-    // The wall clock: record headers and history stamps. Tests set their own.
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
-
-    // `port` is the program's one serial link and outlives the session; while the session lives,
-    // the port's warnings go to `observer`.
-    CMeterSession(CMeterPort& port, IMeterSessionObserver& observer);
+    // `port` outlives the session; while the session lives, the port's warnings go to `warnings`.
+    CMeterSession(IByteSource& port, IPortWarnings& warnings, IClock& clock = SystemClock());
     ~CMeterSession() override;
     CMeterSession(const CMeterSession&) = delete;
     CMeterSession& operator=(const CMeterSession&) = delete;
 
-    // The settings in use: record file, period, port number, separator. Setting them opens no
-    // port; OpenPort does.
-    void UseSettings(const AppSettings& settings) { settings_ = settings; }
-    const AppSettings& Settings() const { return settings_; }
+    // The decimal separator of the reading texts.
+    void SetSeparator(char separator) { separator_ = separator; }
+    char Separator() const { return separator_; }
     void UseCalibration(const CalibrationTable& calibration) { calibration_ = calibration; }
     const CalibrationTable& Calibration() const { return calibration_; }
-    void SetClock(Clock clock) { clock_ = std::move(clock); }
-    // Where every stamped reading goes, after the window's controls have it.
+    // Stamps every reading and change; tests hold a CSettableClock.
+    void SetClock(IClock& clock) { clock_ = &clock; }
+    const IClock& Clock() const { return *clock_; }
+    // Sinks are told in the order they were added.
     void AddSink(IReadingSink& sink) { sinks_.Add(sink); }
     void RemoveSink(IReadingSink& sink) { sinks_.Remove(sink); }
     // The meter's name and device, as the sinks are told.
     void SetMeter(MeterIdentity meter) { meter_ = std::move(meter); }
 
-    // (Re)opens the port with `portNumber`; label 1010 follows: "Ready..." or "Not ready!".
+    // (Re)opens the port with `portNumber`; the sinks hear of its state when it changed.
     void OpenPort(int portNumber);
-    // The start-up zeroing: record count, assembler, fresh data, high current, recording.
+    // The start-up zeroing of the cycles: assembler, fresh data, high current.
     void ResetCycles();
 
     // Timer 1: tries a port that is not ready again, drains a ready one into the assembler, and
-    // shows each completed frame at once through ProcessFrame.
+    // hands each completed frame on at once through ProcessFrame.
     void OnPollTick();
-    // Controls 1011, 1003 and 1004 from one frame; leaves the record line and the flags for the
-    // status step, and adds the reading to the history.
+    // One frame: its reading and texts, computed once; the record line and the two flags are
+    // left for the status step, and the stamped reading goes to every sink.
     void ProcessFrame(const Frame& frame);
-    // Timer 2: current range (1005), meter status (1009, and "---" in 1003 and 1004 when no frame
-    // came since the last tick), then RecordTick, then the fresh-data flag is cleared.
+    // Timer 2, after the window has judged the same window of time: the sinks hear whether the
+    // meter started or stopped sending, then the end of the tick; then the fresh-data flag is
+    // cleared.
     void OnStatusTick();
-
-    // Button 1001: creates the record file anew (what it held is kept as NAME.bak) and writes its
-    // header; when the file cannot be created nothing changes but the reason the observer is
-    // shown. Then Stop record becomes the default button and Start record and Options are
-    // disabled.
-    void StartRecord();
-    // Button 1002: the buttons back, and the file closed.
-    void StopRecord();
-    // One status tick of recording: on a due tick the count (1012) rises and, with fresh data,
-    // the record line is written.
-    void RecordTick();
-    // Shutdown: closes the record file if it is open.
-    void CloseRecordFile();
+    // Recording started (with the record file's name) or stopped, for the sinks.
+    void ReportRecording(bool started, const std::string& fileName = std::string());
 
     const std::string& RecordLine() const { return recordLine_; }
     bool FreshData() const { return freshData_; }
     bool HighCurrent() const { return highCurrent_; }
-    bool Recording() const { return recording_; }
-    std::int32_t RecordCount() const { return schedule_.recordCount; }
     PortState GetPortState() const { return port_.GetState(); }
-    // Every frame since start-up, for the trend window.
-    const CTrendHistory& History() const { return history_; }
+    IByteSource& Port() { return port_; }
 
   private:
-    // Tells the observer about the port when its state or reason changed since the last time.
-    void ShowPortState();
+    // Tells the sinks about the port when its state or reason changed since the last time.
+    void ReportPortState();
     void ShowWarning(const std::string& text) override;
+    StateChange Change(SessionEvent event) const;
 
-    CMeterPort& port_;
-    IMeterSessionObserver& observer_;
-    IPortWarnings* portWarnings_;  // the port's own sink, given back when the session ends
-    Clock clock_ = [] { return std::chrono::system_clock::now(); };
-    AppSettings settings_;
+    IByteSource& port_;
+    IPortWarnings& warnings_;
+    IPortWarnings* portWarnings_;  // the port's own, given back when the session ends
+    IClock* clock_;
+    char separator_ = '.';
     CalibrationTable calibration_;
     CFrameAssembler assembler_;
-    std::uint64_t assembledConnection_ = 0;  // the port connection the assembler's bytes came from
+    std::uint64_t assembledConnection_ = 0;  // the connection the assembler's bytes came from
     std::string recordLine_;
     bool freshData_ = false;
     bool highCurrent_ = false;
-    bool recording_ = false;
-    RecordSchedule schedule_;  // recordTick and recordCount
-    CRecordFile file_;
-    // What the port was last shown as.
-    std::optional<PortState> shownPortState_;
-    PortFault shownPortFault_;
-    CTrendHistory history_;
+    // What the sinks were last told.
+    std::optional<PortState> reportedPortState_;
+    PortFault reportedPortFault_;
+    std::optional<bool> reportedSending_;
     MeterIdentity meter_;
     CSinkList sinks_;
 };

@@ -54,10 +54,14 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
                CMeterPort::DevicePathFor(options.port) + ")";
     };
     CStandardOutput output;
-    CFrameWriter writer(options, calibration, true);
+    CFrameWriter writer(options, true);
     CLiveLog log(where, writer, output);
     CMeterPort port;
     CMeterSession session(port, log);
+    session.AddSink(log);
+    session.SetSeparator(options.separator);
+    session.SetMeter(
+        {"port " + std::to_string(options.port), CMeterPort::DevicePathFor(options.port)});
     session.UseCalibration(calibration);
     session.OpenPort(options.port);
     if (port.GetState() == PortState::kNotConfigured) {

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode_live_log.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "tools/decode_clock.h"
 
-void CLiveLog::ShowPortState(PortState state, const std::string& /*notReadyReason*/) {
-    const bool ready = state == PortState::kReady;
+void CLiveLog::OnReading(const StampedReading& reading) {
+    if (output_.Intact()) {
+        writer_.WriteReading(reading.reading, FormatLocalTime(reading.stamp.wall));
+        output_.Flush();
+    }
+}
+
+void CLiveLog::OnStateChange(const StateChange& change) {
+    if (change.event != SessionEvent::kPortReady && change.event != SessionEvent::kPortNotReady) {
+        return;
+    }
+    const bool ready = change.event == SessionEvent::kPortReady;
     if (!started_) {
         started_ = true;
         waiting_ = !ready;
@@ -28,11 +37,4 @@ void CLiveLog::ShowPortState(PortState state, const std::string& /*notReadyReaso
 
 void CLiveLog::ShowWarning(const std::string& text) {
     std::fprintf(stderr, "tolvexusb-decode: %s: %s\n", where_().c_str(), text.c_str());
-}
-
-void CLiveLog::FrameProcessed(const Frame& frame, const MeterReading& /*reading*/) {
-    if (output_.Intact()) {
-        writer_.WriteFrame(frame, FormatLocalTime(std::chrono::system_clock::now()));
-        output_.Flush();
-    }
 }

@@ -2,7 +2,10 @@
 // tolvexusb-decode: decodes a captured meter byte stream, or the live port, with the same code as
 // the app.
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include "files/blocking_output.h"
+#include "files/standard_descriptors.h"
 #include "files/write_signals.h"
 #endif
 
@@ -33,6 +37,9 @@
 #endif
 #ifdef TOLVEX_DECODE_PLOT
 #include "tools/decode_plot.h"
+#endif
+#ifdef TOLVEX_DECODE_HISTORY
+#include "tools/decode_history.h"
 #endif
 
 namespace {
@@ -72,8 +79,16 @@ int ReadInputFrames(const DecodeOptions& options, const std::function<bool()>& k
     return 0;
 }
 
-// Why `path` gave no valid calibration: the reason it cannot be read, or its contents.
+// Why `path` gave no valid calibration: the reason it cannot be read, or its contents. Only a
+// regular file is read, as by the window: a named pipe without a writer would never answer.
 std::string CalibrationFault(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return FileFault("read", path, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return path + " is not a regular file";
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return FileFault("read", path, errno);
@@ -96,12 +111,12 @@ int PlotFile(int argc, char** argv, const DecodeOptions& options,
 
 int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration) {
     CStandardOutput output;
-    CFrameWriter writer(options, calibration, false);
+    CFrameWriter writer(options, false);
     const int status = ReadInputFrames(
         options, [&] { return output.Intact(); },
         [&](const Frame& frame) {
             if (output.Intact()) {
-                writer.WriteFrame(frame);
+                writer.WriteReading(ComputeReading(frame, calibration));
             }
         });
     if (status != 0) {
@@ -116,23 +131,28 @@ int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool outputClosed = false;
 #ifdef _WIN32
     // The same bytes as on Linux: no "\r" before each "\n" written, and a Ctrl+Z byte (0x1A) in
     // a capture on standard input is data, not its end.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
 #else
+    outputClosed = OpenClosedStandardDescriptors().test(STDOUT_FILENO);
     // A reader that has gone away or the size limit makes a failed write, handled like any other;
     // a reader that is only slow is waited for.
     IgnoreWriteSignals();
     LetOutputWaitForItsReader(STDOUT_FILENO);
 #endif
-    if (CStandardOutput output; !output.Open()) {
+    if (CStandardOutput output; !output.Open(outputClosed)) {
         return output.FailureStatus();
     }
     DecodeOptions options;
     std::string error;
-    if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    if (!ParseDecodeOptions(std::vector<std::string>(argv + 1, argv + argc), options, error, now)) {
         std::fputs(BadUseText(kProgram, error).c_str(), stderr);
         return kBadUseStatus;
     }
@@ -175,6 +195,13 @@ int main(int argc, char** argv) {
     }
 #endif
 
+#ifndef TOLVEX_DECODE_HISTORY
+    if (!options.historyPath.empty()) {
+        Complain("this build has no history store; --history needs the Linux build");
+        return 2;
+    }
+#endif
+
     CalibrationTable calibration;
     if (!options.calibrationPath.empty()) {
         LoadCalibration(calibration, options.calibrationPath);
@@ -186,6 +213,17 @@ int main(int argc, char** argv) {
 #ifdef TOLVEX_DECODE_PORT
     if (options.port != 0) {
         return DecodeLivePort(options, calibration);
+    }
+#endif
+#ifdef TOLVEX_DECODE_HISTORY
+    if (!options.historyPath.empty() && !options.haveInput) {
+        return DecodeHistory(options);
+    }
+    if (!options.historyPath.empty()) {
+        return ImportCapture(options, calibration, [&](const CFrameAssembler::FrameHandler& f) {
+            return ReadInputFrames(
+                options, [] { return true; }, f);
+        });
     }
 #endif
 #ifdef TOLVEX_DECODE_PLOT

@@ -5,6 +5,7 @@
 
 #include "cli/option_reader.h"
 #include "cli/usage_text.h"
+#include "history/history_time.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr const char* kStatsOption =
     "  --stats             at the end of the input (with --port: on Ctrl+C) print count, min,\n"
     "                      max and mean of voltage_V and current_A, tab-separated\n";
 constexpr const char* kPlotOption = "";
+constexpr const char* kHistoryOptions = "";
 constexpr const char* kPortOptions =
     "  --port N            read live from COMN (N 1 to 9) until interrupted (Ctrl+C); a port\n"
     "                      that is not there (yet), busy or not allowed is tried again every\n"
@@ -30,7 +32,23 @@ constexpr const char* kUsage =
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
     "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
     "                        --port N\n"
+    "  or:  tolvexusb-decode --history FILE [--since TIME] [--until TIME] [--meter NAME]\n"
+    "                        [--separator C] [--display | --csv | --stats]\n"
+    "  or:  tolvexusb-decode --history FILE [--calibration FILE] [--meter NAME] --start TIME\n"
+    "                        CAPTURE\n"
     "  or:  tolvexusb-decode --list-ports | --help | --version\n";
+constexpr const char* kHistoryOptions =
+    "  --history FILE      read the readings of the history store FILE instead of a capture;\n"
+    "                      with CAPTURE, import it into FILE (made if it is not there)\n"
+    "  --since TIME        with --history: readings from TIME on\n"
+    "  --until TIME        with --history: readings up to TIME\n"
+    "                      TIME is ISO-8601 (2027-01-02T15:19:00Z, 2027-01-02T16:19+01:00, or\n"
+    "                      without a zone in local time: 2027-01-02 16:19), \"now\", or a span\n"
+    "                      back from now: -90s, -30m, -2h, -7d, -2w\n"
+    "  --meter NAME        with --history: only the meter of that name or device; on import,\n"
+    "                      the name the capture's meter gets (default \"import\")\n"
+    "  --start TIME        import CAPTURE stamped from TIME at the meter's pace (1920 bytes a\n"
+    "                      second)\n";
 constexpr const char* kStatsOption =
     "  --stats             at the end of the input (with --port: on Ctrl+C or SIGTERM) print\n"
     "                      count, min, max and mean of voltage_V and current_A, tab-separated\n";
@@ -88,16 +106,53 @@ bool ParsePortNumber(const std::string& text, int& port) {
     return true;
 }
 
+// The store's options go together: a range and a meter only for the store, a start only for an
+// import.
+bool CheckHistoryOptions(const DecodeOptions& options, std::string& error) {
+    const bool ranged = options.sinceMs || options.untilMs;
+    if (options.historyPath.empty()) {
+        if (ranged || !options.meterName.empty() || options.startMs) {
+            error = "--since, --until, --meter and --start need --history FILE";
+            return false;
+        }
+        return true;
+    }
+    if (options.port != 0) {
+        error = "--history and --port exclude each other in this version";
+        return false;
+    }
+    if (options.output == DecodeOutput::kPlot) {
+        error = "--plot draws a capture, not --history, in this version";
+        return false;
+    }
+    if (options.haveInput) {
+        if (!options.startMs) {
+            error = "importing a capture into --history needs --start TIME";
+            return false;
+        }
+        if (ranged) {
+            error = "--since and --until read the store; an import takes --start";
+            return false;
+        }
+        return true;
+    }
+    if (options.startMs) {
+        error = "--start needs a capture to import";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 const std::string& DecodeHelp() {
-    static const std::string help =
-        std::string(kUsage) + kDescription + kStatsOption + kPlotOption + kPortOptions + kEnd;
+    static const std::string help = std::string(kUsage) + kDescription + kStatsOption +
+                                    kPlotOption + kPortOptions + kHistoryOptions + kEnd;
     return help;
 }
 
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
-                        std::string& error) {
+                        std::string& error, std::int64_t nowMs) {
     enum : int {
         kSeparator,
         kCalibration,
@@ -107,6 +162,11 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         kStats,
         kPlot,
         kListPorts,
+        kHistory,
+        kSince,
+        kUntil,
+        kMeter,
+        kStart,
         kHelp,
         kVersion,
     };
@@ -119,6 +179,11 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         {"stats", false, kStats},
         {"plot", true, kPlot},
         {"list-ports", false, kListPorts},
+        {"history", true, kHistory},
+        {"since", true, kSince},
+        {"until", true, kUntil},
+        {"meter", true, kMeter},
+        {"start", true, kStart},
         {"help", false, kHelp, 'h'},
         {"version", false, kVersion},
     };
@@ -135,6 +200,12 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         {kPlot, DecodeOutput::kPlot},
     };
 
+    // The options of a range in the store, each with where its time goes.
+    const std::map<int, std::pair<const char*, std::optional<std::int64_t>*>> kTimes = {
+        {kSince, {"--since", &options.sinceMs}},
+        {kUntil, {"--until", &options.untilMs}},
+        {kStart, {"--start", &options.startMs}},
+    };
     bool haveMode = false;
     bool haveFile = false;
     const auto take = [&](int id, const std::string& value, std::string& complaint) {
@@ -152,6 +223,14 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
             }
             haveMode = true;
             options.output = output->second;
+        }
+        if (const auto time = kTimes.find(id); time != kTimes.end()) {
+            *time->second.second = ParseHistoryTime(value, nowMs);
+            if (!*time->second.second) {
+                return refuse(std::string(time->second.first) +
+                              " needs an ISO-8601 time or a span back from now such as -2h, got '" +
+                              value + "'");
+            }
         }
         switch (id) {
             case kOperand:
@@ -181,6 +260,15 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 }
                 options.plotPath = value;
                 break;
+            case kHistory:
+                if (value.empty()) {
+                    return refuse("--history needs a file name");
+                }
+                options.historyPath = value;
+                break;
+            case kMeter:
+                options.meterName = value;
+                break;
             default:
                 break;
         }
@@ -200,5 +288,6 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         error = "--plot draws a file or standard input, not --port";
         return false;
     }
-    return true;
+    options.haveInput = haveFile;
+    return CheckHistoryOptions(options, error);
 }

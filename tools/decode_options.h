@@ -2,6 +2,8 @@
 #pragma once
 // Command line of tolvexusb-decode.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +18,20 @@ struct DecodeOptions {
     std::string inputPath = "-";  // "-": standard input
     int port = 0;                 // 1..9: read live from that port instead of a file
     std::string plotPath;         // the PNG that --plot writes
+    bool haveInput = false;       // an input file (or "-") was named
+    // The history store: read from it, or with an input file import into it.
+    std::string historyPath;
+    std::optional<std::int64_t> sinceMs;  // UTC ms; none: from the first reading
+    std::optional<std::int64_t> untilMs;  // none: to the last
+    std::string meterName;                // a meter's name or device; empty: every meter
+    std::optional<std::int64_t> startMs;  // the wall time of an imported capture's first frame
 };
 
 // Fills `options` from the arguments after the program name; on bad use returns false and a
-// one-line complaint in `error`. --help, --version and --list-ports end the reading where they
-// stand.
+// one-line complaint in `error`. Times are read against `nowMs` ("-2h"). --help, --version and
+// --list-ports end the reading where they stand.
 bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& options,
-                        std::string& error);
+                        std::string& error, std::int64_t nowMs = 0);
 
 // The synopsis and a description of every option, for --help.
 const std::string& DecodeHelp();

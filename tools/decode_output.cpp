@@ -6,9 +6,35 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-bool CStandardOutput::Open() {
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+// Whether the failed write that left `error` went into a pipe whose reader has gone. Windows
+// tells that by the system's error, which the C library keeps in _doserrno: ERROR_NO_DATA (the
+// pipe is being closed; Wine says ERROR_PIPE_NOT_CONNECTED), both of which it turns into EINVAL,
+// or ERROR_BROKEN_PIPE, which it turns into EPIPE.
+bool ReaderGone(int error) {
+#if defined(_WIN32)
+    const unsigned long system = _doserrno;
+    return error == EPIPE ||
+           (error == EINVAL && (system == ERROR_NO_DATA || system == ERROR_PIPE_NOT_CONNECTED));
+#else
+    return error == EPIPE;
+#endif
+}
+
+}  // namespace
+
+bool CStandardOutput::Open(bool closedAtStart) {
+    if (closedAtStart) {
+        error_ = EBADF;
+    }
     if (struct stat info{}; error_ == 0 && ::fstat(STDOUT_FILENO, &info) != 0) {
         error_ = errno;
     }
@@ -19,6 +45,7 @@ bool CStandardOutput::Intact() {
     // Checked right after the writes, so errno is still that of the failed one.
     if (error_ == 0 && std::ferror(stdout) != 0) {
         error_ = errno != 0 ? errno : EIO;
+        readerGone_ = ReaderGone(error_);
     }
     return error_ == 0;
 }
@@ -29,7 +56,7 @@ bool CStandardOutput::Flush() {
 }
 
 int CStandardOutput::FailureStatus() const {
-    if (error_ != EPIPE) {
+    if (!readerGone_) {
         std::fprintf(stderr, "tolvexusb-decode: cannot write to standard output: %s\n",
                      std::strerror(error_));
     }

@@ -6,17 +6,20 @@
 // one that failed.
 class CStandardOutput {
   public:
-    // False when standard output is closed. Checked before anything else is opened: the next
-    // file or device opened would take its number, and the output would go there.
-    bool Open();
+    // False when standard output is closed, or `closedAtStart` says it was before the program
+    // put /dev/null in its place (standard_descriptors.h): output nobody can read is refused,
+    // not thrown away in silence.
+    bool Open(bool closedAtStart = false);
     // False once a write to standard output has failed.
     bool Intact();
     // Hands what stdio holds to the operating system, then as Intact.
     bool Flush();
     // The exit status after a failed write, 1, with one line on standard error saying why; a
-    // reader that has gone away (EPIPE) ends the run quietly, as for other tools.
+    // reader that has gone away (EPIPE, or its Windows form) ends the run quietly, as for other
+    // tools.
     int FailureStatus() const;
 
   private:
     int error_ = 0;
+    bool readerGone_ = false;
 };

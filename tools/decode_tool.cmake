@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# tolvexusb-decode: files, and with the application also the live port; on Linux --list-ports
-# and --plot too.
+# tolvexusb-decode: files and the live port; with the Linux application also --list-ports and
+# --plot.
 add_executable(tolvexusb-decode
   decode_main.cpp
   decode_options.h decode_options.cpp
@@ -8,7 +8,8 @@ add_executable(tolvexusb-decode
   decode_writer.h decode_writer.cpp
 )
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli)
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli
+                      tolvex_history_time)
 if(WIN32)
   # Its manifest: UTF-8 as its code page, so that any file name works.
   target_sources(tolvexusb-decode PRIVATE tolvexusb-decode.rc)
@@ -16,18 +17,20 @@ if(WIN32)
     OBJECT_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tolvexusb-decode.exe.manifest)
 else()
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_files)
+  # The history store: Linux only for now.
+  target_sources(tolvexusb-decode PRIVATE decode_history.h decode_history.cpp)
+  target_link_libraries(tolvexusb-decode PRIVATE tolvex_history)
+  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_HISTORY)
 endif()
 
-# The live port, on the meter session, wherever the application is built.
-if(TOLVEX_BUILD_APP)
-  target_sources(tolvexusb-decode PRIVATE
-    decode_live.h decode_live.cpp
-    decode_live_log.h decode_live_log.cpp
-    decode_clock.h decode_clock.cpp
-  )
-  target_link_libraries(tolvexusb-decode PRIVATE tolvex_session)
-  target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
-endif()
+# The live port, on the meter session: plain C++, on both systems.
+target_sources(tolvexusb-decode PRIVATE
+  decode_live.h decode_live.cpp
+  decode_live_log.h decode_live_log.cpp
+  decode_clock.h decode_clock.cpp
+)
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_session)
+target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_PORT)
 # The list of serial devices and --plot come from Qt.
 if(TOLVEX_BUILD_APP AND NOT WIN32)
   target_sources(tolvexusb-decode PRIVATE

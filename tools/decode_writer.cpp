@@ -32,13 +32,21 @@ void PrintStatsRow(const char* channel, const CValueStats& stats) {
 
 }  // namespace
 
-CFrameWriter::CFrameWriter(const DecodeOptions& options, const CalibrationTable& calibration,
-                           bool timeColumn)
-    : options_(options), calibration_(calibration), timeColumn_(timeColumn) {}
+std::span<const CsvColumn> DecodeCsvColumns() {
+    return kCsvColumns;
+}
 
-void CFrameWriter::WriteFrame(const Frame& frame, const std::string& timeText) {
+void PrintReadingStats(const CReadingStats& stats) {
+    std::fputs("channel\tcount\tmin\tmax\tmean\n", stdout);
+    PrintStatsRow("voltage_V", stats.Voltage());
+    PrintStatsRow("current_A", stats.Current());
+}
+
+CFrameWriter::CFrameWriter(const DecodeOptions& options, bool timeColumn)
+    : options_(options), timeColumn_(timeColumn) {}
+
+void CFrameWriter::WriteReading(const MeterReading& r, const std::string& timeText) {
     ++frameNumber_;
-    const MeterReading r = ComputeReading(frame, calibration_);
     switch (options_.output) {
         case DecodeOutput::kStats:
             stats_.Add(r);
@@ -93,7 +101,5 @@ void CFrameWriter::Finish() const {
     if (options_.output != DecodeOutput::kStats) {
         return;
     }
-    std::fputs("channel\tcount\tmin\tmax\tmean\n", stdout);
-    PrintStatsRow("voltage_V", stats_.Voltage());
-    PrintStatsRow("current_A", stats_.Current());
+    PrintReadingStats(stats_);
 }

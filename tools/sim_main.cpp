@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/usage_text.h"
+#include "files/standard_descriptors.h"
 #include "files/write_signals.h"
 #include "port/config_folder.h"
 #include "tools/sim_line.h"
@@ -49,6 +50,7 @@ int BadUse(const std::string& complaint) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     InstallSignals();
     constexpr int kCannotRun = 1;
 

@@ -13,6 +13,10 @@ void CTrendHistory::Add(std::int64_t timeMs, const MeterReading& reading) {
     oldest_ = (oldest_ + 1) % capacity_;
 }
 
+void CTrendHistory::OnReading(const StampedReading& reading) {
+    Add(WallMs(reading.stamp), reading.reading);
+}
+
 const TrendSample& CTrendHistory::At(std::size_t index) const {
     return samples_[(oldest_ + index) % samples_.size()];
 }

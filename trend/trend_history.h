@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The readings of the last hour, collected from program start, oldest overwritten first.
+// The readings of the last hour, collected from program start, oldest overwritten first: a sink
+// of the meter session, owned by the window that draws it.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "meter/reading.h"
+#include "sinks/reading_sink.h"
 
 // An hour at the meter's pace: 394 bytes a frame at 1920 bytes a second.
 inline constexpr std::size_t kTrendHistoryCapacity = 17600;
@@ -16,11 +18,13 @@ struct TrendSample {
     MeterReading reading;
 };
 
-class CTrendHistory {
+class CTrendHistory final : public IReadingSink {
   public:
     explicit CTrendHistory(std::size_t capacity = kTrendHistoryCapacity);
 
     void Add(std::int64_t timeMs, const MeterReading& reading);
+    // Each reading at its wall time.
+    void OnReading(const StampedReading& reading) override;
 
     std::size_t Size() const { return samples_.size(); }
     std::size_t Capacity() const { return capacity_; }

@@ -21,11 +21,14 @@ struct KindStyle {
 };
 
 // What the resource compiler gives PUSHBUTTON, DEFPUSHBUTTON, GROUPBOX, LTEXT, CTEXT, EDITTEXT,
-// ICON and AUTORADIOBUTTON, less the tab stops and groups the templates state themselves.
+// ICON and AUTORADIOBUTTON, less the tab stops and groups the templates state themselves. A group
+// box also keeps off its siblings above it: boxes that touch in dialog units overlap by a pixel
+// where the y and the height round up apart (at 1.5 pixels a unit), and the lower box, painting
+// the band above its frame, would wipe the upper box's bottom edge.
 constexpr KindStyle kKindStyles[] = {
     {ControlKind::kPushButton, kButtonClass, BS_PUSHBUTTON},
     {ControlKind::kDefaultPushButton, kButtonClass, BS_DEFPUSHBUTTON},
-    {ControlKind::kGroupBox, kButtonClass, BS_GROUPBOX},
+    {ControlKind::kGroupBox, kButtonClass, BS_GROUPBOX | WS_CLIPSIBLINGS},
     {ControlKind::kText, kStaticClass, SS_LEFT | WS_GROUP},
     {ControlKind::kCentredText, kStaticClass, SS_CENTER | WS_GROUP},
     {ControlKind::kEdit, kEditClass, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER},

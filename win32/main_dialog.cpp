@@ -1,31 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "win32/main_dialog.h"
 
-#include <commctrl.h>
-
-#include "calibration/calibration_file.h"
 #include "resources/control_ids.h"
-#include "resources/resource_strings.h"
-#include "settings/registry_profile.h"
-#include "settings/settings_store.h"
 #include "win32/options_dialog.h"
 #include "winapi/wide_text.h"
 
 namespace {
 
-constexpr UINT_PTR kPollTimerId = 1;
-constexpr UINT_PTR kStatusTimerId = 2;
 // 30 points, in tenths of a point.
 constexpr int kDisplayFontTenths = 300;
-
-// The session's control texts are single-byte: each byte is the character of that number.
-std::wstring WideFromLatin1(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-std::wstring ProgramCaption() {
-    return WideFromUtf8(MainDialogTemplate().caption);
-}
 
 HICON LoadAppIcon(int systemMetricX, int systemMetricY) {
     return static_cast<HICON>(::LoadImageW(
@@ -35,13 +18,15 @@ HICON LoadAppIcon(int systemMetricX, int systemMetricY) {
 
 }  // namespace
 
-CMeterDialog::CMeterDialog(CMeterPort& port)
+CMeterDialog::CMeterDialog(IByteSource& port)
     : CDialogWindow(MainDialogTemplate()),
-      session_(port, *this),
+      presenter_(*this, profile_, port),
       icon(LoadAppIcon(SM_CXICON, SM_CYICON)),
       smallIcon(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {}
 
 CMeterDialog::~CMeterDialog() {
+    // Done already at WM_DESTROY, unless the window was never made.
+    presenter_.DestroyWindow();
     for (const HICON each : {icon, smallIcon}) {
         if (each != nullptr) {
             ::DestroyIcon(each);
@@ -56,90 +41,103 @@ bool CMeterDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& resul
             result = OnInitDialog() ? TRUE : FALSE;
             return true;
         case WM_SYSCOMMAND:
-            return OnSysCommand(wParam);
+            // Move, minimise, close: the dialog manager's.
+            return presenter_.OnSysCommand(static_cast<unsigned>(wParam));
         case WM_PAINT:
             return OnPaint();
         case WM_QUERYDRAGICON:
             result = reinterpret_cast<INT_PTR>(icon);
             return true;
         case WM_COMMAND:
-            if (HIWORD(wParam) == BN_CLICKED) {
-                OnCommand(LOWORD(wParam));
+            if (HIWORD(wParam) != BN_CLICKED) {
+                return false;
+            }
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                // Exit or Enter on it; Escape or the close box.
+                ::EndDialog(Handle(), LOWORD(wParam));
                 return true;
             }
-            return false;
+            return presenter_.OnButton(LOWORD(wParam));
         case WM_TIMER:
-            if (wParam == kPollTimerId) {
-                session_.OnPollTick();
-            } else if (wParam == kStatusTimerId) {
-                session_.OnStatusTick();
-            }
+            presenter_.OnTimer(static_cast<int>(wParam));
             return false;  // and the dialog manager's own handling
         case WM_DESTROY:
-            DestroyWindow();
+            presenter_.DestroyWindow();
             return false;
         default:
             return false;
-    }
-}
-
-void CMeterDialog::OnCommand(int id) {
-    switch (id) {
-        case IDOK:      // Exit, or Enter on it
-        case IDCANCEL:  // Escape or the close box
-            ::EndDialog(Handle(), id);
-            break;
-        case ControlId::kOptions:
-            OnOptions();
-            break;
-        case ControlId::kStartRecord:
-            session_.StartRecord();
-            break;
-        case ControlId::kStopRecord:
-            session_.StopRecord();
-            break;
-        default:
-            break;
     }
 }
 
 bool CMeterDialog::OnInitDialog() {
-    CreateTooltips();
-    AppendAboutEntry();
-    SetIcons();
-    AppSettings settings;
-    CRegistryProfile profile;
-    LoadSettings(settings, profile);
-    session_.UseSettings(settings);
-    session_.OpenPort(settings.port);
+    tooltips_.Attach(Handle());
+    return presenter_.OnInitDialog();
+}
 
-    pollTimer = ::SetTimer(Handle(), kPollTimerId, kPollPeriodMs, nullptr);
-    if (pollTimer == 0) {
-        ::MessageBoxW(Handle(), L"Timer error!", ProgramCaption().c_str(), MB_OK);
+bool CMeterDialog::OnPaint() {
+    if (!::IsIconic(Handle())) {
         return false;
     }
-    statusTimer = ::SetTimer(Handle(), kStatusTimerId, kStatusPeriodMs, nullptr);
-    if (statusTimer == 0) {
-        ::MessageBoxW(Handle(), L"Timer error!", ProgramCaption().c_str(), MB_OK);
-        return false;
-    }
-
-    session_.ResetCycles();
-    CreateDisplayFont();
-    CalibrationTable calibration;
-    LoadCalibration(calibration);
-    session_.UseCalibration(calibration);
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(Handle(), &paint);
+    ::SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+    const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+    ::DrawIcon(dc, x, y, icon);
+    ::EndPaint(Handle(), &paint);
     return true;
 }
 
-void CMeterDialog::AppendAboutEntry() {
+void CMeterDialog::SetText(int id, const std::string& text) {
+    const std::wstring shown = WideFromUtf8(text);
+    wchar_t now[256] = {};
+    ::GetDlgItemTextW(Handle(), id, now, static_cast<int>(std::size(now)));
+    // Setting the same text again would repaint the control for nothing.
+    if (shown != now) {
+        ::SetDlgItemTextW(Handle(), id, shown.c_str());
+    }
+}
+
+void CMeterDialog::Enable(int id, bool enabled) {
+    ::EnableWindow(Control(id), enabled ? TRUE : FALSE);
+}
+
+void CMeterDialog::MakeDefault(int id) {
+    ::SetFocus(Control(id));
+    ::SendMessageW(Handle(), DM_SETDEFID, static_cast<WPARAM>(id), 0);
+}
+
+void CMeterDialog::RedrawNow(int id) {
+    ::RedrawWindow(Control(id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CMeterDialog::SetTooltip(int id, const std::string& text) {
+    tooltips_.SetText(id, text);
+}
+
+void CMeterDialog::ShowBox(const std::string& text, const std::string& caption, BoxOwner owner) {
+    ::MessageBoxW(owner == BoxOwner::kWindow ? Handle() : nullptr, WideFromUtf8(text).c_str(),
+                  WideFromUtf8(caption).c_str(), MB_OK);
+}
+
+bool CMeterDialog::StartTimer(int id, int periodMs) {
+    return ::SetTimer(Handle(), static_cast<UINT_PTR>(id), static_cast<UINT>(periodMs), nullptr) !=
+           0;
+}
+
+void CMeterDialog::StopTimer(int id) {
+    ::KillTimer(Handle(), static_cast<UINT_PTR>(id));
+}
+
+void CMeterDialog::AppendAboutEntry(const std::string& text) {
     const HMENU menu = ::GetSystemMenu(Handle(), FALSE);
-    const std::string about = ResourceString(ResourceId::kAboutString);
-    if (menu == nullptr || about.empty()) {
+    if (menu == nullptr) {
         return;
     }
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(menu, MF_STRING, SysCommand::kAbout, WideFromUtf8(about).c_str());
+    ::AppendMenuW(menu, MF_STRING, SysCommand::kAbout, WideFromUtf8(text).c_str());
 }
 
 void CMeterDialog::SetIcons() {
@@ -159,141 +157,22 @@ void CMeterDialog::CreateDisplayFont() {
     }
 }
 
-// One tooltip window for the port label (why the port is not ready) and Start record (why the
-// last Start failed). The label is a static control, which lets the mouse through to the dialog,
-// so its tip is the dialog's, over the label's rectangle.
-void CMeterDialog::CreateTooltips() {
-    tooltips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  Handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0, 400);
-    for (const int id : {ControlId::kPortStatus, ControlId::kStartRecord}) {
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_SUBCLASS;
-        tool.hwnd = Handle();
-        tool.uId = static_cast<UINT_PTR>(id);
-        ::GetWindowRect(Control(id), &tool.rect);
-        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&tool.rect), 2);
-        tool.lpszText = const_cast<wchar_t*>(L"");
-        ::SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-}
-
-void CMeterDialog::SetTooltip(int id, const std::string& text) {
-    std::wstring wide = WideFromUtf8(text);
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.hwnd = Handle();
-    tool.uId = static_cast<UINT_PTR>(id);
-    tool.lpszText = wide.data();
-    ::SendMessageW(tooltips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-bool CMeterDialog::OnSysCommand(WPARAM command) {
-    if ((command & 0xFFF0u) == SysCommand::kAbout) {
-        OnAbout();
-        return true;
-    }
-    return false;  // move, minimise, close: the dialog manager's
-}
-
-bool CMeterDialog::OnPaint() {
-    if (!::IsIconic(Handle())) {
-        return false;
-    }
-    PAINTSTRUCT paint{};
-    const HDC dc = ::BeginPaint(Handle(), &paint);
-    ::SendMessageW(Handle(), WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    RECT client{};
-    ::GetClientRect(Handle(), &client);
-    const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
-    const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
-    ::DrawIcon(dc, x, y, icon);
-    ::EndPaint(Handle(), &paint);
-    return true;
-}
-
-void CMeterDialog::OnOptions() {
-    const AppSettings& settings = session_.Settings();
-    COptionsDialog options;
-    options.fileName = settings.fileName;
-    options.port = settings.port;
-    options.period = settings.period;
-    options.separatorIndex = settings.separator == '.' ? 0 : 1;
-    const int previousPort = settings.port;
-
-    if (options.DoModal(Handle()) != IDOK) {
-        return;
-    }
-    AppSettings chosen;
-    chosen.fileName = options.fileName;
-    chosen.port = options.port;
-    chosen.period = options.period;
-    chosen.separator = options.separatorIndex != 0 ? ',' : '.';
-    session_.UseSettings(chosen);
-    CRegistryProfile profile;
-    SaveSettings(chosen, profile);
-
-    if (chosen.port != previousPort) {
-        session_.OpenPort(chosen.port);
-    }
-}
-
-// The Options dialog again, applied to nothing.
-void CMeterDialog::OnAbout() {
-    COptionsDialog about;
-    about.DoModal(Handle());
-}
-
-void CMeterDialog::DestroyWindow() {
-    for (UINT_PTR* timer : {&pollTimer, &statusTimer}) {
-        if (*timer != 0) {
-            ::KillTimer(Handle(), *timer);
-            *timer = 0;
-        }
-    }
+void CMeterDialog::DestroyDisplayFont() {
     if (displayFont != nullptr) {
         ::DeleteObject(displayFont);
         displayFont = nullptr;
     }
-    session_.CloseRecordFile();
 }
 
-void CMeterDialog::SetControlText(int id, const std::string& text) {
-    const std::wstring shown = WideFromLatin1(text);
-    wchar_t now[256] = {};
-    ::GetDlgItemTextW(Handle(), id, now, static_cast<int>(std::size(now)));
-    // Setting the same text again would repaint the control for nothing.
-    if (shown != now) {
-        ::SetDlgItemTextW(Handle(), id, shown.c_str());
+bool CMeterDialog::RunOptions(OptionsValues& values) {
+    COptionsDialog options;
+    options.fileName = values.fileName;
+    options.port = values.port;
+    options.period = values.period;
+    options.separatorIndex = values.separatorIndex;
+    if (options.DoModal(Handle()) != IDOK) {
+        return false;
     }
+    values = {options.fileName, options.period, options.port, options.separatorIndex};
+    return true;
 }
-
-void CMeterDialog::EnableControl(int id, bool enabled) {
-    ::EnableWindow(Control(id), enabled ? TRUE : FALSE);
-}
-
-void CMeterDialog::MakeDefaultButton(int id) {
-    ::SetFocus(Control(id));
-    ::SendMessageW(Handle(), DM_SETDEFID, static_cast<WPARAM>(id), 0);
-}
-
-void CMeterDialog::RedrawNow(int id) {
-    ::RedrawWindow(Control(id), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-}
-
-void CMeterDialog::ShowPortState(PortState, const std::string& notReadyReason) {
-    SetTooltip(ControlId::kPortStatus, notReadyReason);
-}
-
-void CMeterDialog::ShowRecordFailure(const std::string& failure) {
-    SetTooltip(ControlId::kStartRecord, failure);
-}
-
-void CMeterDialog::ShowWarning(const std::string& text) {
-    ::MessageBoxW(nullptr, WideFromUtf8(text).c_str(), L"Warning!", MB_OK);
-}
-
-// The Windows window has no trend window yet: the frame is shown and recorded already.
-void CMeterDialog::FrameProcessed(const Frame&, const MeterReading&) {}

@@ -1,30 +1,25 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The main window on the Windows dialog manager: the Windows view of the meter session. Built from
-// dialog template 102; its two timers and its buttons drive the session, and it shows what the
-// session reports.
+// The main window on the Windows dialog manager: the Windows view of the main-window presenter.
+// Built from dialog template 102; it routes its messages to the presenter and does what the
+// presenter asks in Win32 words.
 
 #include <string>
 
-#include "session/meter_session.h"
+#include "presenter/main_presenter.h"
+#include "settings/registry_profile.h"
+#include "win32/control_tooltips.h"
 #include "win32/dialog_window.h"
 
-inline constexpr UINT kPollPeriodMs = 100;
-inline constexpr UINT kStatusPeriodMs = 1200;
-
-class CMeterDialog : public CDialogWindow, private IMeterSessionObserver {
+class CMeterDialog : public CDialogWindow, private IMainView {
   public:
     // `port` is the program's one serial link; it outlives the dialog.
-    explicit CMeterDialog(CMeterPort& port);
+    explicit CMeterDialog(IByteSource& port);
     ~CMeterDialog() override;
 
-    // The start-up sequence; false when a timer could not be made.
+    // The tooltips, then the presenter's start-up sequence; false when a timer could not be
+    // made.
     bool OnInitDialog();
-
-    void OnOptions();
-    void OnAbout();
-    // The About entry, or the window's own commands; true when the command was the About entry.
-    bool OnSysCommand(WPARAM command);
     // Draws the icon when the window is minimised; false when the default painting is wanted.
     bool OnPaint();
 
@@ -32,30 +27,26 @@ class CMeterDialog : public CDialogWindow, private IMeterSessionObserver {
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
 
   private:
-    // The shutdown steps: timers, display font, record file.
-    void DestroyWindow();
-    void AppendAboutEntry();
-    void SetIcons();
-    void CreateDisplayFont();
-    void CreateTooltips();
-    void SetTooltip(int id, const std::string& text);
-    void OnCommand(int id);
-
-    // IMeterSessionObserver
-    void SetControlText(int id, const std::string& text) override;
-    void EnableControl(int id, bool enabled) override;
-    void MakeDefaultButton(int id) override;
+    // IMainView
+    void SetText(int id, const std::string& text) override;
+    void Enable(int id, bool enabled) override;
+    void MakeDefault(int id) override;
     void RedrawNow(int id) override;
-    void ShowPortState(PortState state, const std::string& notReadyReason) override;
-    void ShowRecordFailure(const std::string& failure) override;
-    void ShowWarning(const std::string& text) override;
-    void FrameProcessed(const Frame& frame, const MeterReading& reading) override;
+    void SetTooltip(int id, const std::string& text) override;
+    void ShowBox(const std::string& text, const std::string& caption, BoxOwner owner) override;
+    bool StartTimer(int id, int periodMs) override;
+    void StopTimer(int id) override;
+    void AppendAboutEntry(const std::string& text) override;
+    void SetIcons() override;
+    void CreateDisplayFont() override;
+    void DestroyDisplayFont() override;
+    bool RunOptions(OptionsValues& values) override;
 
-    CMeterSession session_;
+    CRegistryProfile profile_;
+    CMainPresenter presenter_;
     HFONT displayFont = nullptr;
-    UINT_PTR pollTimer = 0;
-    UINT_PTR statusTimer = 0;
     HICON icon = nullptr;
     HICON smallIcon = nullptr;
-    HWND tooltips_ = nullptr;
+    // Why the port is not ready, on its label; why the last Start failed, on Start record.
+    CControlTooltips tooltips_;
 };

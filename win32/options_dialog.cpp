@@ -3,6 +3,7 @@
 
 #include "resources/control_ids.h"
 #include "settings/options_validation.h"
+#include "win32/com_ports.h"
 #include "winapi/wide_text.h"
 
 COptionsDialog::COptionsDialog() : CDialogWindow(OptionsDialogTemplate()) {}
@@ -10,12 +11,19 @@ COptionsDialog::COptionsDialog() : CDialogWindow(OptionsDialogTemplate()) {}
 bool COptionsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result) {
     switch (message) {
         case WM_INITDIALOG:
+            tooltips_.Attach(Handle());
+            ports_ = PresentComPorts();
             DoDataExchange(false);
+            ShowPortDevice();
             // The focus starts on OK, not on the first edit field.
             ::SetFocus(Control(ControlId::kOk));
             result = FALSE;
             return true;
         case WM_COMMAND:
+            if (LOWORD(wParam) == ControlId::kPort && HIWORD(wParam) == EN_CHANGE) {
+                ShowPortDevice();
+                return true;
+            }
             if (LOWORD(wParam) == IDOK) {
                 if (DoDataExchange(true)) {
                     ::EndDialog(Handle(), IDOK);
@@ -30,6 +38,11 @@ bool COptionsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& res
         default:
             return false;
     }
+}
+
+void COptionsDialog::ShowPortDevice() {
+    tooltips_.SetText(ControlId::kPort,
+                      PortFieldTip(ParseInteger(ControlText(ControlId::kPort)), ports_));
 }
 
 bool COptionsDialog::DoDataExchange(bool saveAndValidate) {

@@ -3,7 +3,9 @@
 // Edits the four settings on the Windows dialog manager; the same dialog serves as the About box.
 
 #include <string>
+#include <vector>
 
+#include "win32/control_tooltips.h"
 #include "win32/dialog_window.h"
 
 class COptionsDialog : public CDialogWindow {
@@ -24,4 +26,9 @@ class COptionsDialog : public CDialogWindow {
 
   private:
     void Fail(int id, const std::string& text);
+    // The port field's tip: the device the typed number opens, and the ports present.
+    void ShowPortDevice();
+
+    CControlTooltips tooltips_;
+    std::vector<std::string> ports_;
 };

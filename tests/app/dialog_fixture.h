@@ -47,7 +47,7 @@ class MeterDialogTest : public ::testing::Test {
     // What the displays show for `frame` with the dialog's separator and calibration.
     ReadingTexts Expected(const Frame& frame) const {
         return BuildReadingTexts(ComputeReading(frame, dialog->Session().Calibration()),
-                                 dialog->Session().Settings().separator);
+                                 dialog->Presenter().Settings().separator);
     }
 
     // Whether the voltage display shows what `frame` reads.

@@ -15,7 +15,7 @@ TEST_F(MeterDialogTest, CyclesAndRecordingGoOnWhileAModalWindowIsOpen) {
     profile.WriteProfile("[TolvexUSB]\nPeriod=1\n");
     Start();
     dialog->StartRecord();
-    ASSERT_TRUE(dialog->Session().Recording());
+    ASSERT_TRUE(dialog->Presenter().Recording());
 
     const Frame frame = SampleFrame();
     QTimer meter;
@@ -45,7 +45,7 @@ TEST_F(MeterDialogTest, CyclesAndRecordingGoOnWhileAModalWindowIsOpen) {
     EXPECT_GE(countWhileOpen.toInt(), 1);
     EXPECT_EQ(voltageWhileOpen, QString::fromLatin1(Expected(frame).voltageDisplay));
     EXPECT_EQ(statusWhileOpen, "ON");
-    EXPECT_TRUE(dialog->Session().Recording());
+    EXPECT_TRUE(dialog->Presenter().Recording());
 
     QFile record(profile.WorkFile("VArecord.txt"));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));

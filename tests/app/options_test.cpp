@@ -52,7 +52,7 @@ TEST_F(OptionsTest, ChangingOnlyThePeriodSavesAllFourAndLeavesThePortOpen) {
     });
     dialog->OnOptions();
     EXPECT_EQ(shownPeriod, "10");
-    EXPECT_EQ(dialog->Session().Settings().period, 5);
+    EXPECT_EQ(dialog->Presenter().Settings().period, 5);
     const std::string stored = profile.ReadProfile();
     for (const char* entry : {"FileName=VArecord.txt", "Period=5", "Port=1", "Separator=46"}) {
         EXPECT_NE(stored.find(entry), std::string::npos) << entry << " in\n" << stored;
@@ -73,7 +73,7 @@ TEST_F(OptionsTest, AnUnchangedPortThatFailedIsNotReopenedByOkButByTheRetry) {
     profile.LinkPort(1, line.SlavePath());  // the device is there now
     WhenOptionsShow([](COptionsDialog& d) { SetEdit(d.Control(Id::kPeriod), "2"); });
     dialog->OnOptions();
-    EXPECT_EQ(dialog->Session().Settings().period, 2);
+    EXPECT_EQ(dialog->Presenter().Settings().period, 2);
     EXPECT_EQ(port->GetState(), PortState::kNotOpen);
     EXPECT_EQ(Text(Id::kPortStatus), "Not ready!");
 
@@ -111,7 +111,7 @@ TEST_P(PortChangeTest, ReopensAndUpdatesTheLabel) {
         SetEdit(d.Control(Id::kPort), QString::number(GetParam().newPort));
     });
     dialog->OnOptions();
-    EXPECT_EQ(dialog->Session().Settings().port, GetParam().newPort);
+    EXPECT_EQ(dialog->Presenter().Settings().port, GetParam().newPort);
     EXPECT_EQ(Text(Id::kPortStatus), GetParam().label);
     EXPECT_NE(profile.ReadProfile().find("Port=" + std::to_string(GetParam().newPort)),
               std::string::npos);
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Ports, PortChangeTest,
 TEST_F(OptionsTest, AStoredSemicolonShowsAsCommaAndIsSavedAsComma) {
     profile.WriteProfile("[TolvexUSB]\nSeparator=59\n");
     Start();
-    ASSERT_EQ(dialog->Session().Settings().separator, ';');
+    ASSERT_EQ(dialog->Presenter().Settings().separator, ';');
     bool dot = true;
     bool comma = false;
     WhenOptionsShow([&](COptionsDialog& d) {
@@ -145,13 +145,13 @@ TEST_F(OptionsTest, AStoredSemicolonShowsAsCommaAndIsSavedAsComma) {
     dialog->OnOptions();
     EXPECT_FALSE(dot);
     EXPECT_TRUE(comma);
-    EXPECT_EQ(dialog->Session().Settings().separator, ',');
+    EXPECT_EQ(dialog->Presenter().Settings().separator, ',');
     EXPECT_NE(profile.ReadProfile().find("Separator=44"), std::string::npos);
 
     // Back to the dot; the next frame uses it.
     WhenOptionsShow([](COptionsDialog& d) { Click(d.Control(Id::kDot)); });
     dialog->OnOptions();
-    EXPECT_EQ(dialog->Session().Settings().separator, '.');
+    EXPECT_EQ(dialog->Presenter().Settings().separator, '.');
     dialog->Session().ProcessFrame(SampleFrame());
     EXPECT_EQ(Text(Id::kVoltageDisplay).contains(','), false);
 }
@@ -165,8 +165,8 @@ TEST_F(OptionsTest, CancellingAfterEditingChangesNothing) {
         },
         false);
     dialog->OnOptions();
-    EXPECT_EQ(dialog->Session().Settings().period, 10);
-    EXPECT_EQ(dialog->Session().Settings().fileName, "VArecord.txt");
+    EXPECT_EQ(dialog->Presenter().Settings().period, 10);
+    EXPECT_EQ(dialog->Presenter().Settings().fileName, "VArecord.txt");
     EXPECT_EQ(profile.ReadProfile(), "");
 }
 
@@ -185,7 +185,7 @@ TEST_F(OptionsTest, AnOutOfRangeStoredPeriodIsShownAndMustBeCorrected) {
     dialog->OnOptions();
     EXPECT_EQ(shown, "5000");
     EXPECT_EQ(notices.size(), 1u);
-    EXPECT_EQ(dialog->Session().Settings().period, 3600);
+    EXPECT_EQ(dialog->Presenter().Settings().period, 3600);
 }
 
 TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
@@ -234,9 +234,9 @@ TEST_F(OptionsTest, AboutAppliesAndSavesNothing) {
     EXPECT_TRUE(stayedOpen);
     EXPECT_FALSE(notice.isEmpty());
     EXPECT_EQ(noticeCaption, "TolvexUSB");
-    EXPECT_EQ(dialog->Session().Settings().period, 7);
-    EXPECT_EQ(dialog->Session().Settings().port, 1);
-    EXPECT_EQ(dialog->Session().Settings().fileName, "VArecord.txt");
+    EXPECT_EQ(dialog->Presenter().Settings().period, 7);
+    EXPECT_EQ(dialog->Presenter().Settings().port, 1);
+    EXPECT_EQ(dialog->Presenter().Settings().fileName, "VArecord.txt");
     EXPECT_EQ(profile.ReadProfile(), "[TolvexUSB]\nPeriod=7\n");
 }
 

@@ -48,7 +48,7 @@ TEST_F(RecordingTest, ButtonsAndDefaultButtonFollowTheRecording) {
 
     // Enter stops, and Enter again starts a new recording.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_FALSE(dialog->Session().Recording());
+    EXPECT_FALSE(dialog->Presenter().Recording());
     EXPECT_TRUE(Enabled(Id::kStartRecord));
     EXPECT_TRUE(IsDefault(Id::kStartRecord));
     EXPECT_FALSE(IsDefault(Id::kStopRecord));
@@ -57,7 +57,7 @@ TEST_F(RecordingTest, ButtonsAndDefaultButtonFollowTheRecording) {
     EXPECT_TRUE(Enabled(Id::kOptions));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_TRUE(dialog->Session().Recording());
+    EXPECT_TRUE(dialog->Presenter().Recording());
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -72,10 +72,10 @@ TEST_F(RecordingTest, ASecondStartByEnterKeepsTheFirstRecordingAsTheBackup) {
     const std::string first = FileText();
     ASSERT_NE(Lines(), "");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Stop, the default button
-    ASSERT_FALSE(dialog->Session().Recording());
+    ASSERT_FALSE(dialog->Presenter().Recording());
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Start, the default now
-    ASSERT_TRUE(dialog->Session().Recording());
+    ASSERT_TRUE(dialog->Presenter().Recording());
     EXPECT_EQ(Lines(), "") << "created anew, as always";
     QFile backup(profile.WorkFile("VArecord.txt.bak"));
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
@@ -87,7 +87,7 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedChangesNothingButTheTooltip) {
     profile.WriteProfile("[TolvexUSB]\nFileName=/nonexistent/dir/rec.txt\n");
     Start();
     dialog->StartRecord();
-    EXPECT_FALSE(dialog->Session().Recording());
+    EXPECT_FALSE(dialog->Presenter().Recording());
     EXPECT_TRUE(Enabled(Id::kStartRecord));
     EXPECT_FALSE(Enabled(Id::kStopRecord));
     EXPECT_TRUE(Enabled(Id::kOptions));
@@ -106,9 +106,9 @@ TEST_F(RecordingTest, AFileThatCannotBeCreatedChangesNothingButTheTooltip) {
         return true;
     });
     dialog->OnOptions();
-    ASSERT_EQ(dialog->Session().Settings().fileName, "rec.txt");
+    ASSERT_EQ(dialog->Presenter().Settings().fileName, "rec.txt");
     dialog->StartRecord();
-    EXPECT_TRUE(dialog->Session().Recording());
+    EXPECT_TRUE(dialog->Presenter().Recording());
     EXPECT_EQ(dialog->Control(Id::kStartRecord)->toolTip(), "");
 }
 

@@ -39,10 +39,10 @@ TEST_F(MeterDialogTest, StartUpLoadsTheProfileAndOpensTheStoredPort) {
     profile.WriteProfile("[TolvexUSB]\nPort=4\nPeriod=3\nSeparator=44\nFileName=x.txt\n");
     Start();
     EXPECT_EQ(Text(Id::kPortStatus), "Ready...");
-    EXPECT_EQ(dialog->Session().Settings().port, 4);
-    EXPECT_EQ(dialog->Session().Settings().period, 3);
-    EXPECT_EQ(dialog->Session().Settings().separator, ',');
-    EXPECT_EQ(dialog->Session().Settings().fileName, "x.txt");
+    EXPECT_EQ(dialog->Presenter().Settings().port, 4);
+    EXPECT_EQ(dialog->Presenter().Settings().period, 3);
+    EXPECT_EQ(dialog->Presenter().Settings().separator, ',');
+    EXPECT_EQ(dialog->Presenter().Settings().fileName, "x.txt");
     EXPECT_EQ(port->GetState(), PortState::kReady);
     // Start-up only reads the profile.
     EXPECT_EQ(profile.ReadProfile(),

@@ -36,7 +36,7 @@ TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyI
     // Frames from before the window opened are in it too.
     const Frame frame = SampleFrame();
     line.Write(OnWire(frame));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Session().History().Size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->History().Size() == 1; }, kWaitMs));
 
     QTest::keyClick(dialog->Control(Id::kExit), Qt::Key_F10, Qt::ShiftModifier);
     QMenu* menu = dialog->SystemMenu();
@@ -133,7 +133,7 @@ TEST_F(MeterDialogTest, ASeparatorChosenInOptionsReachesTheOpenTrendWindow) {
             return options != nullptr;
         });
         dialog->OnOptions();
-        ASSERT_EQ(dialog->Session().Settings().separator, c.separator.toLatin1()) << c.name;
+        ASSERT_EQ(dialog->Presenter().Settings().separator, c.separator.toLatin1()) << c.name;
 
         const QChar other = c.separator == '.' ? ',' : '.';
         QStringList shown;

@@ -129,3 +129,19 @@ TEST_F(CalibrationFileTest, APipeLeavesCalibrationOffWithoutBlocking) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a regular file is a calibration file: a pipe is not read even when it holds valid fields.
+TEST_F(CalibrationFileTest, APipeHoldingValidFieldsIsNotRead) {
+    ASSERT_EQ(::mkfifo(kCalibrationFileName, 0600), 0);
+    // Both ends held here, the fields already waiting in the pipe.
+    const int pipe = ::open(kCalibrationFileName, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(pipe, 0);
+    const std::string fields = Fields("1000");
+    ASSERT_EQ(::write(pipe, fields.data(), fields.size()), static_cast<ssize_t>(fields.size()));
+    EXPECT_FALSE(Load().valid);
+    ::close(pipe);
+}
+
+}  // namespace

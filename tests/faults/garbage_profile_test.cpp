@@ -57,10 +57,10 @@ TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded)
     Start();
     EXPECT_TRUE(initResult);
     EXPECT_TRUE(dialog->TimersRunning());
-    EXPECT_EQ(dialog->Session().Settings().fileName, loaded.fileName);
-    EXPECT_EQ(dialog->Session().Settings().period, loaded.period);
-    EXPECT_EQ(dialog->Session().Settings().port, loaded.port);
-    EXPECT_EQ(dialog->Session().Settings().separator, loaded.separator);
+    EXPECT_EQ(dialog->Presenter().Settings().fileName, loaded.fileName);
+    EXPECT_EQ(dialog->Presenter().Settings().period, loaded.period);
+    EXPECT_EQ(dialog->Presenter().Settings().port, loaded.port);
+    EXPECT_EQ(dialog->Presenter().Settings().separator, loaded.separator);
     EXPECT_EQ(Text(Id::kPortStatus), loaded.port == 1 ? "Ready..." : "Not ready!");
 
     const Frame frame = SampleFrame();
@@ -78,10 +78,10 @@ TEST_P(GarbageProfileTest, TheProgramStartsRunsAndRecordsWithWhatTheStoreLoaded)
         dialog->OnStatusTick();
     }
     EXPECT_EQ(Text(Id::kMeterStatus), "OFF");
-    if (dialog->Session().Recording()) {
+    if (dialog->Presenter().Recording()) {
         Click(dialog->Control(Id::kStopRecord));
     }
-    EXPECT_FALSE(dialog->Session().Recording());
+    EXPECT_FALSE(dialog->Presenter().Recording());
     EXPECT_TRUE(dialog->Control(Id::kStartRecord)->isEnabled());
 }
 

@@ -119,7 +119,7 @@ TEST_F(MeterDialogTest, APortTakenByAnotherProgramLeavesTheDialogWorkingWithoutI
 
     // Recording still works without a meter: the counter rises, no line is written.
     Click(dialog->Control(Id::kStartRecord));
-    EXPECT_TRUE(dialog->Session().Recording());
+    EXPECT_TRUE(dialog->Presenter().Recording());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Text(Id::kRecordCount) == "2"; }, kWaitMs));
 
     const char go = 'x';

@@ -54,16 +54,16 @@ inline int LastCount(const QString& log) {
 
 // Writes the program's own profile (not the test's) and starts the program in the working folder,
 // logging its label texts to `log`; null when the profile cannot be written. `inChild` may give
-// the program another standard output (see ChildProgram).
+// the program another standard output (see ChildProgram); `extraEnv` is set on top.
 inline std::unique_ptr<ChildProgram> StartRecordingProgram(
     const TestProfile& profile, const QByteArray& profileText, const QString& log,
-    const std::function<void()>& inChild = {}) {
+    const std::function<void()>& inChild = {}, const QProcessEnvironment& extraEnv = {}) {
     QFile conf(profile.HalvornDir() + QStringLiteral("/tolvexusb.conf"));
     if (!conf.open(QIODevice::WriteOnly) || conf.write(profileText) != profileText.size()) {
         return nullptr;
     }
     conf.close();
-    QProcessEnvironment env;
+    QProcessEnvironment env = extraEnv;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TOLVEX_UI_PROBE));
     env.insert(QStringLiteral("TOLVEX_CLICK"), QStringLiteral("Start record"));

@@ -44,12 +44,12 @@ class RecordFaultTest : public MeterDialogTest {
 TEST_F(RecordFaultTest, AFullDiskKeepsRecordingAndCounting) {
     StartWithFile("/dev/full");
     Click(dialog->Control(Id::kStartRecord));
-    ASSERT_TRUE(dialog->Session().Recording()) << "/dev/full can be opened; only its writes fail";
+    ASSERT_TRUE(dialog->Presenter().Recording()) << "/dev/full can be opened; only its writes fail";
     EXPECT_TRUE(FeedUntilCount(3));
     EXPECT_TRUE(dialog->Control(Id::kStopRecord)->isEnabled());
     EXPECT_EQ(Text(Id::kMeterStatus), "ON");
     Click(dialog->Control(Id::kStopRecord));
-    EXPECT_FALSE(dialog->Session().Recording());
+    EXPECT_FALSE(dialog->Presenter().Recording());
 }
 
 struct UncreatableCase {
@@ -81,6 +81,9 @@ const UncreatableCase kUncreatable[] = {
     // Not UTF-8: the profile can only give the name back with U+FFFD for the byte 0xFF, the name
     // of another file.
     {"NameNotUtf8", [](const TestProfile&) { return std::string("rec\xff.txt"); }},
+    // A name ends at its first NUL byte: recording under it would make the file "rec".
+    {"NameWithANulByte", [](const TestProfile&) { return std::string("rec\0.txt", 8); }},
+    {"NameWithAnEscapedNul", [](const TestProfile&) { return std::string("rec\\0.txt"); }},
 };
 
 TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {
@@ -91,7 +94,7 @@ TEST_P(UncreatableRecordTest, StartChangesNothingAndTheProgramGoesOn) {
     const QStringList before = workEntries();
     StartWithFile(path);
     Click(dialog->Control(Id::kStartRecord));
-    EXPECT_FALSE(dialog->Session().Recording());
+    EXPECT_FALSE(dialog->Presenter().Recording());
     EXPECT_TRUE(dialog->Control(Id::kStartRecord)->isEnabled());
     EXPECT_FALSE(dialog->Control(Id::kStopRecord)->isEnabled());
     EXPECT_TRUE(dialog->Control(Id::kOptions)->isEnabled());
@@ -113,18 +116,18 @@ TEST_F(RecordFaultTest, DeletedWhileRecordingTheCounterGoesOnAndANewStartMakesAN
     StartWithFile("VArecord.txt");
     const QString path = profile.WorkFile("VArecord.txt");
     Click(dialog->Control(Id::kStartRecord));
-    ASSERT_TRUE(dialog->Session().Recording());
+    ASSERT_TRUE(dialog->Presenter().Recording());
     ASSERT_TRUE(FeedUntilCount(1));
     ASSERT_TRUE(QFile::remove(path));
 
     const int countAtDelete = Text(Id::kRecordCount).toInt();
     EXPECT_TRUE(FeedUntilCount(countAtDelete + 2));
-    EXPECT_TRUE(dialog->Session().Recording());
+    EXPECT_TRUE(dialog->Presenter().Recording());
     EXPECT_FALSE(QFileInfo::exists(path)) << "nothing brings the deleted file back";
 
     Click(dialog->Control(Id::kStopRecord));
     Click(dialog->Control(Id::kStartRecord));
-    ASSERT_TRUE(dialog->Session().Recording());
+    ASSERT_TRUE(dialog->Presenter().Recording());
     const auto fileText = [&] {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

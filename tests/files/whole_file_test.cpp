@@ -355,3 +355,80 @@ INSTANTIATE_TEST_SUITE_P(Places, PlaceTest, ::testing::ValuesIn(kPlaces),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+constexpr uid_t kAnotherUser = 65534;
+
+// Runs `write` as another user in a child, in `folder` (given to that user), and returns what the
+// write said; "not run" when the child could not become that user.
+std::string AsAnotherUser(const fs::path& folder, const std::function<std::string()>& write) {
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (::setgid(kAnotherUser) != 0 || ::setuid(kAnotherUser) != 0 || ::fchdir(folderFd) != 0) {
+            _exit(1);
+        }
+        const std::string said = write();
+        // Handed back in a file of that user's folder, the one place the user may write.
+        Put("said", said);
+        _exit(0);
+    }
+    ::close(folderFd);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "not run";
+    }
+    std::string said = Contents(folder / "said");
+    fs::remove(folder / "said");
+    return said;
+}
+
+// A read-only file is not replaced by an export, although its folder would let the rename happen.
+TEST_F(WholeFileTest, AReadOnlyFileIsNotReplaced) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    const fs::path theirs = dir / "theirs";
+    fs::create_directory(theirs);
+    ASSERT_EQ(::chown(theirs.c_str(), kAnotherUser, kAnotherUser), 0);
+    Put(theirs / "kept.csv", "read only\n");
+    ASSERT_EQ(::chown((theirs / "kept.csv").c_str(), kAnotherUser, kAnotherUser), 0);
+    fs::permissions(theirs / "kept.csv", fs::perms::owner_read | fs::perms::group_read);
+    const std::string said = AsAnotherUser(theirs, [] {
+        std::string reason;
+        return WriteWholeFile("kept.csv", "new content\n", reason) ? std::string("written")
+                                                                   : reason;
+    });
+    EXPECT_EQ(said, "Permission denied");
+    EXPECT_EQ(Contents(theirs / "kept.csv"), "read only\n");
+}
+
+// An export to a name in a shared folder (/tmp) where another user put a link to this user's file.
+TEST_F(WholeFileTest, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    Put(dir / "thesis.txt", "a year of work\n");
+    const std::string victim = (dir / "thesis.txt").string();
+    ASSERT_NE(AsAnotherUser(shared,
+                            [&] {
+                                return ::symlink(victim.c_str(), "trend.csv") == 0
+                                           ? std::string("planted")
+                                           : std::string("not planted");
+                            }),
+              "not run");
+    ASSERT_TRUE(fs::is_symlink(shared / "trend.csv"));
+    const WriteResult r = WriteGuarded(shared / "trend.csv", "time,voltage_V\n");
+    EXPECT_FALSE(r.written);
+    EXPECT_EQ(r.reason,
+              "Is a symbolic link that another user made in a shared folder, which is not "
+              "followed");
+    EXPECT_EQ(Contents(victim), "a year of work\n");
+}
+
+}  // namespace

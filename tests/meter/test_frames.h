@@ -2,6 +2,7 @@
 #pragma once
 // Builds frames sample by sample for the decoding tests.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -64,7 +65,7 @@ inline Frame SampleFrame(bool highInput = false, int variant = 0) {
 
 // The frame as the meter sends it: the sync byte first.
 inline std::vector<std::uint8_t> OnWire(const Frame& frame) {
-    std::vector<std::uint8_t> wire{kSyncByte};
-    wire.insert(wire.end(), frame.begin(), frame.end());
+    std::vector<std::uint8_t> wire(frame.size() + 1, kSyncByte);
+    std::copy(frame.begin(), frame.end(), wire.begin() + 1);
     return wire;
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <future>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "recording/record_file.h"
 #include "tests/support/case_name.h"
@@ -85,6 +87,10 @@ TEST_F(RecordFileTest, PlacesThatCannotBeWrittenFailToCreateAndSayWhy) {
         {"", "Could not create the record file: Options gives it no name."},
         {missing, "Could not create " + missing + ": No such file or directory."},
         {dir.string(), "Could not create " + dir.string() + ": Is a directory."},
+        {(dir / std::string("rec\0.txt", 8)).string(),
+         "Could not create " + (dir / "rec\\0.txt").string() +
+             ": the name holds a NUL byte, where the system would end it; type it again in "
+             "Options."},
     };
     CRecordFile file;
     for (const auto& c : cases) {
@@ -93,6 +99,7 @@ TEST_F(RecordFileTest, PlacesThatCannotBeWrittenFailToCreateAndSayWhy) {
         EXPECT_EQ(file.Failure(), c.failure);
         file.Write("ignored\n");  // writing to a file that is not open does nothing
     }
+    EXPECT_TRUE(fs::is_empty(dir)) << "nothing made under part of a name";
 }
 
 // One more Start after a recording must not destroy it: the file is created anew, as always, but
@@ -440,6 +447,201 @@ TEST_F(RecordFileTest, ABackupThatDoesNotFitLeavesTheOlderOneAsItWas) {
     EXPECT_TRUE(names == "VArecord.txt VArecord.txt.bak " ||
                 names == "VArecord.txt.bak VArecord.txt ")
         << "left behind: " << names;
+}
+
+}  // namespace
+
+namespace {
+
+// Whoever can write the record file's folder (another user in a shared, sticky folder) may have
+// put something under NAME.bak; Start must never write through it nor take its place.
+struct InTheWayCase {
+    const char* name;
+    // Puts it there, beside `victim`, a file of somebody's outside the folder.
+    std::function<void(const std::string& backup, const std::string& victim)> plant;
+    const char* reason;
+};
+
+void PrintTo(const InTheWayCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr uid_t kAnotherUser = 65534;
+
+const InTheWayCase kInTheWay[] = {
+    {"LinkToAnotherFile",
+     [](const std::string& backup, const std::string& victim) {
+         fs::create_symlink(victim, backup);
+     },
+     "it is a symbolic link, which is left as it is"},
+    {"LinkToNothing",
+     [](const std::string& backup, const std::string& victim) {
+         fs::remove(victim);
+         fs::create_symlink(victim, backup);
+     },
+     "it is a symbolic link, which is left as it is"},
+    {"AnotherUsersFile",
+     [](const std::string& backup, const std::string&) {
+         std::ofstream(backup, std::ios::binary) << "theirs\n";
+         ::chown(backup.c_str(), kAnotherUser, kAnotherUser);
+     },
+     "it belongs to another user, and is left as it is"},
+    {"NamedPipe",
+     [](const std::string& backup, const std::string&) { ::mkfifo(backup.c_str(), 0666); },
+     "it is not a regular file, and is left as it is"},
+};
+
+class BackupInTheWayTest : public RecordFileTest,
+                           public ::testing::WithParamInterface<InTheWayCase> {
+  protected:
+    // The folder's entries, so that nothing new (a temporary copy) is left among them.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_P(BackupInTheWayTest, IsLeftAloneAndStartSaysWhy) {
+    if (::geteuid() != 0 && std::string_view(GetParam().name) == "AnotherUsersFile") {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const fs::path outside = dir / "outside";
+    fs::create_directory(outside);
+    const std::string victim = (outside / "thesis.txt").string();
+    const std::string backup = path + ".bak";
+    Put(victim, "a year of work\n");
+    Put(path, "the previous recording\n");
+    GetParam().plant(backup, victim);
+    const bool victimThere = fs::exists(victim);
+    const auto before = Entries();
+    struct stat planted {};
+    ASSERT_EQ(::lstat(backup.c_str(), &planted), 0);
+
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(path));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Failure(),
+              "Could not keep " + path + " as " + backup + ": " + GetParam().reason + ".");
+    EXPECT_EQ(Contents(path), "the previous recording\n") << "the recording stays as it was";
+    if (victimThere) {
+        EXPECT_EQ(Contents(victim), "a year of work\n");
+    } else {
+        EXPECT_FALSE(fs::exists(victim)) << "nothing made where the link leads";
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(backup.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, planted.st_ino) << "what was there is still there";
+    EXPECT_EQ(Entries(), before) << "nothing left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, BackupInTheWayTest, ::testing::ValuesIn(kInTheWay), CaseName());
+
+// A backup of ours that is also another name of a file (a hard link) loses the name, never the
+// file's contents; the new backup has the recording's own rights.
+TEST_F(RecordFileTest, TheBackupIsANewFileWithTheRecordingsRights) {
+    const std::string backup = path + ".bak";
+    const std::string other = (dir / "other name.txt").string();
+    Put(other, "kept under another name\n");
+    fs::create_hard_link(other, backup);
+    Put(path, "a private recording\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(path)) << file.Failure();
+    EXPECT_EQ(Contents(backup), "a private recording\n");
+    EXPECT_EQ(Contents(other), "kept under another name\n");
+    EXPECT_EQ(fs::status(backup).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::hard_link_count(backup), 1U);
+}
+
+// The case as it happens: another user plants the link in a shared folder with the sticky bit
+// (as /tmp is), and this user's Start must not overwrite this user's file it leads to.
+TEST_F(RecordFileTest, ALinkAnotherUserPlantsInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string victim = (dir / "thesis.txt").string();
+    Put(victim, "a year of work\n");
+    const std::string record = (shared / "rec.txt").string();
+    Put(record, "the previous recording\n");
+    // Opened first: the other user may write the shared folder, not reach it through ours.
+    const int sharedFd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(sharedFd, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool planted = ::setgid(kAnotherUser) == 0 && ::setuid(kAnotherUser) == 0 &&
+                             ::symlinkat(victim.c_str(), sharedFd, "rec.txt.bak") == 0;
+        _exit(planted ? 0 : 1);
+    }
+    ::close(sharedFd);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the link was not planted";
+
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(record));
+    EXPECT_EQ(Contents(victim), "a year of work\n");
+    EXPECT_TRUE(fs::is_symlink(record + ".bak"));
+    EXPECT_EQ(Contents(record), "the previous recording\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The record file's own name in a shared folder: another user may put a link there before Start,
+// to a file of this user's (truncated by Start) or to a name not taken yet (created by Start).
+TEST_F(RecordFileTest, ARecordNameAnotherUserLinkedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "acting as another user needs root";
+    }
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const std::string victim = (dir / "thesis.txt").string();
+    Put(victim, "a year of work\n");
+    const std::string notYet = (dir / "not yet").string();
+    const int sharedFd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(sharedFd, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool planted = ::setgid(kAnotherUser) == 0 && ::setuid(kAnotherUser) == 0 &&
+                             ::symlinkat(victim.c_str(), sharedFd, "rec.txt") == 0 &&
+                             ::symlinkat(notYet.c_str(), sharedFd, "new.txt") == 0;
+        _exit(planted ? 0 : 1);
+    }
+    ::close(sharedFd);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the links were not planted";
+
+    for (const std::string name : {"rec.txt", "new.txt"}) {
+        const std::string record = (shared / name).string();
+        CRecordFile file;
+        EXPECT_FALSE(file.Create(record));
+        EXPECT_EQ(file.Failure(), "Could not create " + record +
+                                      ": it is a symbolic link that another user made in a "
+                                      "shared folder, which is not followed.");
+    }
+    EXPECT_EQ(Contents(victim), "a year of work\n");
+    EXPECT_FALSE(fs::exists(notYet));
+    EXPECT_FALSE(fs::exists(shared / "rec.txt.bak"));
+
+    // This user's own link there is followed, as anywhere.
+    const std::string own = (shared / "own.txt").string();
+    fs::create_symlink(notYet, own);
+    CRecordFile file;
+    EXPECT_TRUE(file.Create(own)) << file.Failure();
+    EXPECT_TRUE(fs::exists(notYet));
 }
 
 }  // namespace

@@ -1,228 +1,219 @@
 // SPDX-License-Identifier: MIT
-#include <QFile>
-#include <algorithm>
-#include <span>
+// The session on a meter line in memory: what its sinks are handed, from tables of what the meter
+// sends and of the ticks between.
+#include <gtest/gtest.h>
 
-#include "session_fixture.h"
+#include <span>
+#include <vector>
+
+#include "meter/reading_text.h"
+#include "session/meter_session.h"
+#include "tests/meter/test_frames.h"
 #include "tests/support/case_name.h"
+#include "tests/support/memory_byte_source.h"
+#include "tests/support/reading_log.h"
+#include "tests/support/warning_recorder.h"
+#include "trend/trend_history.h"
 
 namespace {
 
-namespace Id = ControlId;
-using Window = std::vector<Frame>;  // what the meter sends between two status ticks
+using namespace std::chrono_literals;
 
 const Frame kLow = SampleFrame(false, 0);
 const Frame kHigh = SampleFrame(true, 3);
 
-struct StreamCase {
-    const char* name;
-    std::vector<Window> windows;
-    bool calibrated = false;
+class MeterSessionTest : public ::testing::Test {
+  protected:
+    MeterSessionTest() {
+        session.AddSink(log);
+        line.Plug(1);
+    }
+    // What the meter sends, then as many poll ticks as the line needs, each 100 ms later.
+    void Send(const std::vector<Frame>& frames) {
+        for (const Frame& frame : frames) {
+            line.Write(OnWire(frame));
+        }
+        while (line.Pending() > 0) {
+            Poll();
+        }
+    }
+    void Poll() {
+        clock.Advance(100ms);
+        session.OnPollTick();
+    }
+    std::vector<SessionEvent> Events() const {
+        std::vector<SessionEvent> events;
+        for (const StateChange& change : log.changes) {
+            events.push_back(change.event);
+        }
+        return events;
+    }
+
+    CMemoryByteSource line;
+    WarningRecorder warnings;
+    CSettableClock clock{std::chrono::system_clock::time_point(1234567890123ms)};
+    CMeterSession session{line, warnings, clock};
+    ReadingLog log;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* out) {
+// Each reading once, as the texts the user's separator gives, at the clock's time when its frame
+// completed, from the meter it came from.
+TEST_F(MeterSessionTest, EveryReadingGoesToTheSinksStampedOnce) {
+    session.SetSeparator(',');
+    session.SetMeter({"port 1", "memory line 1"});
+    session.OpenPort(1);
+    const Stamp opened = clock.Now();
+    Send({kLow, kHigh});
+    ASSERT_EQ(log.readings.size(), 2u);
+    EXPECT_EQ(log.texts[0], BuildReadingTexts(ComputeReading(kLow, CalibrationTable{}), ','));
+    EXPECT_EQ(log.texts[1], BuildReadingTexts(ComputeReading(kHigh, CalibrationTable{}), ','));
+    EXPECT_TRUE(log.readings[1].highCurrent);
+    EXPECT_EQ(log.meters[0], "port 1");
+    // Both came in one read, at one tick.
+    EXPECT_EQ(WallMs(log.stamps[0]), WallMs(opened) + 100);
+    EXPECT_EQ(MonotonicMs(log.stamps[1]), MonotonicMs(opened) + 100);
+    EXPECT_EQ(session.RecordLine(), log.texts[1].recordLine);
+}
+
+// A wall clock set back keeps the order on the monotonic time.
+TEST_F(MeterSessionTest, AWallClockSetBackLeavesTheMonotonicOrder) {
+    session.OpenPort(1);
+    Send({kLow});
+    clock.SetWall(std::chrono::system_clock::time_point(1000000000000ms));
+    Send({kLow});
+    ASSERT_EQ(log.stamps.size(), 2u);
+    EXPECT_LT(WallMs(log.stamps[1]), WallMs(log.stamps[0]));
+    EXPECT_EQ(MonotonicMs(log.stamps[1]) - MonotonicMs(log.stamps[0]), 100);
+}
+
+struct TickCase {
+    const char* name;
+    std::vector<std::vector<Frame>> windows;  // what comes between two status ticks
+    std::vector<SessionEvent> events;         // after the port's first report
+};
+
+void PrintTo(const TickCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class SessionStreamTest : public MeterSessionTest,
-                          public ::testing::WithParamInterface<StreamCase> {};
+class SessionTickTest : public MeterSessionTest, public ::testing::WithParamInterface<TickCase> {};
 
-// Each window's frames go onto the line at once and are polled in: the displays show the last
-// frame at once, the status keeps its word until the status tick judges the window. The texts
-// must be those of the window's last frame, or of its quiet.
-TEST_P(SessionStreamTest, PollAndStatusTicksShowWhatTheLineBrought) {
-    const std::unique_ptr<Pty> line = LinkedLine();
-    Start();
-    ASSERT_NE(Expected(kLow).voltageDisplay, Expected(kHigh).voltageDisplay);
-    ASSERT_EQ(Expected(kLow).ranges, "C B");
-    if (GetParam().calibrated) {
-        CalibrationTable table;
-        table.factor.fill(1000);
-        table.factor[2] = 990;  // voltage range 'C'
-        table.valid = true;
-        session->UseCalibration(table);
-        EXPECT_NE(Expected(kLow).voltageDisplay,
-                  BuildReadingTexts(ComputeReading(kLow, CalibrationTable{}), '.').voltageDisplay);
+// A status tick tells the sinks whether the meter started or stopped sending, only on a change;
+// every tick ends with OnStatusTick and clears the fresh-data flag.
+TEST_P(SessionTickTest, StatusTicksTellOnlyAChangeOfSending) {
+    session.OpenPort(1);
+    ASSERT_EQ(Events(), std::vector<SessionEvent>{SessionEvent::kPortReady});
+    log.changes.clear();
+    for (const std::vector<Frame>& window : GetParam().windows) {
+        Send(window);
+        EXPECT_EQ(session.FreshData(), !window.empty());
+        session.OnStatusTick();
+        EXPECT_FALSE(session.FreshData());
     }
-    ASSERT_EQ(log.Text(Id::kPortStatus), "Ready...");
-    std::string ranges;
-    for (std::size_t w = 0; w < GetParam().windows.size(); ++w) {
-        SCOPED_TRACE(testing::Message() << "window " << w);
-        const Window& window = GetParam().windows[w];
-        std::vector<std::uint8_t> bytes;
-        for (const Frame& frame : window) {
-            const std::vector<std::uint8_t> wire = OnWire(frame);
-            bytes.insert(bytes.end(), wire.begin(), wire.end());
-        }
-        line->Write(bytes);
-        const std::string statusBefore = log.Text(Id::kMeterStatus);
-        ASSERT_TRUE(PollFrames(window.size()));
-        session->OnPollTick();
-        if (!window.empty()) {
-            EXPECT_EQ(log.Text(Id::kVoltageDisplay), Expected(window.back()).voltageDisplay);
-            EXPECT_EQ(log.Text(Id::kMeterStatus), statusBefore) << "only the status tick tells";
-            EXPECT_TRUE(session->FreshData());
-        }
-        session->OnStatusTick();
-
-        if (window.empty()) {
-            EXPECT_EQ(log.Text(Id::kCurrentRange), "Not available!");
-            EXPECT_EQ(log.Text(Id::kMeterStatus), "OFF");
-            EXPECT_EQ(log.Text(Id::kVoltageDisplay), "---");
-            EXPECT_EQ(log.Text(Id::kCurrentDisplay), "---");
-        } else {
-            const Frame& last = window.back();
-            const ReadingTexts texts = Expected(last);
-            ranges = texts.ranges;
-            EXPECT_EQ(log.Text(Id::kCurrentRange),
-                      last == kHigh ? "Max. 2 A, peak 6 A!" : "Max. 600 mA!");
-            EXPECT_EQ(log.Text(Id::kMeterStatus), GetParam().calibrated ? "ON cal" : "ON");
-            EXPECT_EQ(log.Text(Id::kVoltageDisplay), texts.voltageDisplay);
-            EXPECT_EQ(log.Text(Id::kCurrentDisplay), texts.currentDisplay);
-            EXPECT_EQ(session->RecordLine(), texts.recordLine);
-            EXPECT_EQ(session->HighCurrent(), last == kHigh);
-        }
-        // The range letters keep the last frame's, also through a quiet window.
-        EXPECT_EQ(log.Text(Id::kRanges), ranges);
-        EXPECT_FALSE(session->FreshData());
-    }
+    EXPECT_EQ(Events(), GetParam().events);
+    EXPECT_EQ(log.ticks.size(), GetParam().windows.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, SessionStreamTest,
-    ::testing::Values(StreamCase{"QuietMeter", {{}, {}}}, StreamCase{"OneFrame", {{kLow}}},
-                      StreamCase{"HighInput", {{kHigh}}},
-                      StreamCase{"TwoFramesTheSecondCounts", {{kHigh, kLow}, {kLow, kHigh}}},
-                      StreamCase{"QuietAfterAFrameThenBack", {{kHigh, kLow}, {kHigh}, {}, {kLow}}},
-                      StreamCase{"Calibrated", {{kLow}, {}}, true}),
+    Ticks, SessionTickTest,
+    ::testing::Values(TickCase{"QuietFromTheStart", {{}, {}, {}}, {SessionEvent::kMeterQuiet}},
+                      TickCase{
+                          "SendingFromTheStart", {{kLow}, {kHigh}}, {SessionEvent::kMeterSending}},
+                      TickCase{"QuietThenSendingThenQuiet",
+                               {{}, {kLow}, {kLow, kHigh}, {}, {}},
+                               {SessionEvent::kMeterQuiet, SessionEvent::kMeterSending,
+                                SessionEvent::kMeterQuiet}}),
     CaseName());
 
-TEST_F(MeterSessionTest, APortThatIsNotReadyIsNeverRead) {
-    Start();
-    ASSERT_EQ(session->GetPortState(), PortState::kNotOpen);
-    session->ProcessFrame(kLow);
-    const std::string shown = log.Text(Id::kVoltageDisplay);
-    const std::size_t frames = log.readings.size();
-    for (int i = 0; i < 5; ++i) {
-        session->OnPollTick();
-    }
-    EXPECT_EQ(log.Text(Id::kVoltageDisplay), shown);
-    EXPECT_EQ(log.readings.size(), frames);
-    EXPECT_EQ(log.Text(Id::kPortStatus), "Not ready!");
-}
-
-// The label and the reason are told when they change, not at every tick.
+// The port's state and its reason go to the sinks when they change, not at every tick.
 TEST_F(MeterSessionTest, ThePortIsReportedWhenItsStateOrReasonChanges) {
-    port.SetRetryInterval(std::chrono::milliseconds(0));
-    Start();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"text 1010 Not ready!", "port 0"}));
-    EXPECT_NE(log.reason.find("trying again"), std::string::npos) << log.reason;
-    log.calls.clear();
-    session->OnPollTick();
-    session->OnPollTick();
-    EXPECT_TRUE(log.calls.empty());
+    line.Unplug();
+    session.OpenPort(1);
+    ASSERT_EQ(Events(), std::vector<SessionEvent>{SessionEvent::kPortNotReady});
+    EXPECT_EQ(log.changes[0].portState, PortState::kNotOpen);
+    EXPECT_NE(log.changes[0].reason.find("trying again"), std::string::npos)
+        << log.changes[0].reason;
+    Poll();
+    Poll();
+    EXPECT_EQ(log.changes.size(), 1u);
 
-    const std::unique_ptr<Pty> line = LinkedLine();
-    ASSERT_TRUE(PollUntil([&] { return session->GetPortState() == PortState::kReady; }));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"text 1010 Ready...", "port 2"}));
-    EXPECT_TRUE(log.reason.empty());
+    line.Plug(1);
+    Poll();
+    ASSERT_EQ(Events(),
+              (std::vector<SessionEvent>{SessionEvent::kPortNotReady, SessionEvent::kPortReady}));
+    EXPECT_TRUE(log.changes[1].reason.empty());
+    line.Unplug();
+    Poll();
+    ASSERT_EQ(log.changes.size(), 3u);
+    EXPECT_EQ(log.changes[2].event, SessionEvent::kPortNotReady);
 }
 
-// A warning box keeps the timers going; until the open ends, the poll step must not read.
-TEST_F(MeterSessionTest, WarningsGoToTheObserverWhileTheSessionLives) {
-    const std::unique_ptr<Pty> line = LinkedLine();
-    PortSetupSteps steps = PortSetupSteps::Defaults();
-    steps.applyReadMode = [](CSerialLine&) { return false; };
-    WarningRecorder portWarnings;
-    CMeterPort refusing(&portWarnings, steps);
-    {
-        CMeterSession withWindow(refusing, log);
-        log.onWarning = [&] {
-            EXPECT_EQ(refusing.GetState(), PortState::kNotOpen);
-            withWindow.OnPollTick();
-        };
-        withWindow.OpenPort(1);
-        EXPECT_EQ(refusing.GetState(), PortState::kNotConfigured);
-        EXPECT_EQ(log.Text(Id::kPortStatus), "Not ready!");
-        line->Write(OnWire(kLow));
-        for (int i = 0; i < 5; ++i) {
-            withWindow.OnPollTick();
-        }
-        EXPECT_TRUE(log.readings.empty()) << "a port in state 1 was read";
-    }
-    EXPECT_NE(std::find(log.calls.begin(), log.calls.end(), "warning Not able to set Timeouts"),
-              log.calls.end());
-    EXPECT_TRUE(portWarnings.texts.empty());
-    refusing.OpenPort(1);
-    EXPECT_EQ(portWarnings.texts, (std::vector<std::string>{"Not able to set Timeouts"}));
+TEST_F(MeterSessionTest, RecordingIsReportedWithTheFilesName) {
+    session.ReportRecording(true, "rec.txt");
+    session.ReportRecording(false);
+    ASSERT_EQ(Events(), (std::vector<SessionEvent>{SessionEvent::kRecordingStarted,
+                                                   SessionEvent::kRecordingStopped}));
+    EXPECT_EQ(log.changes[0].detail, "rec.txt");
 }
 
 // Half a frame, the line is lost, and the meter comes back in the middle of another frame: the
 // bytes of the two connections never make one frame.
 TEST_F(MeterSessionTest, EachConnectionStartsAFreshFrame) {
-    port.SetRetryInterval(std::chrono::milliseconds(0));
-    auto first = LinkedLine();
-    Start();
+    session.OpenPort(1);
     const std::vector<std::uint8_t> wire = OnWire(kLow);
-    first->Write(std::span(wire).first(200));
-    ASSERT_TRUE(PollUntil([&] { return first->AllTaken(); }));
-    first->CloseMaster();
-    ASSERT_TRUE(PollUntil([&] { return session->GetPortState() != PortState::kReady; }));
-
-    const std::unique_ptr<Pty> second = LinkedLine();
-    ASSERT_TRUE(PollUntil([&] { return session->GetPortState() == PortState::kReady; }));
+    line.Write(std::span(wire).first(200));
+    Poll();
+    line.Unplug();
+    Poll();
+    ASSERT_NE(session.GetPortState(), PortState::kReady);
+    line.Plug(1);
+    Poll();
+    ASSERT_EQ(session.GetPortState(), PortState::kReady);
     // More than the half frame lacks, and no sync byte among them.
     const std::vector<std::uint8_t> rest(wire.begin() + 2, wire.end());
-    second->Write(rest);
-    second->Write(OnWire(kHigh));
-    ASSERT_TRUE(PollFrames(1));
-    ASSERT_TRUE(PollUntil([&] { return second->AllTaken(); }));
+    line.Write(rest);
+    Send({kHigh});
     ASSERT_EQ(log.readings.size(), 1u) << "a frame was made of bytes from two connections";
     EXPECT_TRUE(log.readings[0].highCurrent);
 }
 
-// The adapter is pulled while recording and comes back under a new device name behind the same
-// link: the count goes on through the loss, and the lines go on once frames come again.
-TEST_F(MeterSessionTest, ALostMeterComesBackAndTheRecordingGoesOn) {
-    port.SetRetryInterval(std::chrono::milliseconds(0));
-    auto first = LinkedLine();
-    AppSettings settings;
-    settings.period = 1;
-    Start(settings);
-    session->StartRecord();
-    ASSERT_TRUE(session->Recording());
-
-    first->CloseMaster();
-    ASSERT_TRUE(PollUntil([&] { return log.Text(Id::kPortStatus) == "Not ready!"; }));
-    session->OnStatusTick();
-    EXPECT_EQ(log.Text(Id::kMeterStatus), "OFF");
-    EXPECT_EQ(log.Text(Id::kRecordCount), "1");
-
-    const std::unique_ptr<Pty> second = LinkedLine();
-    first.reset();
-    ASSERT_TRUE(PollUntil([&] { return log.Text(Id::kPortStatus) == "Ready..."; }));
-    second->Write(OnWire(kLow));
-    ASSERT_TRUE(PollFrames(1));
-    session->OnStatusTick();
-    EXPECT_EQ(log.Text(Id::kMeterStatus), "ON");
-    EXPECT_TRUE(session->Recording());
-    EXPECT_EQ(log.Text(Id::kRecordCount), "2");
-    QFile record(profile.WorkFile("VArecord.txt"));
-    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(record.readAll().endsWith(QByteArray::fromStdString(Expected(kLow).recordLine)));
+// While the session lives the port's warnings are its front-end's; afterwards the port's own.
+TEST_F(MeterSessionTest, WarningsGoToTheFrontEndWhileTheSessionLives) {
+    CMemoryByteSource refusing;
+    refusing.Plug(1);
+    refusing.RefuseReadMode(true);
+    WarningRecorder portWarnings;
+    refusing.SetWarnings(&portWarnings);
+    {
+        CMeterSession withWindow(refusing, warnings);
+        warnings.onWarning = [&] {
+            EXPECT_EQ(refusing.GetState(), PortState::kNotOpen);
+            withWindow.OnPollTick();
+        };
+        withWindow.OpenPort(1);
+        EXPECT_EQ(refusing.GetState(), PortState::kNotConfigured);
+        refusing.Write(OnWire(kLow));
+        for (int i = 0; i < 5; ++i) {
+            withWindow.OnPollTick();
+        }
+        EXPECT_EQ(refusing.Pending(), OnWire(kLow).size()) << "a port in state 1 was read";
+    }
+    EXPECT_EQ(warnings.texts, (std::vector<std::string>{"Not able to set Timeouts"}));
+    EXPECT_TRUE(portWarnings.texts.empty());
+    refusing.OpenPort(1);
+    EXPECT_EQ(portWarnings.texts, (std::vector<std::string>{"Not able to set Timeouts"}));
 }
 
 TEST_F(MeterSessionTest, EveryFrameGoesIntoTheHistoryAtTheClocksTime) {
-    Start();
-    const auto at = std::chrono::system_clock::time_point(std::chrono::milliseconds(1234567890123));
-    session->SetClock([&] { return at; });
-    session->ProcessFrame(kLow);
-    session->SetClock([&] { return at + std::chrono::milliseconds(100); });
-    session->ProcessFrame(kHigh);
-    ASSERT_EQ(session->History().Size(), 2u);
-    EXPECT_EQ(session->History().At(0).timeMs, 1234567890123);
-    EXPECT_EQ(session->History().At(1).timeMs, 1234567890223);
-    EXPECT_TRUE(session->History().At(1).reading.highCurrent);
+    CTrendHistory history;
+    session.AddSink(history);
+    session.ProcessFrame(kLow);
+    clock.Advance(100ms);
+    session.ProcessFrame(kHigh);
+    ASSERT_EQ(history.Size(), 2u);
+    EXPECT_EQ(history.At(0).timeMs, 1234567890123);
+    EXPECT_EQ(history.At(1).timeMs, 1234567890223);
+    EXPECT_TRUE(history.At(1).reading.highCurrent);
 }
 
 }  // namespace

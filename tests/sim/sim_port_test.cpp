@@ -9,7 +9,7 @@
 #include "port/meter_port.h"
 #include "session/meter_session.h"
 #include "sim_process.h"
-#include "tests/support/session_log.h"
+#include "tests/support/reading_log.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/wait.h"
 #include "tests/support/warning_recorder.h"
@@ -22,17 +22,17 @@ using namespace std::chrono_literals;
 // deadline; the caller's assertions on what came tell what was missing.
 std::vector<MeterReading> ReadReadings(CMeterPort& port, std::size_t count,
                                        int deadlineMs = 2 * kWaitMs) {
-    SessionLog log;
-    CMeterSession session(port, log);
+    WarningRecorder warnings;
+    ReadingLog log;
+    CMeterSession session(port, warnings);
+    session.AddSink(log);
     static_cast<void>(QTest::qWaitFor(
         [&] {
             session.OnPollTick();
             return log.readings.size() >= count;
         },
         deadlineMs));
-    EXPECT_TRUE(log.calls.end() ==
-                std::find_if(log.calls.begin(), log.calls.end(),
-                             [](const std::string& c) { return c.starts_with("warning"); }));
+    EXPECT_TRUE(warnings.texts.empty());
     return log.readings;
 }
 

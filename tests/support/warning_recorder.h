@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "port/meter_port.h"
+#include "port/port_warnings.h"
 
 struct WarningRecorder : IPortWarnings {
     void ShowWarning(const std::string& text) override {

@@ -120,7 +120,9 @@ TEST(CommandLineVoice, MissingExtraAndBadValuesAreBadUse) {
         {kDecoder, {"-x"}, BadUse(d, "invalid option -- 'x'")},
         {kDecoder,
          {"--s"},
-         BadUse(d, "option '--s' is ambiguous; possibilities: '--separator' '--stats'")},
+         BadUse(d,
+                "option '--s' is ambiguous; possibilities: '--separator' '--stats' '--since' "
+                "'--start'")},
         {kSimulator, {"--port"}, BadUse(s, "option '--port' requires an argument")},
         {kSimulator, {"extra"}, BadUse(s, "extra operand 'extra'")},
         {kSimulator, {"--fast=yes"}, BadUse(s, "option '--fast' doesn't allow an argument")},

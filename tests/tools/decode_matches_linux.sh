@@ -109,6 +109,29 @@ for bad in --bogus --csv=x --port "--port 10" "--separator ab" "--display --csv"
   compare "$stream" "${arguments[@]}"
 done
 
+# Standard output into a pipe whose reader has gone: both end with status 1 and without a word.
+# The named pipe's only reader goes before either decoder starts, so their first write fails.
+mkfifo "$work/no-reader"
+exec {reader}<>"$work/no-reader" {writer}>"$work/no-reader"
+exec {reader}<&-
+for program in linux windows; do
+  if [[ $program == linux ]]; then
+    "$linux" "$stream" >&"$writer" 2>"$work/$program.err"
+  else
+    "${windows[@]}" "$stream" >&"$writer" 2>"$work/$program.err"
+  fi
+  echo "status $?" >>"$work/$program.err"
+done
+exec {writer}>&-
+sed -i 's/\r$//' "$work/windows.err"
+if [[ $(cat "$work/linux.err") == "status 1" ]] && cmp -s "$work/linux.err" "$work/windows.err"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "DIFFERENT: decode into a pipe without a reader"
+  diff "$work/linux.err" "$work/windows.err"
+fi
+
 # Live from the port: the simulator's pseudo-terminal linked as Wine's COM9 (the other Windows
 # tests keep to lower ports), the decoder stopped with Ctrl+C as a user would. The simulator
 # sends the same frame again and again, so any run of lines equals the capture's first ones;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +90,34 @@ TEST(DecodeTool, SeparatorAndCalibration) {
     EXPECT_EQ(invalid.out, ReadFile(kFixtures / "sample_stream.records.txt"));
     EXPECT_EQ(std::count(invalid.err.begin(), invalid.err.end(), '\n'), 1) << invalid.err;
     EXPECT_NE(invalid.err.find("calibration"), std::string::npos);
+}
+
+// A calibration that is not a regular file is not read, and the decoder says why instead of
+// waiting for a writer that never comes.
+TEST(DecodeTool, ACalibrationThatIsNotARegularFileIsRefusedWithTheReason) {
+    const TestProfile profile;
+    const fs::path dir = profile.WorkDir().toStdString();
+    const fs::path fifo = dir / "pipe.cal";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path missing = dir / "missing.cal";
+    const fs::path dangling = dir / "dangling.cal";
+    fs::create_symlink(missing, dangling);
+    const struct {
+        fs::path path;
+        std::string reason;
+    } cases[] = {
+        {fifo, fifo.string() + " is not a regular file"},
+        {dir, dir.string() + " is not a regular file"},
+        {"/dev/zero", "/dev/zero is not a regular file"},
+        {missing, "cannot read " + missing.string() + ": No such file or directory"},
+        {dangling, "cannot read " + dangling.string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Decode("--calibration '" + c.path.string() + "' " + kStream);
+        EXPECT_EQ(run.status, 0) << c.path;
+        EXPECT_EQ(run.out, ReadFile(kFixtures / "sample_stream.records.txt")) << c.path;
+        EXPECT_EQ(run.err, "tolvexusb-decode: " + c.reason + "; decoding uncalibrated\n");
+    }
 }
 
 TEST(DecodeTool, NoCompleteFramePrintsNothing) {

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "recording/record_file.h"
 #include "tests/windows/windows_test_profile.h"
@@ -123,4 +126,104 @@ TEST_F(RecordFileTest, CreateKeepsWhatTheFileHeldAsTheBackup) {
     EXPECT_EQ(file.Failure().substr(0, start.size()), start) << file.Failure();
 }
 
+// A full drive: the copy of the recording does not fit. The older backup stays as it was, the
+// recording too, nothing is left behind (no empty NAME.bak), and Start says why. The drive is a
+// small file system that the run provides (scripts/test-windows.sh as root mounts one) and names
+// in TOLVEX_SMALL_FOLDER.
+TEST(RecordFileFullDriveTest, ABackupThatDoesNotFitLeavesTheOlderOneAndNothingElse) {
+    const wchar_t* small = _wgetenv(L"TOLVEX_SMALL_FOLDER");
+    if (small == nullptr || *small == L'\0') {
+        GTEST_SKIP() << "no small drive here: TOLVEX_SMALL_FOLDER names one, made by "
+                        "scripts/test-windows.sh where it may mount (as root)";
+    }
+    const std::filesystem::path folder = std::filesystem::path(small) / L"full-drive";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path path = folder / L"VArecord.txt";
+    const std::filesystem::path backup = folder / L"VArecord.txt.bak";
+    // 64 KiB: both files fit, a copy of the recording does not.
+    const std::string recording(40000, 'r');
+    const std::string older(12000, 'b');
+    PutFile(path, recording);
+    PutFile(backup, older);
+    ASSERT_TRUE(FileBytes(path) == recording && FileBytes(backup) == older)
+        << "the small drive is too small for this test";
+
+    CRecordFile file;
+    const std::string name = Utf8FromWide(path.wstring());
+    EXPECT_FALSE(file.Create(name));
+    EXPECT_FALSE(file.IsOpen());
+    const std::string start = "Could not keep " + name + " as " + name + ".bak: ";
+    EXPECT_EQ(file.Failure().substr(0, start.size()), start) << file.Failure();
+    EXPECT_TRUE(FileBytes(path) == recording) << FileBytes(path).size() << " bytes";
+    EXPECT_TRUE(FileBytes(backup) == older)
+        << "the older backup was lost: " << FileBytes(backup).size() << " bytes";
+    std::vector<std::wstring> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().wstring());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"VArecord.txt", L"VArecord.txt.bak"}));
+    std::filesystem::remove_all(folder);
+}
+
+// A NAME.bak that is a link to a file elsewhere is left as it is, and so is that file.
+TEST_F(RecordFileTest, ABackupNameThatIsALinkIsLeftAlone) {
+    const std::filesystem::path backup = path.wstring() + L".bak";
+    const std::filesystem::path victim = profile.WorkFile(L"thesis.txt");
+    PutFile(victim, "a year of work\n");
+    PutFile(path, "the previous recording\n");
+    std::error_code error;
+    std::filesystem::create_symlink(victim, backup, error);
+    if (error) {
+        GTEST_SKIP() << "no symbolic link can be made here: " << error.message();
+    }
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(name));
+    EXPECT_EQ(file.Failure(), "Could not keep " + name + " as " + name +
+                                  ".bak: it is a symbolic link, which is left as it is.");
+    EXPECT_EQ(FileBytes(victim), "a year of work\n");
+    EXPECT_EQ(FileBytes(path), "the previous recording\n");
+}
+
+// A read-only file cannot be recorded into: Start fails before anything is kept of it.
+TEST_F(RecordFileTest, AReadOnlyFileIsNotKeptForNothing) {
+    PutFile(path, "read only\n");
+    ASSERT_NE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    if (const HANDLE writable = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        writable != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(writable);
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this system writes a read-only file (Wine run by root does)";
+    }
+    CRecordFile file;
+    EXPECT_FALSE(file.Create(name));
+    EXPECT_EQ(file.Failure().substr(0, ("Could not create " + name + ": ").size()),
+              "Could not create " + name + ": ")
+        << file.Failure();
+    EXPECT_FALSE(std::filesystem::exists(path.wstring() + L".bak"));
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 }  // namespace
+
+// A path past the old limit of 260 characters records, and so does its backup; the programs'
+// manifests say they can take such paths (manifest_test.cpp).
+TEST_F(RecordFileTest, APathLongerThan260CharactersIsRecorded) {
+    std::filesystem::path folder = profile.WorkDir();
+    for (int i = 0; i < 6; ++i) {
+        folder /= std::wstring(50, static_cast<wchar_t>(L'a' + i));
+    }
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path longPath = folder / L"VArecord.txt";
+    ASSERT_GT(longPath.wstring().size(), 300u);
+    const std::string longName = Utf8FromWide(longPath.wstring());
+    PutFile(longPath, "before\n");
+    CRecordFile file;
+    ASSERT_TRUE(file.Create(longName)) << file.Failure();
+    file.Write("after\n");
+    file.Close();
+    EXPECT_EQ(FileBytes(longPath), "after\n");
+    EXPECT_EQ(FileBytes(longPath.wstring() + L".bak"), "before\n");
+}

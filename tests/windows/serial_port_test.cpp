@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "port/meter_port.h"
 #include "tests/windows/unix_program.h"
 #include "tests/windows/windows_test_profile.h"
+#include "winapi/wide_text.h"
 
 namespace {
 
@@ -51,12 +53,19 @@ class SerialPortTest : public ::testing::Test {
     }
 
     // The simulator sends the bytes of `replay` through Wine's com<kMeterPort>, as fast as they
-    // are read, and ends, taking its link with it, once they are all taken.
-    void StartMeter(std::span<const std::uint8_t> bytes) {
+    // are read or at the meter's pace, and ends, taking its link with it, once they are all taken.
+    enum class Pace { kFast, kMeter };
+    void StartMeter(std::span<const std::uint8_t> bytes, Pace pace = Pace::kFast) {
+        // The meter of the case before may still be taking its link away.
+        ASSERT_TRUE(MeterGone()) << "an earlier meter still has com" << kMeterPort;
         const std::filesystem::path replay = profile.WorkFile(L"replay.bin");
         PutFile(replay, std::string(bytes.begin(), bytes.end()));
-        StartUnix(SimulatorPath(),
-                  {"--replay", UnixPathOf(replay), "--fast", "--link", WinePortLink(kMeterPort)});
+        std::vector<std::string> arguments = {"--replay", UnixPathOf(replay), "--link",
+                                              WinePortLink(kMeterPort)};
+        if (pace == Pace::kFast) {
+            arguments.push_back("--fast");
+        }
+        StartUnix(SimulatorPath(), arguments);
         ASSERT_TRUE(WaitFor([] { return PortLinked(kMeterPort); }));
     }
     static bool MeterGone() {
@@ -125,6 +134,97 @@ TEST_F(SerialPortTest, AMeterThatGoesAwayIsLostAndPickedUpWhenItComesBack) {
     ASSERT_TRUE(ReachesState(port, PortState::kReady)) << port.NotReadyReason();
     EXPECT_GT(port.Connection(), firstConnection);
     EXPECT_EQ(ReadAtLeast(port, second.size()), second);
+}
+
+// The Windows decoder logging `portNumber` live, its standard error in `errors`; ended with the
+// object.
+class CDecoderOnPort {
+  public:
+    CDecoderOnPort(int portNumber, const std::filesystem::path& errors) {
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        errors_ = ::CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                &inherited, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        nowhere_ = ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, 0, &inherited, OPEN_EXISTING,
+                                 0, nullptr);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nowhere_;
+        startup.hStdOutput = nowhere_;
+        startup.hStdError = errors_;
+        std::wstring line = L"\"" + WideFromUtf8(TOLVEX_WINDOWS_DECODER) + L"\" --port " +
+                            std::to_wstring(portNumber);
+        PROCESS_INFORMATION info{};
+        if (::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &info) != 0) {
+            ::CloseHandle(info.hThread);
+            process_ = info.hProcess;
+        }
+    }
+    ~CDecoderOnPort() {
+        End();
+        for (const HANDLE handle : {errors_, nowhere_}) {
+            if (handle != INVALID_HANDLE_VALUE) {
+                ::CloseHandle(handle);
+            }
+        }
+    }
+    CDecoderOnPort(const CDecoderOnPort&) = delete;
+    CDecoderOnPort& operator=(const CDecoderOnPort&) = delete;
+
+    bool Started() const { return process_ != nullptr; }
+    // Ends the program as the system ends one that crashed: nothing of its own runs.
+    void End() {
+        if (process_ != nullptr) {
+            ::TerminateProcess(process_, 1);
+            ::WaitForSingleObject(process_, 10000);
+            ::CloseHandle(process_);
+            process_ = nullptr;
+        }
+    }
+
+  private:
+    HANDLE process_ = nullptr;
+    HANDLE errors_ = INVALID_HANDLE_VALUE;
+    HANDLE nowhere_ = INVALID_HANDLE_VALUE;
+};
+
+// Wine lets two programs open one COM port, and each then gets part of the stream: a second
+// program on the port is told it is busy, as on Linux, until the first lets go of it.
+TEST_F(SerialPortTest, ASecondProgramOnThePortIsToldItIsBusyUntilTheFirstLetsGo) {
+    // At the meter's pace, about 2 kB a second: the line stays for every step below.
+    StartMeter(Pattern(36000), Pace::kMeter);
+    CMeterPort port;
+    port.SetRetryInterval(std::chrono::milliseconds(50));
+    port.OpenPort(kMeterPort);
+    ASSERT_EQ(port.GetState(), PortState::kReady) << port.NotReadyReason();
+
+    const std::filesystem::path errors = profile.WorkFile(L"decoder.err");
+    const auto decoderSaid = [&errors](const std::string& words) {
+        return WaitFor([&] { return FileBytes(errors).find(words) != std::string::npos; });
+    };
+    CDecoderOnPort decoder(kMeterPort, errors);
+    ASSERT_TRUE(decoder.Started());
+    EXPECT_TRUE(decoderSaid("COM5 is busy: another program has it open")) << FileBytes(errors);
+
+    // Let go: the decoder, trying every second, gets the port; now this one is the second.
+    port.OpenPort(0);
+    EXPECT_TRUE(decoderSaid("device ready")) << FileBytes(errors);
+    port.OpenPort(kMeterPort);
+    EXPECT_EQ(port.GetState(), PortState::kNotOpen);
+    EXPECT_EQ(port.Fault().kind, PortFaultKind::kBusy);
+    EXPECT_EQ(port.NotReadyReason(),
+              "COM5 is busy: another program has it open; trying again every second.");
+
+    // A program that ends without closing leaves the port free.
+    decoder.End();
+    ASSERT_TRUE(ReachesState(port, PortState::kReady)) << port.NotReadyReason();
+    // The rest of the stream, so that the simulator ends before the next test links its own.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (PortLinked(kMeterPort) && std::chrono::steady_clock::now() < end) {
+        port.ReadBytes();
+    }
+    EXPECT_TRUE(MeterGone());
 }
 
 struct UnreadyCase {

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: MIT
+#include "history/history_sink.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// How long the writer waits before trying a store that could not be written again.
+constexpr std::chrono::seconds kRetryInterval(1);
+
+// A store that failed so that opening it again may help: permissions changed, a folder removed.
+bool ReopenAfter(StoreFault fault) {
+    return fault != StoreFault::kFull && fault != StoreFault::kLocked;
+}
+
+}  // namespace
+
+CHistorySink::CHistorySink(std::string path, MessageHandler onMessage)
+    : path_(std::move(path)), onMessage_(std::move(onMessage)) {
+    writer_ = std::thread([this] { RunWriter(); });
+}
+
+CHistorySink::~CHistorySink() {
+    Close();
+}
+
+HistoryBatch& CHistorySink::BatchFor(const MeterIdentity* meter) {
+    static const MeterIdentity kNoMeter;
+    const MeterIdentity& identity = meter != nullptr ? *meter : kNoMeter;
+    if (pending_.empty() || pending_.back().meter.name != identity.name ||
+        pending_.back().meter.device != identity.device) {
+        pending_.push_back({identity, {}, {}});
+    }
+    return pending_.back();
+}
+
+void CHistorySink::OnReading(const StampedReading& reading) {
+    BatchFor(reading.meter)
+        .readings.push_back({WallMs(reading.stamp), MonotonicMs(reading.stamp), reading.reading,
+                             reading.calibrated});
+}
+
+void CHistorySink::OnStateChange(const StateChange& change) {
+    BatchFor(change.meter)
+        .events.push_back(
+            {WallMs(change.stamp), MonotonicMs(change.stamp), change.event,
+             change.event == SessionEvent::kPortNotReady ? change.reason : change.detail});
+}
+
+void CHistorySink::OnStatusTick(const Stamp& /*stamp*/) {
+    HandOver();
+    DeliverMessages();
+}
+
+void CHistorySink::HandOver() {
+    if (pending_.empty()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.insert(queue_.end(), std::make_move_iterator(pending_.begin()),
+                      std::make_move_iterator(pending_.end()));
+        ++handed_;
+    }
+    pending_.clear();
+    wake_.notify_one();
+}
+
+void CHistorySink::DeliverMessages() {
+    std::vector<std::string> messages;
+    {
+        const std::lock_guard lock(mutex_);
+        messages.swap(messages_);
+    }
+    if (onMessage_) {
+        for (const std::string& message : messages) {
+            onMessage_(message);
+        }
+    }
+}
+
+bool CHistorySink::Sync() {
+    HandOver();
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = handed_;
+    ++handed_;  // asks for one attempt even when nothing new came
+    wake_.notify_one();
+    idle_.wait(lock, [&] { return tried_ > target || !writer_.joinable(); });
+    const bool allWritten = counts_.held == 0;
+    lock.unlock();
+    DeliverMessages();
+    return allWritten;
+}
+
+void CHistorySink::Close() {
+    if (!writer_.joinable()) {
+        return;
+    }
+    HandOver();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();
+    DeliverMessages();
+}
+
+CHistorySink::Counts CHistorySink::GetCounts() const {
+    const std::lock_guard lock(mutex_);
+    return counts_;
+}
+
+void CHistorySink::RunWriter() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        const std::uint64_t seen = handed_;
+        std::vector<HistoryBatch> taken;
+        taken.swap(queue_);
+        const bool stopping = stopping_;
+        lock.unlock();
+
+        for (HistoryBatch& batch : taken) {
+            heldReadings_ += batch.readings.size();
+            held_.push_back(std::move(batch));
+        }
+        Attempt();
+
+        lock.lock();
+        tried_ = seen;
+        counts_.held = static_cast<std::int64_t>(heldReadings_);
+        idle_.notify_all();
+        if (stopping) {
+            if (!held_.empty()) {
+                messages_.push_back("history store " + path_ + ": " +
+                                    std::to_string(heldReadings_) +
+                                    " readings could not be written before the end");
+            }
+            break;
+        }
+        const auto more = [this, seen] { return stopping_ || handed_ != seen; };
+        if (held_.empty() && lastFault_ == StoreFault::kNone) {
+            wake_.wait(lock, more);
+        } else {
+            wake_.wait_for(lock, kRetryInterval, more);
+        }
+    }
+}
+
+void CHistorySink::Attempt() {
+    if (!store_.IsOpen()) {
+        // A store's folder may not exist yet (the first run); the file itself is SQLite's.
+        std::error_code error;
+        const auto folder = std::filesystem::path(path_).parent_path();
+        if (!folder.empty()) {
+            std::filesystem::create_directories(folder, error);
+        }
+        const StoreStatus opened = store_.Open(path_);
+        if (!store_.IsOpen()) {
+            Report(opened);
+            return;
+        }
+        if (opened.fault == StoreFault::kDamaged) {
+            // Said once, though the fresh store works.
+            const std::lock_guard lock(mutex_);
+            messages_.push_back(opened.message);
+        }
+    }
+    if (held_.empty()) {
+        Report({});
+        return;
+    }
+    const StoreStatus written = store_.Write(held_);
+    if (written.ok()) {
+        const std::lock_guard lock(mutex_);
+        counts_.written += static_cast<std::int64_t>(heldReadings_);
+        held_.clear();
+        heldReadings_ = 0;
+    } else if (written.fault == StoreFault::kDamaged) {
+        const std::lock_guard lock(mutex_);
+        messages_.push_back(written.message);
+    }
+    Report(written);
+    if (!written.ok() && ReopenAfter(written.fault)) {
+        store_.Close();
+    }
+    while (heldReadings_ > kHeldReadingsLimit && held_.size() > 1) {
+        const std::size_t lost = held_.front().readings.size();
+        heldReadings_ -= lost;
+        droppedSinceReport_ += static_cast<std::int64_t>(lost);
+        held_.erase(held_.begin());
+        const std::lock_guard lock(mutex_);
+        counts_.dropped += static_cast<std::int64_t>(lost);
+    }
+}
+
+void CHistorySink::Report(const StoreStatus& status) {
+    // A damaged store was told where it went; its fresh successor works.
+    const StoreFault fault =
+        status.fault == StoreFault::kDamaged && store_.IsOpen() ? StoreFault::kNone : status.fault;
+    if (fault == lastFault_ && droppedSinceReport_ == 0) {
+        return;
+    }
+    std::string message;
+    if (fault == StoreFault::kNone) {
+        message = "history store " + path_ + " is written again";
+        message += droppedSinceReport_ > 0 ? "; " + std::to_string(droppedSinceReport_) +
+                                                 " of the readings held meanwhile could not be kept"
+                                           : "; no reading was lost";
+        droppedSinceReport_ = 0;
+    } else if (fault != lastFault_) {
+        message = status.message +
+                  "; measuring goes on and readings are held until it can be "
+                  "written";
+    }
+    if (fault == StoreFault::kNone && !everFailed_) {
+        message.clear();  // the first open that works is no news
+    }
+    everFailed_ = everFailed_ || fault != StoreFault::kNone;
+    lastFault_ = fault;
+    if (!message.empty()) {
+        const std::lock_guard lock(mutex_);
+        messages_.push_back(message);
+    }
+}
+
+std::string DefaultHistoryPath() {
+    namespace fs = std::filesystem;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (dataHome != nullptr && *dataHome != '\0' && fs::path(dataHome).is_absolute()) {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home != nullptr ? home : ".") / ".local" / "share";
+    }
+    return (base / "Halvorn" / "tolvexusb" / "history.sqlite").string();
+}

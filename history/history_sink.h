@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The sink that keeps every reading and event in the history store. The session's thread only
+// appends to a list and, at each status tick, hands the list over; a thread of the sink's own
+// opens the store and writes each handed-over list in one transaction. What cannot be written
+// (a full disk, a locked or read-only store) is held and written once it can be; the user is told
+// once when writing stops and once when it resumes, through the handler, on the session's thread.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history/history_store.h"
+#include "history/history_types.h"
+#include "sinks/reading_sink.h"
+
+class CHistorySink final : public IReadingSink {
+  public:
+    using MessageHandler = std::function<void(const std::string&)>;
+
+    // Readings held while the store cannot be written: a day at the meter's pace. Beyond it the
+    // oldest go, and the user is told how many.
+    static constexpr std::size_t kHeldReadingsLimit = 24 * 3600 * 5;
+
+    // Starts the writer, which opens `path`; nothing here waits for the disk.
+    CHistorySink(std::string path, MessageHandler onMessage);
+    // Close.
+    ~CHistorySink() override;
+    CHistorySink(const CHistorySink&) = delete;
+    CHistorySink& operator=(const CHistorySink&) = delete;
+
+    void OnReading(const StampedReading& reading) override;
+    void OnStateChange(const StateChange& change) override;
+    // Hands the readings and events since the last tick to the writer, and shows its news.
+    void OnStatusTick(const Stamp& stamp) override;
+
+    // Hands over what is left and waits until the writer has written it or failed a last time.
+    void Close();
+    // Hands over what is pending and waits until the writer has tried it once; true when nothing
+    // is held unwritten.
+    bool Sync();
+
+    struct Counts {
+        std::int64_t written = 0;  // readings in the store
+        std::int64_t held = 0;     // readings waiting for the store
+        std::int64_t dropped = 0;  // readings given up beyond kHeldReadingsLimit
+    };
+    Counts GetCounts() const;
+
+  private:
+    void HandOver();
+    void DeliverMessages();
+    HistoryBatch& BatchFor(const MeterIdentity* meter);
+    void RunWriter();
+    // One attempt: open the store if it is not, and write what is held.
+    void Attempt();
+    void Report(const StoreStatus& status);
+
+    std::string path_;
+    MessageHandler onMessage_;
+
+    std::vector<HistoryBatch> pending_;  // the session's thread's alone
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::vector<HistoryBatch> queue_;  // handed over, not yet taken by the writer
+    std::vector<std::string> messages_;
+    bool stopping_ = false;
+    std::uint64_t handed_ = 0;  // hand-overs so far, and how many the writer has tried
+    std::uint64_t tried_ = 0;
+    Counts counts_;
+
+    // The writer's alone.
+    CHistoryStore store_;
+    std::vector<HistoryBatch> held_;
+    std::size_t heldReadings_ = 0;
+    StoreFault lastFault_ = StoreFault::kNone;
+    bool everFailed_ = false;
+    std::int64_t droppedSinceReport_ = 0;
+
+    std::thread writer_;
+};
+
+// $XDG_DATA_HOME/Halvorn/tolvexusb/history.sqlite, or under ~/.local/share without it.
+std::string DefaultHistoryPath();

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#include "history/history_types.h"
+
+#include <algorithm>
+#include <utility>
+
+void ChannelSummary::Add(std::int64_t value) {
+    Merge({1, value, value, value});
+}
+
+void ChannelSummary::Merge(const ChannelSummary& other) {
+    if (other.count == 0) {
+        return;
+    }
+    min = count == 0 ? other.min : std::min(min, other.min);
+    max = count == 0 ? other.max : std::max(max, other.max);
+    count += other.count;
+    sum += other.sum;
+}
+
+const char* EventKindName(SessionEvent event) {
+    static constexpr std::pair<SessionEvent, const char*> kNames[] = {
+        {SessionEvent::kMeterSending, "meter_sending"},
+        {SessionEvent::kMeterQuiet, "meter_quiet"},
+        {SessionEvent::kPortReady, "port_ready"},
+        {SessionEvent::kPortNotReady, "port_not_ready"},
+        {SessionEvent::kRecordingStarted, "recording_started"},
+        {SessionEvent::kRecordingStopped, "recording_stopped"},
+    };
+    for (const auto& [kind, name] : kNames) {
+        if (kind == event) {
+            return name;
+        }
+    }
+    return "unknown";
+}
