@@ -3,7 +3,7 @@
 
 # Programs, each with its manual page; a program not configured in this build is left out.
 set(TOLVEX_MAN_PAGES)
-foreach(program tolvexusb tolvexusb-decode tolvexusb-sim)
+foreach(program tolvexusb tolvexusb-decode tolvexusb-logger tolvexusb-sim)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -113,7 +113,7 @@ if(TOLVEX_BUILD_TESTS)
     add_test(NAME Packaging.MetainfoIsValid
              COMMAND ${TOLVEX_APPSTREAMCLI} validate --no-net ${TOLVEX_METAINFO})
   endif()
-  foreach(program tolvexusb tolvexusb-decode tolvexusb-sim)
+  foreach(program tolvexusb tolvexusb-decode tolvexusb-logger tolvexusb-sim)
     if(TARGET ${program} AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
       add_test(NAME Packaging.ManPage.${program}
                COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check_man_page.sh
@@ -142,8 +142,9 @@ ranges and current input it uses, logs readings to a text file at a fixed
 period and applies optional calibration factors.
 
 The package also holds tolvexusb-decode, which decodes a captured byte stream
-or logs the live port without a screen, and tolvexusb-sim, a meter simulator
-on a pseudo-terminal.")
+or logs the live port without a screen, tolvexusb-logger, which logs several
+meters into the history store as a user service, and tolvexusb-sim, a meter
+simulator on a pseudo-terminal.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins at run time, so dpkg-shlibdeps cannot see it: draws the SVG window icon.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")

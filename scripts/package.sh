@@ -25,11 +25,11 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 metainfo=$(grep -E '^\./usr/share/metainfo/[^/]+\.metainfo\.xml$' <<<"$contents" || true)
 app_id=$(basename "${metainfo:-none.metainfo.xml}" .metainfo.xml)
 expected=(
-  ./usr/bin/tolvexusb ./usr/bin/tolvexusb-decode ./usr/bin/tolvexusb-sim
+  ./usr/bin/tolvexusb ./usr/bin/tolvexusb-decode ./usr/bin/tolvexusb-logger ./usr/bin/tolvexusb-sim
   "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
   ./usr/share/icons/hicolor/scalable/apps/tolvexusb.svg
   ./usr/share/man/man1/tolvexusb.1.gz ./usr/share/man/man1/tolvexusb-decode.1.gz
-  ./usr/share/man/man1/tolvexusb-sim.1.gz
+  ./usr/share/man/man1/tolvexusb-logger.1.gz ./usr/share/man/man1/tolvexusb-sim.1.gz
   ./usr/share/doc/tolvexusb/copyright ./usr/share/doc/tolvexusb/changelog.gz
 )
 for size in 16 32 48 64 128 256; do
@@ -71,7 +71,7 @@ done
 for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
   gzip -t "$page" || fail "$page is not a gzip file"
 done
-for program in tolvexusb-decode tolvexusb-sim; do
+for program in tolvexusb-decode tolvexusb-logger tolvexusb-sim; do
   [[ -x $unpacked/usr/bin/$program ]] || continue
   "$unpacked/usr/bin/$program" --help >/dev/null || fail "$program --help failed"
 done
