@@ -24,6 +24,17 @@ if(TOLVEX_MAN_PAGES)
   install(FILES ${TOLVEX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The logger's systemd user unit, where systemd looks for the units packages ship. Its program's
+# path is the one of the install itself (cpack installs under its own prefix), so it is made then.
+if(TARGET tolvexusb-logger)
+  install(CODE "
+    set(TOLVEX_LOGGER_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb-logger.service.in
+                   ${PROJECT_BINARY_DIR}/systemd/tolvexusb-logger.service @ONLY)")
+  install(FILES ${PROJECT_BINARY_DIR}/systemd/tolvexusb-logger.service
+          DESTINATION lib/systemd/user)
+endif()
+
 set(TOLVEX_PACKAGE_MAINTAINER "TolvexUSB maintainers <maintainers@tolvexusb.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(TOLVEX_SCREENSHOT_URL "https://tolvexusb.invalid/screenshot.png"
@@ -112,6 +123,16 @@ if(TOLVEX_BUILD_TESTS)
     find_program(TOLVEX_APPSTREAMCLI appstreamcli REQUIRED)
     add_test(NAME Packaging.MetainfoIsValid
              COMMAND ${TOLVEX_APPSTREAMCLI} validate --no-net ${TOLVEX_METAINFO})
+  endif()
+  # The unit as installed, but starting the program of this build: systemd checks that it can.
+  if(TARGET tolvexusb-logger)
+    set(TOLVEX_LOGGER_BINDIR ${PROJECT_BINARY_DIR})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb-logger.service.in
+                   ${PROJECT_BINARY_DIR}/systemd-test/tolvexusb-logger.service @ONLY)
+    add_test(NAME Packaging.LoggerUnitIsValid
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check_user_unit.sh
+                     ${PROJECT_BINARY_DIR}/systemd-test/tolvexusb-logger.service)
+    set_tests_properties(Packaging.LoggerUnitIsValid PROPERTIES SKIP_RETURN_CODE 77)
   endif()
   foreach(program tolvexusb tolvexusb-decode tolvexusb-logger tolvexusb-sim)
     if(TARGET ${program} AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)

@@ -31,6 +31,7 @@ expected=(
   ./usr/share/man/man1/tolvexusb.1.gz ./usr/share/man/man1/tolvexusb-decode.1.gz
   ./usr/share/man/man1/tolvexusb-logger.1.gz ./usr/share/man/man1/tolvexusb-sim.1.gz
   ./usr/share/doc/tolvexusb/copyright ./usr/share/doc/tolvexusb/changelog.gz
+  ./usr/lib/systemd/user/tolvexusb-logger.service
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/tolvexusb.png")
@@ -39,7 +40,7 @@ for path in "${expected[@]}"; do
   grep -qxF -- "$path" <<<"$contents" || fail "$deb lacks $path"
 done
 # Nothing from the build or test tree may slip in.
-unexpected=$(grep -vE '^\./(usr/(bin/.*|share/((applications|icons|man|doc|metainfo)/.*)?)?)?$' <<<"$contents" || true)
+unexpected=$(grep -vE '^\./(usr/(bin/.*|lib/(systemd/(user/.*)?)?|share/((applications|icons|man|doc|metainfo)/.*)?)?)?$' <<<"$contents" || true)
 [[ -z $unexpected ]] || fail "$deb holds unexpected paths: $unexpected"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -68,6 +69,9 @@ for size in 16 32 48 64 128 256; do
   [[ -f $png ]] || continue
   [[ $(file -b "$png") == *"PNG image data, $size x $size,"* ]] || fail "$png is not a ${size}x${size} PNG"
 done
+# The unit starts the program where the package puts it.
+grep -qx 'ExecStart=/usr/bin/tolvexusb-logger' "$unpacked/usr/lib/systemd/user/tolvexusb-logger.service" ||
+  fail "the logger's unit does not start /usr/bin/tolvexusb-logger"
 for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
   gzip -t "$page" || fail "$page is not a gzip file"
 done
