@@ -8,6 +8,14 @@ namespace {
 
 constexpr auto kStateInterval = std::chrono::seconds(1);
 
+// The library's reasons are sentences of their own; inside another, without their full stop.
+std::string WithoutFullStop(std::string reason) {
+    if (!reason.empty() && reason.back() == '.') {
+        reason.pop_back();
+    }
+    return reason;
+}
+
 const char* EventName(AlarmEventKind kind) {
     switch (kind) {
         case AlarmEventKind::kRise:
@@ -42,19 +50,22 @@ std::optional<EnergyTotals> CBrokerSink::Energy() const {
 
 void CBrokerSink::OnReading(const StampedReading& reading) {
     const StateFields fields{reading.stamp.wall, reading.reading, reading.calibrated};
+    const long long wallMs = WallMs(reading.stamp);
     if (settings_.everyReading) {
-        Send(ReadingStateJson(fields, Energy(), false));
+        Send(ReadingStateJson(fields, Energy(), false), wallMs, wallMs);
         return;
     }
     // A second of readings by the monotonic clock, so a wall clock set back sends no burst.
     if (windowStart_ && reading.stamp.monotonic - *windowStart_ >= kStateInterval &&
         !window_.Empty()) {
-        Send(window_.TakeJson(Energy(), false));
+        Send(window_.TakeJson(Energy(), false), windowFromMs_, lastWallMs_);
         windowStart_.reset();
     }
     if (!windowStart_) {
         windowStart_ = reading.stamp.monotonic;
+        windowFromMs_ = wallMs;
     }
+    lastWallMs_ = wallMs;
     window_.Add(fields);
 }
 
@@ -65,8 +76,8 @@ void CBrokerSink::OnStatusTick(const Stamp& /*stamp*/) {
                 say_("MQTT: connected to " + settings_.link.url.host + ".");
                 break;
             case LinkNotice::kLost:
-                say_("MQTT: no connection to " + settings_.link.url.host + ": " + event.reason +
-                     "; trying again.");
+                say_("MQTT: no connection to " + settings_.link.url.host + ": " +
+                     WithoutFullStop(event.reason) + "; trying again.");
                 break;
             case LinkNotice::kDiscoveryAsked:
                 break;
@@ -89,8 +100,26 @@ void CBrokerSink::OnAlarm(const AlarmNotice& notice) {
     }
 }
 
-void CBrokerSink::Send(const std::string& payload) {
-    if (!link_.Publish({topics_.state, payload, 0, false})) {
-        ++missed_;
+void CBrokerSink::Send(const std::string& payload, long long fromMs, long long toMs) {
+    if (link_.Publish({topics_.state, payload, 0, false})) {
+        return;
     }
+    ++missed_;
+    if (!outage_) {
+        outage_ = Outage{fromMs, toMs};
+    }
+    outage_->toMs = toMs;
+}
+
+std::optional<CBrokerSink::Outage> CBrokerSink::TakeOutage() {
+    if (!outage_ || !link_.Connected()) {
+        return std::nullopt;
+    }
+    std::optional<Outage> taken;
+    taken.swap(outage_);
+    return taken;
+}
+
+bool CBrokerSink::PublishLate(const std::string& payload) {
+    return link_.Publish({topics_.state, payload, 0, false});
 }

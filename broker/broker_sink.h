@@ -41,8 +41,19 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
     // State messages that could not be sent while the link was down.
     long long Missed() const { return missed_; }
 
+    // The wall times (ms since the epoch) of the first and the last reading that could not be
+    // sent, once the link is up again: the readings to send late, from the store. Taken once.
+    struct Outage {
+        long long fromMs = 0;
+        long long toMs = 0;
+    };
+    std::optional<Outage> TakeOutage();
+    // A state message of readings sent late, on the same topic; false when the link is down.
+    bool PublishLate(const std::string& payload);
+
   private:
-    void Send(const std::string& payload);
+    // `fromMs` to `toMs`: the wall times of the readings in the message.
+    void Send(const std::string& payload, long long fromMs, long long toMs);
     std::optional<EnergyTotals> Energy() const;
 
     BrokerSinkSettings settings_;
@@ -53,5 +64,8 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
     CBrokerLink link_;
     CStateWindow window_;
     std::optional<std::chrono::steady_clock::time_point> windowStart_;
+    long long windowFromMs_ = 0;  // the wall times of the window's first and last readings
+    long long lastWallMs_ = 0;
     long long missed_ = 0;
+    std::optional<Outage> outage_;  // readings not sent since the link was lost
 };

@@ -145,8 +145,11 @@ std::string MqttEntry(std::string_view key, std::string_view value, LoggerConfig
         return ParseYesNo(value, config.mqtt.everyReading) ? std::string()
                                                            : "every-reading needs yes or no";
     }
+    if (key == "late") {
+        return ParseYesNo(value, config.mqtt.replayLate) ? std::string() : "late needs yes or no";
+    }
     return "unknown key \"" + std::string(key) +
-           "\" (url, user, password-file, ca-file, base, every-reading)";
+           "\" (url, user, password-file, ca-file, base, every-reading, late)";
 }
 
 const std::map<std::string_view, Entry>& Sections() {

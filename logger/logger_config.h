@@ -10,7 +10,8 @@
 //   output = voltage<4.75,delay=3
 //   [Calibration]         NAME = FILE
 //   [History]             file = FILE, or none; retention-days = DAYS
-//   [MQTT]                url, user, password-file, ca-file, base, every-reading = yes|no
+//   [MQTT]                url, user, password-file, ca-file, base, every-reading = yes|no,
+//                         late = yes|no
 
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ struct MqttConfig {
     std::string caFile;
     std::string base;
     bool everyReading = false;
+    // The readings the broker missed while it was down, sent from the store once it is back.
+    bool replayLate = true;
+
+    bool operator==(const MqttConfig&) const = default;
 };
 
 struct LoggerConfig {

@@ -10,11 +10,33 @@
 
 namespace {
 
-enum Option { kConfig, kMeter, kHelp, kVersion };
+enum Option {
+    kConfig,
+    kMeter,
+    kMqtt,
+    kMqttUser,
+    kMqttPasswordFile,
+    kMqttPassword,
+    kMqttCa,
+    kMqttBase,
+    kMqttEveryReading,
+    kMqttNoLate,
+    kHelp,
+    kVersion,
+};
 
 constexpr std::array kRules = {
     OptionRule{"config", true, kConfig, 'c'},
     OptionRule{"meter", true, kMeter, 'm'},
+    OptionRule{"mqtt", true, kMqtt},
+    OptionRule{"mqtt-user", true, kMqttUser},
+    OptionRule{"mqtt-password-file", true, kMqttPasswordFile},
+    // Only to refuse it with the reason: a command line is read by every user of the machine.
+    OptionRule{"mqtt-password", true, kMqttPassword},
+    OptionRule{"mqtt-ca", true, kMqttCa},
+    OptionRule{"mqtt-base", true, kMqttBase},
+    OptionRule{"mqtt-every-reading", false, kMqttEveryReading},
+    OptionRule{"mqtt-no-late", false, kMqttNoLate},
     OptionRule{"help", false, kHelp, 'h'},
     OptionRule{"version", false, kVersion, 'V'},
 };
@@ -30,6 +52,32 @@ std::string ParseLoggerOptions(const std::vector<std::string>& words, LoggerOpti
                 return OptionStep::kGoOn;
             case kMeter:
                 options.meters.push_back(value);
+                return OptionStep::kGoOn;
+            case kMqtt:
+                options.mqttUrl = value;
+                return OptionStep::kGoOn;
+            case kMqttUser:
+                options.mqttUser = value;
+                return OptionStep::kGoOn;
+            case kMqttPasswordFile:
+                options.mqttPasswordFile = value;
+                return OptionStep::kGoOn;
+            case kMqttPassword:
+                why =
+                    "no password on the command line, where every user can read it: use "
+                    "--mqtt-password-file FILE or the variable TOLVEX_MQTT_PASSWORD";
+                return OptionStep::kRefuse;
+            case kMqttCa:
+                options.mqttCa = value;
+                return OptionStep::kGoOn;
+            case kMqttBase:
+                options.mqttBase = value;
+                return OptionStep::kGoOn;
+            case kMqttEveryReading:
+                options.mqttEveryReading = true;
+                return OptionStep::kGoOn;
+            case kMqttNoLate:
+                options.mqttLate = false;
                 return OptionStep::kGoOn;
             case kHelp:
                 options.run = LoggerOptions::Run::kHelp;
@@ -55,6 +103,16 @@ std::string LoggerUsage() {
            "  -c, --config FILE        read the meters, limits, calibrations, store and broker\n"
            "                           from FILE (default: $XDG_CONFIG_HOME/tolvexusb/logger.conf\n"
            "                           when it exists)\n"
+           "      --mqtt URL           publish to the MQTT broker at mqtt://HOST[:PORT] or\n"
+           "                           mqtts://HOST[:PORT] (TLS)\n"
+           "      --mqtt-user NAME     log in to the broker as NAME\n"
+           "      --mqtt-password-file FILE  the broker password from the first line of FILE\n"
+           "                           (or from the variable TOLVEX_MQTT_PASSWORD)\n"
+           "      --mqtt-ca FILE       trust the broker's certificate from this authority\n"
+           "                           (default: the system's authorities)\n"
+           "      --mqtt-base TOPIC    topics under TOPIC (default: tolvexusb)\n"
+           "      --mqtt-every-reading  one state message per reading (default: one a second)\n"
+           "      --mqtt-no-late       do not send from the store what the broker missed\n"
            "  -h, --help               display this help and exit\n"
            "  -V, --version            output version information and exit\n"
            "\n"
@@ -92,5 +150,17 @@ std::string LoadLoggerConfig(const LoggerOptions& options, LoggerConfig& config)
             return "--meter: " + failure + ".";
         }
     }
+    // The command line's broker options over the file's.
+    MqttConfig& mqtt = config.mqtt;
+    for (const auto& [given, field] :
+         {std::pair{&options.mqttUrl, &mqtt.url}, std::pair{&options.mqttUser, &mqtt.user},
+          std::pair{&options.mqttPasswordFile, &mqtt.passwordFile},
+          std::pair{&options.mqttCa, &mqtt.caFile}, std::pair{&options.mqttBase, &mqtt.base}}) {
+        if (*given) {
+            *field = **given;
+        }
+    }
+    mqtt.everyReading = options.mqttEveryReading.value_or(mqtt.everyReading);
+    mqtt.replayLate = options.mqttLate.value_or(mqtt.replayLate);
     return CheckLoggerConfig(config);
 }

@@ -17,6 +17,9 @@ struct LoggerOptions {
     Run run = Run::kLog;
     std::string configPath;           // --config; empty: the default file when present
     std::vector<std::string> meters;  // --meter NAME=PORT, in order
+    // The broker's options, over the [MQTT] section's.
+    std::optional<std::string> mqttUrl, mqttUser, mqttPasswordFile, mqttCa, mqttBase;
+    std::optional<bool> mqttEveryReading, mqttLate;
 };
 
 // `words` excludes the program's name. Empty when they hold; otherwise the complaint.

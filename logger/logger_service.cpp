@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "calibration/calibration_file.h"
+#include "logger/broker_setup.h"
 
 std::string StorePathOf(const LoggerConfig& config) {
     if (config.noHistory) {
@@ -41,8 +42,13 @@ std::string CLoggerService::Apply(const LoggerConfig& config) {
     if (std::string failure = ReadCalibrations(config, tables); !failure.empty()) {
         return failure;
     }
+    Brokers made;
+    if (std::string failure = MakeBrokers(config, made); !failure.empty()) {
+        return failure;
+    }
     ApplyStore(config);
     ApplyMeters(config, tables);
+    ApplyBrokers(config, made);
     config_ = config;
     applied_ = true;
     return {};
@@ -107,9 +113,87 @@ void CLoggerService::ApplyMeters(const LoggerConfig& config, const Calibrations&
     }
 }
 
+std::string CLoggerService::MakeBrokers(const LoggerConfig& config, Brokers& made) {
+    if (config.mqtt.url.empty()) {
+        return {};
+    }
+    BrokerSinkSettings settings;
+    if (std::string failure = MakeBrokerSettings(config.mqtt, settings); !failure.empty()) {
+        return failure;
+    }
+    settings.version = TOLVEX_VERSION;
+    const bool sameBroker = applied_ && config.mqtt == config_.mqtt;
+    for (const MeterConfig& meter : config.meters) {
+        const auto kept = brokers_.find(meter.name);
+        if (sameBroker && kept != brokers_.end()) {
+            const auto stays = std::find_if(meters_.begin(), meters_.end(), [&](const auto& m) {
+                return m.get() == kept->second.meter && m->Config().port == meter.port;
+            });
+            if (stays != meters_.end()) {
+                continue;  // ApplyBrokers keeps it
+            }
+        }
+        const MeterIdentity identity{meter.name, CMeterPort::DevicePathFor(meter.port)};
+        MeterBroker broker;
+        broker.sink = std::make_unique<CBrokerSink>(
+            settings, identity,
+            [this, name = meter.name](const std::string& text) { say_(name + ": " + text); });
+        if (std::string failure = broker.sink->Start(); !failure.empty()) {
+            return failure;
+        }
+        const std::string store = StorePathOf(config);
+        if (config.mqtt.replayLate && !store.empty()) {
+            broker.replay =
+                std::make_unique<CLateReplay>(store, identity, config.mqtt.everyReading);
+        }
+        made[meter.name] = std::move(broker);
+    }
+    return {};
+}
+
+void CLoggerService::ApplyBrokers(const LoggerConfig& config, Brokers& made) {
+    Brokers next;
+    for (const auto& meter : meters_) {
+        const std::string& name = meter->Config().name;
+        MeterBroker broker;
+        if (auto fresh = made.find(name); fresh != made.end()) {
+            broker = std::move(fresh->second);
+        } else if (auto kept = brokers_.find(name);
+                   !config.mqtt.url.empty() && kept != brokers_.end()) {
+            broker = std::move(kept->second);
+        }
+        broker.meter = meter.get();
+        meter->SetExtraSink(broker.sink.get(), broker.sink.get());
+        if (broker.sink) {
+            next[name] = std::move(broker);
+        }
+    }
+    // What is left of the old ones is off every session: their links end here.
+    brokers_ = std::move(next);
+}
+
+void CLoggerService::TakeOutages() {
+    bool any = false;
+    for (auto& [name, broker] : brokers_) {
+        if (const auto outage = broker.sink->TakeOutage(); outage && broker.replay) {
+            broker.replay->Add(*outage);
+            any = true;
+        }
+    }
+    // The readings missed were handed to the store at this tick: they are read back from it.
+    if (any && store_) {
+        store_->Sync();
+    }
+}
+
 void CLoggerService::PollTick() {
     for (const auto& meter : meters_) {
         meter->PollTick();
+    }
+    for (auto& [name, broker] : brokers_) {
+        if (broker.replay && broker.replay->Pending()) {
+            broker.replay->Step(*broker.sink);
+        }
     }
 }
 
@@ -117,12 +201,18 @@ void CLoggerService::StatusTick() {
     for (const auto& meter : meters_) {
         meter->StatusTick();
     }
+    TakeOutages();
 }
 
 std::vector<std::string> CLoggerService::StatusLines() const {
     std::vector<std::string> lines;
     for (const auto& meter : meters_) {
-        lines.push_back(meter->StatusLine());
+        std::string line = meter->StatusLine();
+        if (const auto broker = brokers_.find(meter->Config().name); broker != brokers_.end()) {
+            line += std::string(", MQTT ") +
+                    (broker->second.sink->Connected() ? "connected" : "not connected");
+        }
+        lines.push_back(line);
     }
     if (store_) {
         const CHistorySink::Counts counts = store_->GetCounts();
@@ -133,6 +223,10 @@ std::vector<std::string> CLoggerService::StatusLines() const {
 }
 
 long long CLoggerService::Close() {
+    for (const auto& meter : meters_) {
+        meter->SetExtraSink(nullptr, nullptr);
+    }
+    brokers_.clear();
     if (!store_) {
         return 0;
     }

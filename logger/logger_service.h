@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "broker/broker_sink.h"
 #include "history/history_sink.h"
+#include "logger/late_replay.h"
 #include "logger/logged_meter.h"
 #include "logger/logger_config.h"
 
@@ -39,6 +41,17 @@ class CLoggerService {
     static std::string ReadCalibrations(const LoggerConfig& config, Calibrations& tables);
     void ApplyStore(const LoggerConfig& config);
     void ApplyMeters(const LoggerConfig& config, const Calibrations& tables);
+    // One broker sink per meter; the meters that kept theirs keep their connections.
+    struct MeterBroker {
+        const CLoggedMeter* meter = nullptr;  // the one it was made for
+        std::unique_ptr<CBrokerSink> sink;
+        std::unique_ptr<CLateReplay> replay;  // null when late readings are not sent
+    };
+    using Brokers = std::map<std::string, MeterBroker>;
+    // The broker sinks `config` asks for, each started, in `made`; empty when all started.
+    std::string MakeBrokers(const LoggerConfig& config, Brokers& made);
+    void ApplyBrokers(const LoggerConfig& config, Brokers& made);
+    void TakeOutages();
 
     Say say_;
     LoggerConfig config_;
@@ -46,6 +59,7 @@ class CLoggerService {
     std::unique_ptr<CHistorySink> store_;
     std::string storePath_;
     std::vector<std::unique_ptr<CLoggedMeter>> meters_;
+    Brokers brokers_;
 };
 
 // Where the readings go: the configured file, the default store, or none.
