@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "broker/broker_sink.h"
 
+#include <algorithm>
+
 #include "broker/json_object.h"
 #include "sinks/utc_text.h"
 
 namespace {
 
 constexpr auto kStateInterval = std::chrono::seconds(1);
+// Longer than a loss takes to be found (a closed connection at once, a silent one by the
+// keepalive's missed answer is not covered) plus a status tick.
+constexpr auto kInFlight = std::chrono::seconds(3);
 
 // The library's reasons are sentences of their own; inside another, without their full stop.
 std::string WithoutFullStop(std::string reason) {
@@ -76,6 +81,13 @@ void CBrokerSink::OnStatusTick(const Stamp& /*stamp*/) {
                 say_("MQTT: connected to " + settings_.link.url.host + ".");
                 break;
             case LinkNotice::kLost:
+                if (!recent_.empty()) {
+                    const Outage unsure{recent_.front().fromMs, recent_.back().toMs};
+                    outage_ = outage_ ? Outage{std::min(outage_->fromMs, unsure.fromMs),
+                                               std::max(outage_->toMs, unsure.toMs)}
+                                      : unsure;
+                    recent_.clear();
+                }
                 say_("MQTT: no connection to " + settings_.link.url.host + ": " +
                      WithoutFullStop(event.reason) + "; trying again.");
                 break;
@@ -102,6 +114,11 @@ void CBrokerSink::OnAlarm(const AlarmNotice& notice) {
 
 void CBrokerSink::Send(const std::string& payload, long long fromMs, long long toMs) {
     if (link_.Publish({topics_.state, payload, 0, false})) {
+        const auto now = std::chrono::steady_clock::now();
+        while (!recent_.empty() && now - recent_.front().at > kInFlight) {
+            recent_.pop_front();
+        }
+        recent_.push_back({now, fromMs, toMs});
         return;
     }
     ++missed_;

@@ -5,6 +5,7 @@
 // each alarm event at QoS 1, and the link's comings and goings told once each. Nothing here
 // waits for the broker: what cannot be sent while the link is down is counted as missed.
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,4 +69,12 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
     long long lastWallMs_ = 0;
     long long missed_ = 0;
     std::optional<Outage> outage_;  // readings not sent since the link was lost
+    // What was handed to the link lately: a message of QoS 0 taken just before the connection
+    // was found dead went nowhere, so the last seconds before a loss are sent late too.
+    struct Sent {
+        std::chrono::steady_clock::time_point at;
+        long long fromMs = 0;
+        long long toMs = 0;
+    };
+    std::deque<Sent> recent_;
 };
