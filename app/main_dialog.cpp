@@ -121,7 +121,9 @@ void CMeterDialog::OnTrend() {
     if (trendWindow_ == nullptr) {
         // A child of the dialog, so the dialog's modal loop lets it take input; a window of its
         // own all the same.
-        trendWindow_ = new CTrendWindow(history_, presenter_.Settings().separator, this);
+        // On the session's clock, which stamped the readings it shows.
+        trendWindow_ = new CTrendWindow(history_, presenter_.Settings().separator, this,
+                                        presenter_.Session().Clock());
         trendWindow_->setAttribute(Qt::WA_DeleteOnClose);
         trendWindow_->setWindowIcon(icon);
     }

@@ -10,7 +10,6 @@
 //   tolvex_bench_trend [--no-current-every N]
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QTest>
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <fstream>
 #include <string>
 
+#include "sinks/clock.h"
 #include "trend/trend_history.h"
 #include "trend/trend_view.h"
 #include "trend/trend_window.h"
@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
     const double baseline = RssMb();
 
     CTrendHistory history;
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const Stamp now = SystemClock().Now();
     const auto count = static_cast<int>(kTrendHistoryCapacity);
     for (int i = 0; i < count; ++i) {
         // 394 bytes a frame at 1920 bytes a second.
-        history.Add(now - static_cast<std::int64_t>(count - i) * 394000 / 1920,
-                    Reading(i, noCurrentEvery));
+        const std::int64_t ago = static_cast<std::int64_t>(count - i) * 394000 / 1920;
+        history.Add(WallMs(now) - ago, MonotonicMs(now) - ago, Reading(i, noCurrentEvery));
     }
     const double withHistory = RssMb();
 

@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string SignedExact(const ExactValue& value, char mark) {
-    return FormatExact(mark == '-' ? ExactValue{-value.count, value.exponent} : value);
-}
-
 const char* PowerKey(PowerKind kind) {
     return kind == PowerKind::kWatts ? "power_W" : "power_VA";
 }
@@ -45,10 +41,9 @@ std::string ReadingStateJson(const StateFields& fields, const std::optional<Ener
     const SiReading si = ToSiUnits(fields.reading);
     const ReadingChannels channels = ChannelsOf(fields.reading);
     CJsonObject json;
-    json.Text("time", FormatUtc(fields.wall))
-        .Decimal("voltage_V", SignedExact(si.volts, si.voltageMark));
+    json.Text("time", FormatUtc(fields.wall)).Decimal("voltage_V", FormatExact(si.volts));
     if (si.amperes) {
-        json.Decimal("current_A", SignedExact(*si.amperes, si.currentMark));
+        json.Decimal("current_A", FormatExact(*si.amperes));
     }
     if (channels.power) {
         json.Number(PowerKey(channels.power->kind), channels.power->value);

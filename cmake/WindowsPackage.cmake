@@ -71,4 +71,7 @@ if(TOLVEX_BUILD_TESTS)
            COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/windows/installer_test.sh ${setup} ${zip}
                    ${PROJECT_VERSION} ${CMAKE_OBJDUMP} ${program_words}
                    ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # It opens the installed window on the screen the window tests use and presses Escape there:
+  # never while one of theirs is open, whose dialog would take the key.
+  set_tests_properties(Packaging.WindowsInstaller PROPERTIES RESOURCE_LOCK tolvex_windows_tests)
 endif()

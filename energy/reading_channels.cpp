@@ -5,9 +5,9 @@
 
 namespace {
 
-ChannelValue Signed(const ExactValue& value, char mark) {
-    const double number = value.ToDouble();
-    return {mark == '-' ? -number : number, mark == '~'};
+// The value is signed by its mark already (ToSiUnits).
+ChannelValue Channel(const ExactValue& value, char mark) {
+    return {value.ToDouble(), mark == '~'};
 }
 
 }  // namespace
@@ -15,9 +15,9 @@ ChannelValue Signed(const ExactValue& value, char mark) {
 ReadingChannels ChannelsOf(const MeterReading& reading) {
     const SiReading si = ToSiUnits(reading);
     ReadingChannels channels;
-    channels.volts = Signed(si.volts, si.voltageMark);
+    channels.volts = Channel(si.volts, si.voltageMark);
     if (si.amperes) {
-        channels.amperes = Signed(*si.amperes, si.currentMark);
+        channels.amperes = Channel(*si.amperes, si.currentMark);
         channels.power = PowerOf(channels.volts, *channels.amperes);
     }
     return channels;

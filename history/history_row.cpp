@@ -64,6 +64,8 @@ void UnpackReadingFlags(std::int64_t flags, MeterReading& reading, bool& calibra
 }
 
 std::int64_t CurrentIn10Microamperes(const MeterReading& reading) {
+    // The count as the store keeps it beside its mark (the readings view's current_10ua), not
+    // signed by the mark as ToSiUnits gives it.
     const SiReading si = ToSiUnits(reading);
-    return si.amperes ? si.amperes->CountAt(-5) : 0;
+    return si.amperes ? ExactValue{reading.current, si.amperes->exponent}.CountAt(-5) : 0;
 }

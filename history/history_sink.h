@@ -25,7 +25,7 @@ class CHistorySink final : public IReadingSink {
 
     // Readings held while the store cannot be written: a day at the meter's pace. Beyond it the
     // oldest go, and the user is told how many.
-    static constexpr std::size_t kHeldReadingsLimit = 24 * 3600 * 5;
+    static constexpr std::size_t kHeldReadingsLimit = std::size_t{24} * 3600 * 5;
 
     // Starts the writer, which opens `path`; nothing here waits for the disk.
     CHistorySink(std::string path, MessageHandler onMessage);

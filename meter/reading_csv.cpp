@@ -20,8 +20,8 @@ void AppendLetter(std::string& row, char c) {
     }
 }
 
-void AppendNumber(std::string& row, std::int32_t value) {
-    char digits[12];
+void AppendNumber(std::string& row, std::int64_t value) {
+    char digits[20];
     row.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
 }
 
@@ -44,13 +44,13 @@ constexpr ColumnRow kColumns[] = {
     {CsvColumn::kCurrentRange, "current_range",
      [](std::string& row, const Field& f) { AppendLetter(row, f.reading.currentLetter); }},
     {CsvColumn::kVoltageMillivolts, "voltage_mV",
-     [](std::string& row, const Field& f) { AppendNumber(row, f.reading.voltage); }},
+     [](std::string& row, const Field& f) { AppendNumber(row, f.si.volts.count); }},
     {CsvColumn::kVoltageMark, "voltage_mark",
      [](std::string& row, const Field& f) { row += f.reading.voltageMark; }},
     {CsvColumn::kCurrent, "current",
      [](std::string& row, const Field& f) {
-         if (f.range != nullptr) {
-             AppendNumber(row, f.reading.current);
+         if (f.si.amperes) {
+             AppendNumber(row, f.si.amperes->count);
          }
      }},
     {CsvColumn::kCurrentUnit, "current_unit",

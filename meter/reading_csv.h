@@ -3,7 +3,7 @@
 // A reading as fields of a CSV row. Each table of readings (tolvexusb-decode --csv, the trend
 // window's Export CSV) picks its columns from one list and has its rows made by one formatter;
 // the column that says where a row belongs (frame number, time) is the table's own, and comes
-// first.
+// first. Every number carries the sign of its polarity mark (meter/reading_si.h).
 
 #include <span>
 #include <string>

@@ -53,18 +53,26 @@ ExactValue InPrefixedUnit(const ExactValue& value, const SiPrefix& prefix) {
     return {value.count, value.exponent - prefix.exponent};
 }
 
+std::int64_t SignedValue(std::int32_t value, char mark) {
+    // In 64 bits, where the magnitude of INT32_MIN fits.
+    const std::int64_t wide = value;
+    return mark == '-' && wide > 0 ? -wide : wide;
+}
+
 SiReading ToSiUnits(const MeterReading& reading) {
     SiReading si;
     // The same step as the value texts read: every voltage band counts millivolts, a current row
     // counts its range's step.
-    si.volts = {reading.voltage, CountExponent(VoltageTextFormat(reading.voltage))};
+    si.volts = {SignedValue(reading.voltage, reading.voltageMark),
+                CountExponent(VoltageTextFormat(reading.voltage))};
     si.voltageMark = reading.voltageMark;
     si.currentMark = reading.currentMark;
     const ValueFormat* current = reading.currentKnown
                                      ? CurrentTextFormat(reading.highCurrent, reading.currentLetter)
                                      : nullptr;
     if (current != nullptr) {
-        si.amperes = ExactValue{reading.current, CountExponent(*current)};
+        si.amperes =
+            ExactValue{SignedValue(reading.current, reading.currentMark), CountExponent(*current)};
     }
     return si;
 }

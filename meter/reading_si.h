@@ -32,15 +32,20 @@ const SiPrefix& PrefixFor(double largestMagnitude);
 // `value` counted in the prefixed unit, every digit kept: 0.00194 in milli is 1.94.
 ExactValue InPrefixedUnit(const ExactValue& value, const SiPrefix& prefix);
 
+// A value as a number with the sign its polarity mark gives it: a steady negative reading ('-') is
+// negative, a steady positive one and an alternating one (its RMS) stay as computed. The value
+// texts show the mark and the value side by side instead ("-27 mV").
+std::int64_t SignedValue(std::int32_t value, char mark);
+
 struct SiReading {
-    ExactValue volts;
+    ExactValue volts;  // signed by its mark, as SignedValue
     char voltageMark = '~';
     std::optional<ExactValue> amperes;  // none when the current range letter has no value
     char currentMark = '~';
 };
 
-// The values exactly as the texts read them: millivolts for the voltage, the range's step for the
-// current. Calibration is already in the reading.
+// The values exactly as the texts read them, signed by their marks: millivolts for the voltage,
+// the range's step for the current. Calibration is already in the reading.
 SiReading ToSiUnits(const MeterReading& reading);
 
 // Plain decimal with '.', one digit per step: count 200 at 10^-5 gives "0.00200".

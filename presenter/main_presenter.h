@@ -68,7 +68,9 @@ class CMainPresenter final : private IReadingSink, private IPortWarnings {
     void UseSettings(const AppSettings& settings);
     void OpenPort(int portNumber);
     void ShowText(int id, const std::string& singleByte);
-    // IReadingSink: the displays and the port label.
+    // IReadingSink: the displays and the port label. Its end of a status tick is the session's to
+    // tell, not the window's timer 2 above.
+    using IReadingSink::OnStatusTick;
     void OnReading(const StampedReading& reading) override;
     void OnStateChange(const StateChange& change) override;
     // IPortWarnings: a box without owner, caption "Warning!".

@@ -70,14 +70,15 @@ constexpr const char* kDescription =
     "Decodes the meter's byte stream exactly as TolvexUSB does, from FILE (or standard input, or\n"
     "\"-\") or live from a serial port, and prints one line per frame.\n"
     "\n"
-    "  --separator C       decimal separator in value texts (default '.')\n"
+    "  --separator C       decimal separator in value texts (default '.'); not with --csv\n"
     "  --calibration FILE  apply the calibration factors in FILE (format of TolvexUSB.cal)\n"
     "  --display           print ranges, voltage display, current display and input, "
     "tab-separated\n"
     "  --csv               print CSV with a header row; with --port each row starts with the\n"
     "                      local time of the frame (YYYY-MM-DD HH:MM:SS.mmm); the columns\n"
     "                      voltage_V and current_A give the values in volts and amperes with\n"
-    "                      every digit of the meter's step and a '.' whatever --separator says\n";
+    "                      every digit of the meter's step and '.' as the decimal point (','\n"
+    "                      separates the fields, so --separator is refused with --csv)\n";
 
 constexpr const char* kEnd =
     "  -h, --help          print this help and exit\n"
@@ -208,6 +209,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     };
     bool haveMode = false;
     bool haveFile = false;
+    bool haveSeparator = false;
     const auto take = [&](int id, const std::string& value, std::string& complaint) {
         const auto refuse = [&](std::string text) {
             complaint = std::move(text);
@@ -245,6 +247,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                     return refuse("separator must be exactly one character, got '" + value + "'");
                 }
                 options.separator = value[0];
+                haveSeparator = true;
                 break;
             case kCalibration:
                 options.calibrationPath = value;
@@ -282,6 +285,12 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
     }
     if (haveFile && options.port != 0) {
         error = "--port and an input file exclude each other";
+        return false;
+    }
+    // A CSV separates its fields with ',', so its numbers keep '.' whatever the texts use; taking
+    // --separator there without a word would hand a spreadsheet something other than was asked.
+    if (options.output == DecodeOutput::kCsv && haveSeparator) {
+        error = "--separator sets the value texts; --csv always writes '.' as its decimal point";
         return false;
     }
     if (options.output == DecodeOutput::kPlot && options.port != 0) {

@@ -17,10 +17,11 @@ int PlotCapture(int argc, char** argv, const CCaptureTraces& capture, const std:
     qputenv("QT_QPA_PLATFORM", "offscreen");
     DropRuntimeFolderNotice();
     QApplication app(argc, argv);
+    // A file that stands on its own: the same colours whatever the desktop's theme.
     const TimeAxis& axis = TimeAxisFor(capture.SpanMs());
     if (const QString reason = PlotTrendPng(capture.Traces(axis), 0.0,
                                             static_cast<double>(capture.SpanMs()) / axis.unitMs,
-                                            axis, QFile::decodeName(path.c_str()));
+                                            axis, kPaperColors, QFile::decodeName(path.c_str()));
         !reason.isEmpty()) {
         std::fprintf(stderr, "tolvexusb-decode: cannot write the image %s: %s\n", path.c_str(),
                      reason.toLocal8Bit().constData());

@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trend/qt_chart_painter.h"
+
 namespace {
 
-// The colours the lines start from: blue and red-orange, apart in hue for any kind of sight.
-const QColor kVoltageHue(0x1f, 0x5f, 0xbf);
-const QColor kCurrentHue(0xc8, 0x3c, 0x1e);
 // Text contrast (WCAG AA), so that a thin line stands out as well as text does.
 constexpr double kLineContrast = 4.5;
 // How far the grid lies from the background towards the text.
@@ -50,8 +49,9 @@ double ContrastRatio(const QColor& a, const QColor& b) {
 ChartColors ChartColorsFor(const QPalette& palette) {
     const QColor background = palette.color(QPalette::Base);
     const QColor text = palette.color(QPalette::Text);
-    return {background,
-            text,
-            Mix(background, text, kGridShare),
-            {Contrasting(kVoltageHue, background), Contrasting(kCurrentHue, background)}};
+    return {FromQColor(background),
+            FromQColor(text),
+            FromQColor(Mix(background, text, kGridShare)),
+            {FromQColor(Contrasting(ToQColor(kVoltageHue), background)),
+             FromQColor(Contrasting(ToQColor(kCurrentHue), background))}};
 }

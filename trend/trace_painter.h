@@ -3,33 +3,21 @@
 // The traces of the trend chart, painted straight into its plot area: a line through each pixel
 // column's extremes, or a band with the mean over it, each piece between two gaps on its own.
 
-#include <QColor>
-#include <QPointF>
-#include <QRectF>
-
+#include "trend/chart_painter.h"
 #include "trend/trend_traces.h"
-
-class QPainter;
 
 // Lines through each pixel column's extremes, or a light band from its smallest to its largest
 // value with the mean drawn over it (when a column holds so many readings that a line would fill
 // it as a block).
 enum class TraceStyle { kLine, kBand };
 
-struct TraceColors {
-    QColor voltage;
-    QColor current;
-
-    bool operator==(const TraceColors&) const = default;
-};
-
 // Where a value lands in the plot area: x from `xBegin` to `xEnd` across it, y from `yLow` at its
 // bottom to `yHigh` at its top.
 class CPlotMap {
   public:
-    CPlotMap(const QRectF& area, double xBegin, double xEnd, double yLow, double yHigh);
+    CPlotMap(const ChartRect& area, double xBegin, double xEnd, double yLow, double yHigh);
 
-    QPointF operator()(double x, double y) const {
+    ChartPoint operator()(double x, double y) const {
         return {left_ + (x - xBegin_) * xScale_, bottom_ - (y - yLow_) * yScale_};
     }
 
@@ -43,5 +31,5 @@ struct TraceMaps {
 };
 
 // Clipped to `area`.
-void PaintTraces(QPainter& painter, const QRectF& area, const TrendTraces& traces, TraceStyle style,
-                 const TraceMaps& maps, const TraceColors& colors);
+void PaintTraces(IChartPainter& painter, const ChartRect& area, const TrendTraces& traces,
+                 TraceStyle style, const TraceMaps& maps, const TraceColors& colors);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_chart.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include <utility>
 
 namespace {
 
@@ -19,8 +18,7 @@ bool SameExtent(const ValueExtent& a, const ValueExtent& b) {
 CTrendChart::CTrendChart(char separator)
     : separator_(separator),
       time_(RelativeTimeAxis(0.0, 1.0, "s", separator)),
-      values_(PairedValueAxes({}, {}, separator)),
-      colors_(ChartColorsFor(QGuiApplication::palette())) {}
+      values_(PairedValueAxes({}, {}, separator)) {}
 
 void CTrendChart::SetColors(const ChartColors& colors) {
     if (!(colors == colors_)) {
@@ -29,7 +27,7 @@ void CTrendChart::SetColors(const ChartColors& colors) {
     }
 }
 
-void CTrendChart::SetTitle(const QString& title) {
+void CTrendChart::SetTitle(const std::string& title) {
     if (title != title_) {
         title_ = title;
         ++frameVersion_;
@@ -72,16 +70,16 @@ ChartFrame CTrendChart::Frame() const {
     return {time_, values_.voltage, values_.current, colors_, title_};
 }
 
-ChartLayout CTrendChart::LayOut(const QRectF& bounds, const QFont& font) const {
-    return LayOutChart(Frame(), bounds, font, texts_);
+ChartLayout CTrendChart::LayOut(const ChartRect& bounds, const IChartMeasure& measure) const {
+    return LayOutChart(Frame(), bounds, measure);
 }
 
-void CTrendChart::PaintFrame(QPainter& painter, const ChartLayout& layout) const {
-    PaintChartFrame(painter, Frame(), layout, texts_);
+void CTrendChart::PaintFrame(IChartPainter& painter, const ChartLayout& layout) const {
+    PaintChartFrame(painter, Frame(), layout);
 }
 
-void CTrendChart::PaintTraces(QPainter& painter, const ChartLayout& layout) const {
-    const QRectF& plot = layout.plot;
+void CTrendChart::PaintTraces(IChartPainter& painter, const ChartLayout& layout) const {
+    const ChartRect& plot = layout.plot;
     const TraceMaps maps{
         CPlotMap(plot, time_.low, time_.high, values_.voltage.low, values_.voltage.high),
         CPlotMap(plot, time_.low, time_.high, values_.current.low, values_.current.high)};

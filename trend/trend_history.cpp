@@ -3,18 +3,19 @@
 
 CTrendHistory::CTrendHistory(std::size_t capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
-void CTrendHistory::Add(std::int64_t timeMs, const MeterReading& reading) {
+void CTrendHistory::Add(std::int64_t timeMs, std::int64_t monotonicMs,
+                        const MeterReading& reading) {
     ++added_;
     if (samples_.size() < capacity_) {
-        samples_.push_back({timeMs, reading});
+        samples_.push_back({timeMs, monotonicMs, reading});
         return;
     }
-    samples_[oldest_] = {timeMs, reading};
+    samples_[oldest_] = {timeMs, monotonicMs, reading};
     oldest_ = (oldest_ + 1) % capacity_;
 }
 
 void CTrendHistory::OnReading(const StampedReading& reading) {
-    Add(WallMs(reading.stamp), reading.reading);
+    Add(WallMs(reading.stamp), MonotonicMs(reading.stamp), reading.reading);
 }
 
 const TrendSample& CTrendHistory::At(std::size_t index) const {

@@ -14,16 +14,17 @@
 inline constexpr std::size_t kTrendHistoryCapacity = 17600;
 
 struct TrendSample {
-    std::int64_t timeMs = 0;  // wall clock, milliseconds since the epoch
+    std::int64_t timeMs = 0;       // wall clock, milliseconds since the epoch: shown to people
+    std::int64_t monotonicMs = 0;  // the monotonic clock: order and spans, whatever the wall does
     MeterReading reading;
 };
 
-class CTrendHistory final : public IReadingSink {
+class CTrendHistory : public IReadingSink {
   public:
     explicit CTrendHistory(std::size_t capacity = kTrendHistoryCapacity);
 
-    void Add(std::int64_t timeMs, const MeterReading& reading);
-    // Each reading at its wall time.
+    void Add(std::int64_t timeMs, std::int64_t monotonicMs, const MeterReading& reading);
+    // Each reading at its wall and monotonic time.
     void OnReading(const StampedReading& reading) override;
 
     std::size_t Size() const { return samples_.size(); }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <iterator>
 
+#include "trend/qt_chart_painter.h"
 #include "trend/trend_chart.h"
 
 namespace {
@@ -19,16 +20,18 @@ constexpr std::int64_t kTicksWanted = 8;
 
 QImage RenderTrendImage(const TrendImage& image, const TrendTraces& traces, const AxisScale& time) {
     CTrendChart chart(image.separator);
-    chart.SetColors(ChartColorsFor(image.palette));
-    chart.SetTitle(image.title);
+    chart.SetColors(image.colors);
+    chart.SetTitle(image.title.toStdString());
     chart.Show(traces, time, image.style);
-    const ChartLayout layout =
-        chart.LayOut(QRectF(QPointF(0, 0), QSizeF(image.size)), QGuiApplication::font());
+    CQtChartTexts texts;
     QImage out(image.size, QImage::Format_RGB32);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::Antialiasing);
-    chart.PaintFrame(painter, layout);
-    chart.PaintTraces(painter, layout);
+    CQtChartPainter chartPainter(&painter, QGuiApplication::font(), texts);
+    const ChartLayout layout =
+        chart.LayOut(FromQRectF(QRectF(QPointF(0, 0), QSizeF(image.size))), chartPainter);
+    chart.PaintFrame(chartPainter, layout);
+    chart.PaintTraces(chartPainter, layout);
     painter.end();
     return out;
 }

@@ -4,12 +4,12 @@
 // its own: a title, and a time axis in clock times.
 
 #include <QImage>
-#include <QPalette>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 
 #include "trend/axis_ticks.h"
+#include "trend/chart_painter.h"
 #include "trend/trace_painter.h"
 #include "trend/trend_traces.h"
 
@@ -20,7 +20,7 @@ struct TrendImage {
     QSize size = kTrendImageSize;
     QString title;  // none when empty
     char separator = '.';
-    QPalette palette;
+    ChartColors colors = kPaperColors;  // the window's that saves it, or paper's
     TraceStyle style = TraceStyle::kLine;
 };
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_plot.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include "trend/png_file.h"
@@ -14,10 +13,10 @@ constexpr double kBandFromMs = 3600000.0;
 }  // namespace
 
 QString PlotTrendPng(const TrendTraces& traces, double xBegin, double xEnd, const TimeAxis& axis,
-                     const QString& path, QSize size) {
+                     const ChartColors& colors, const QString& path, QSize size) {
     TrendImage plot;
     plot.size = size;
-    plot.palette = QGuiApplication::palette();
+    plot.colors = colors;
     // As in the trend window's hour: past that a column holds so many readings that lines through
     // their extremes merge into a block, and a band with the mean over it keeps them apart.
     plot.style =

@@ -5,13 +5,14 @@
 #include <QSize>
 #include <QString>
 
+#include "trend/chart_painter.h"
 #include "trend/trend_traces.h"
 
 inline constexpr QSize kPlotSize(1600, 800);
 
-// `traces` over x from `xBegin` to `xEnd`, as the trend window shows them. Needs a QApplication on
-// any platform, offscreen included. The file gets the whole image or stays as it was
-// (trend/png_file.h); returns why it could not be written ("No such file or directory"), empty
+// `traces` over x from `xBegin` to `xEnd`, as the trend window shows them, in `colors`. Needs a
+// QApplication on any platform, offscreen included. The file gets the whole image or stays as it
+// was (trend/png_file.h); returns why it could not be written ("No such file or directory"), empty
 // when it was.
 QString PlotTrendPng(const TrendTraces& traces, double xBegin, double xEnd, const TimeAxis& axis,
-                     const QString& path, QSize size = kPlotSize);
+                     const ChartColors& colors, const QString& path, QSize size = kPlotSize);

@@ -67,7 +67,7 @@ std::size_t FirstAtOrAfter(const CTrendHistory& history, std::int64_t timeMs) {
     std::size_t last = history.Size();
     while (first < last) {
         const std::size_t mid = first + (last - first) / 2;
-        if (history.At(mid).timeMs < timeMs) {
+        if (history.At(mid).monotonicMs < timeMs) {
             first = mid + 1;
         } else {
             last = mid;
@@ -82,10 +82,11 @@ TrendTraces TracesBetween(const CTrendHistory& history, std::int64_t beginMs, st
     const std::size_t first = FirstAtOrAfter(history, beginMs);
     // One sample before the view carries the line to its left edge.
     for (std::size_t i = first > 0 ? first - 1 : 0; i < history.Size(); ++i) {
-        if (history.At(i).timeMs > endMs) {
+        const TrendSample& sample = history.At(i);
+        if (sample.monotonicMs > endMs) {
             break;
         }
-        builder.Add(history.At(i).timeMs, history.At(i).reading);
+        builder.Add(sample.monotonicMs, sample.reading);
     }
     return builder.Take();
 }

@@ -36,6 +36,8 @@ struct TimeAxis {
 // Seconds for a view up to two minutes, minutes up to two hours, hours beyond.
 const TimeAxis& TimeAxisFor(std::int64_t spanMs);
 
+// Every time below is the monotonic clock's (TrendSample::monotonicMs): a wall clock set back or
+// forward neither hides readings nor moves them.
 class CTraceBuilder {
   public:
     // Samples at times (ms) from `beginMs` to `endMs` land on `columns` pixel columns; x is drawn

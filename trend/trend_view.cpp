@@ -5,9 +5,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "trend/chart_colors.h"
+
 CTrendView::CTrendView(char separator, QWidget* parent) : QWidget(parent), chart_(separator) {
     // The frame covers every pixel: nothing to clear before it is painted.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    chart_.SetColors(ChartColorsFor(palette()));
 }
 
 void CTrendView::Show(TrendTraces traces, const AxisScale& time, TraceStyle style) {
@@ -16,7 +19,7 @@ void CTrendView::Show(TrendTraces traces, const AxisScale& time, TraceStyle styl
     if (chart_.FrameVersion() != before) {
         update();
     } else {
-        update(LaidOut().plot.toAlignedRect());
+        update(ToQRectF(LaidOut().plot).toAlignedRect());
     }
 }
 
@@ -31,13 +34,14 @@ void CTrendView::SetSeparator(char separator) {
 }
 
 QRectF CTrendView::PlotArea() {
-    return LaidOut().plot;
+    return ToQRectF(LaidOut().plot);
 }
 
 const ChartLayout& CTrendView::LaidOut() {
     const FrameKey key{size(), 1, chart_.FrameVersion()};
     if (!(key == layoutKey_)) {
-        layout_ = chart_.LayOut(QRectF(rect()), font());
+        const CQtChartPainter measure(nullptr, font(), texts_);
+        layout_ = chart_.LayOut(FromQRectF(QRectF(rect())), measure);
         layoutKey_ = key;
     }
     return layout_;
@@ -49,7 +53,8 @@ const QPixmap& CTrendView::Frame() {
         frame_ = QPixmap(size() * key.pixelRatio);
         frame_.setDevicePixelRatio(key.pixelRatio);
         QPainter painter(&frame_);
-        chart_.PaintFrame(painter, LaidOut());
+        CQtChartPainter chartPainter(&painter, font(), texts_);
+        chart_.PaintFrame(chartPainter, LaidOut());
         frameKey_ = key;
     }
     return frame_;
@@ -62,13 +67,17 @@ void CTrendView::paintEvent(QPaintEvent* event) {
     const qreal ratio = frame.devicePixelRatio();
     painter.drawPixmap(dirty, frame,
                        QRectF(QPointF(dirty.topLeft()) * ratio, QSizeF(dirty.size()) * ratio));
-    if (dirty.intersects(LaidOut().plot.toAlignedRect())) {
-        chart_.PaintTraces(painter, layout_);
+    if (dirty.intersects(ToQRectF(LaidOut().plot).toAlignedRect())) {
+        CQtChartPainter chartPainter(&painter, font(), texts_);
+        chart_.PaintTraces(chartPainter, layout_);
     }
 }
 
 void CTrendView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        SetColors(ChartColorsFor(palette()));
+    }
     if (event->type() == QEvent::FontChange) {
         // Labels and plot area measured again in the new font.
         layoutKey_ = {};

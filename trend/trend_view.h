@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "trend/qt_chart_painter.h"
 #include "trend/trend_chart.h"
 
 class CTrendView : public QWidget {
@@ -42,6 +43,7 @@ class CTrendView : public QWidget {
     const QPixmap& Frame();
 
     CTrendChart chart_;
+    CQtChartTexts texts_;
     ChartLayout layout_;
     FrameKey layoutKey_;
     QPixmap frame_;

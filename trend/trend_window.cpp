@@ -17,10 +17,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
-#include <iterator>
 
-#include "meter/reading_si.h"
+#include "trend/chart_colors.h"
 #include "trend/png_file.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
@@ -32,61 +30,37 @@
 
 namespace {
 
-// What the view can show. A longer span moves less per second (a pixel column of the 10-minute
-// view is most of a second, of the hour five seconds), so it is drawn less often. At an hour a
-// column holds some forty readings: a band from their smallest to their largest value, with their
-// mean over it, keeps the two channels apart where lines through every extreme would merge.
-struct TrendSpan {
-    const char* text;
-    std::int64_t spanMs;
-    int redrawMs;
-    TraceStyle style;
-};
-
-constexpr TrendSpan kSpans[] = {
-    {"Last 1 minute", 60000, 500, TraceStyle::kLine},
-    {"Last 10 minutes", 600000, 3000, TraceStyle::kLine},
-    {"Last 60 minutes", 3600000, 5000, TraceStyle::kBand},
-};
-
-constexpr const char* kSummaryFigures[] = {"count", "min", "max", "mean"};
-struct SummaryRow {
-    const char* channel;
-    const char* unit;
-};
-constexpr SummaryRow kSummaryRows[] = {{"Voltage", "V"}, {"Current", "A"}};
+constexpr const char* kSummaryFigures[kSummaryColumns] = {"count", "min", "max", "mean"};
 // Wider than any count or value the summary shows.
 const QString kWidestSummaryValue = QStringLiteral("-00000,0000");
 const QString kTitle = QStringLiteral("TolvexUSB - Trend");
-// The saved image's time axis is in clock times; x counts seconds from its left edge.
-constexpr TimeAxis kSeconds{1000.0, "s"};
 // The chart's smallest size in lines of the window's font: room for the legend, the time axis and
 // every tick label of the value axes apart, as each is a line high.
 constexpr QSize kChartLines(18, 16);
 // Long enough to be read, short enough not to be taken for the present state.
 constexpr int kNoteMs = 8000;
-
-QString ClockText(std::int64_t ms) {
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("HH:mm:ss"));
-}
-
-QString SummaryRowTitle(const SummaryRow& row, const SiPrefix& prefix) {
-    return QStringLiteral("%1 (%2%3)")
-        .arg(QString::fromLatin1(row.channel), QString::fromLatin1(prefix.symbol),
-             QString::fromLatin1(row.unit));
-}
+// The span the window opens with: the last 10 minutes.
+constexpr int kFirstSpan = 1;
 
 QString CannotWriteText(const QString& path, const QString& reason) {
     return QStringLiteral("Could not write %1: %2.").arg(path, reason);
 }
 
+// `label` showing `text`, set only when it changes: a new text lays the window out again.
+void Put(QLabel& label, const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    if (label.text() != shown) {
+        label.setText(shown);
+    }
+}
+
 }  // namespace
 
-CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent)
+CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent,
+                           const IClock& clock)
     : QWidget(parent, Qt::Window),
       history_(history),
-      separator_(separator),
-      seen_(history.Added()),
+      model_(history, clock, separator, kFirstSpan),
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
       view_(new CTrendView(separator)),
@@ -99,10 +73,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       refresh_(new QTimer(this)) {
     setWindowTitle(kTitle);
 
-    for (const TrendSpan& span : kSpans) {
+    for (const TrendSpan& span : TrendSpans()) {
         span_->addItem(QString::fromLatin1(span.text));
     }
-    span_->setCurrentIndex(spanIndex_);
+    span_->setCurrentIndex(model_.SpanIndex());
     connect(span_, &QComboBox::currentIndexChanged, this, &CTrendWindow::SetSpanIndex);
     pause_->setCheckable(true);
     connect(pause_, &QPushButton::toggled, this, &CTrendWindow::SetPaused);
@@ -114,6 +88,11 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* saveImage = new QPushButton(QStringLiteral("Save image..."));
     connect(saveImage, &QPushButton::clicked, this, &CTrendWindow::AskSaveImage);
     auto* exportCsv = new QPushButton(QStringLiteral("Export CSV..."));
+    // A comma chosen in Options would collide with the field separator.
+    exportCsv->setToolTip(
+        QStringLiteral("Write the kept readings as a table for a spreadsheet, with '.' as the "
+                       "decimal point whatever the separator in Options: ',' separates the "
+                       "fields of a CSV"));
     connect(exportCsv, &QPushButton::clicked, this, &CTrendWindow::AskExportCsv);
     QFont bold = pausedLabel_->font();
     bold.setBold(true);
@@ -143,7 +122,6 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     output->addWidget(saveImage);
     output->addWidget(exportCsv);
 
-    view_->SetColors(ChartColorsFor(palette()));
     // Room for the axes' labels apart at the window's font, and no more: where room is short, a
     // smaller chart beside the readings beats a larger one over them, and the buttons above it
     // set how narrow the window can be.
@@ -152,31 +130,34 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
 
     // A channel to a column with its count, min, max and mean under it: the four values side by
     // side would set the window's narrowest width at a large font. What the summary covers has a
-    // line of its own, as its longer form ("since Reset at ...") is wider than the columns. Sizes
-    // are in the window's font, which the labels take once they are in it.
+    // line of its own, as its longer form ("since Reset at ...") is wider than the columns; its
+    // longest ("..., more than the last 10 minutes in view") wraps rather than widen the window.
+    // Sizes are in the window's font, which the labels take once they are in it.
     auto* summary = new QGridLayout;
-    summary->addWidget(coverage_, 0, 0, 1, 4);
-    for (int row = 0; row < 4; ++row) {
-        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryFigures[row])), row + 2, 0);
+    coverage_->setWordWrap(true);
+    summary->addWidget(coverage_, 0, 0, 1, kSummaryRows + 2);
+    for (int figure = 0; figure < kSummaryColumns; ++figure) {
+        summary->addWidget(new QLabel(QString::fromLatin1(kSummaryFigures[figure])), figure + 2, 0);
     }
     const int valueWidth = fontMetrics().horizontalAdvance(kWidestSummaryValue);
-    for (int channel = 0; channel < 2; ++channel) {
-        // In the unit itself until there are values to choose a prefix for; as wide as in its
-        // widest unit from the start, so that the first values never widen the window.
-        QLabel* title = new QLabel(SummaryRowTitle(kSummaryRows[channel], PrefixFor(1.0)));
-        title->setMinimumWidth(std::max(valueWidth, fontMetrics().horizontalAdvance(SummaryRowTitle(
-                                                        kSummaryRows[channel], PrefixFor(0.0)))));
+    for (int channel = 0; channel < kSummaryRows; ++channel) {
+        // As wide as in its widest unit from the start, so that the first values never widen the
+        // window.
+        auto* title = new QLabel;
+        title->setMinimumWidth(std::max(
+            valueWidth, fontMetrics().horizontalAdvance(
+                            QString::fromStdString(SummaryRowTitle(channel, PrefixFor(0.0))))));
         title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         summaryTitles_[channel] = title;
         summary->addWidget(title, 1, channel + 1);
-        for (int row = 0; row < 4; ++row) {
+        for (int figure = 0; figure < kSummaryColumns; ++figure) {
             auto* value = new QLabel;
             // Of a fixed size, room for any value: a label that may change size lays out the
             // whole window again at each new text.
             value->setFixedSize(valueWidth, fontMetrics().height());
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            summary_[channel][row] = value;
-            summary->addWidget(value, row + 2, channel + 1, Qt::AlignRight);
+            summary_[channel][figure] = value;
+            summary->addWidget(value, figure + 2, channel + 1, Qt::AlignRight);
         }
     }
     // Two digits between the columns, so that their titles never run together; the columns keep
@@ -210,14 +191,9 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     window->addWidget(scroll);
     resize(960, 600);
 
-    // The summary starts with what the view shows on opening, so that it agrees with the chart.
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    const std::size_t first = FirstAtOrAfter(history_, now - kSpans[spanIndex_].spanMs);
-    seen_ = history_.Added() - (history_.Size() - first);
-    StartSummary(first < history_.Size() ? history_.At(first).timeMs : now, QString());
-
+    WriteSummary();
     connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
-    SetSpanIndex(spanIndex_);
+    SetSpanIndex(model_.SpanIndex());
     ensurePolished();
     setMinimumSize(NeededSize());
     if (parent != nullptr) {
@@ -261,87 +237,56 @@ const CTrendChart& CTrendWindow::Chart() const {
 }
 
 void CTrendWindow::SetSpanIndex(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kSpans))) {
+    if (!model_.SetSpanIndex(index)) {
         return;
     }
-    spanIndex_ = index;
-    ChooseTimeScale();
     if (span_->currentIndex() != index) {
         span_->setCurrentIndex(index);
     }
-    refresh_->start(kSpans[index].redrawMs);
+    refresh_->start(model_.Span().redrawMs);
     Refresh();
 }
 
 void CTrendWindow::SetPaused(bool paused) {
-    paused_ = paused;
+    model_.SetPaused(paused);
     if (pause_->isChecked() != paused) {
         pause_->setChecked(paused);
     }
     pause_->setText(paused ? QStringLiteral("Resume") : QStringLiteral("Pause"));
     if (paused) {
-        pausedLabel_->setText(QStringLiteral("Paused at %1: readings are still collected")
-                                  .arg(ClockText(QDateTime::currentMSecsSinceEpoch())));
+        pausedLabel_->setText(QString::fromStdString(model_.PausedText()));
     }
     pausedLabel_->setVisible(paused);
     Refresh();
 }
 
 void CTrendWindow::ResetStats() {
-    TakeNewSamples();
-    StartSummary(QDateTime::currentMSecsSinceEpoch(), QStringLiteral("Reset at "));
+    model_.ResetSummary();
+    WriteSummary();
 }
 
 void CTrendWindow::SetSeparator(char separator) {
-    separator_ = separator;
-    ChooseTimeScale();
+    model_.SetSeparator(separator);
     view_->SetSeparator(separator);
     // What the view shows, paused or not, again.
     ShowInChart(Chart().Traces());
     WriteSummary();
 }
 
-void CTrendWindow::StartSummary(std::int64_t sinceMs, const QString& what) {
-    stats_.Reset();
-    coverage_->setText(QStringLiteral("Summary since %1%2").arg(what, ClockText(sinceMs)));
-    ShowSummary();
-}
-
 void CTrendWindow::Refresh() {
-    TakeNewSamples();
-    // Paused, or nobody can see it: the summary keeps counting, the view stays as it is.
-    if (paused_ || !isVisible() || isMinimized()) {
-        return;
-    }
-    Redraw();
-    ShowSummary();
-}
-
-void CTrendWindow::TakeNewSamples() {
-    for (std::size_t i = history_.IndexOf(seen_); i < history_.Size(); ++i) {
-        stats_.Add(history_.At(i).reading);
-    }
-    seen_ = history_.Added();
-}
-
-void CTrendWindow::Redraw() {
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    shownAtMs_ = now;
+    // Nobody can see it minimized or hidden: the summary keeps counting, the view stays as it is.
+    const bool shown = isVisible() && !isMinimized();
     // Columns two pixels wide look the same and halve the points the chart has to draw.
-    const int columns = std::max(1, static_cast<int>(view_->PlotArea().width() / 2));
-    ShowInChart(RecentTraces(history_, now, kSpans[spanIndex_].spanMs, columns));
-}
-
-void CTrendWindow::ChooseTimeScale() {
-    const TrendSpan& span = kSpans[spanIndex_];
-    const TimeAxis& axis = TimeAxisFor(span.spanMs);
-    timeScale_ = RelativeTimeAxis(-static_cast<double>(span.spanMs) / axis.unitMs, 0.0, axis.unit,
-                                  separator_);
+    const int columns = shown ? std::max(1, static_cast<int>(view_->PlotArea().width() / 2)) : 1;
+    if (const std::optional<TrendTraces> traces = model_.Refresh(shown, columns)) {
+        ShowInChart(*traces);
+        WriteSummary();
+    }
 }
 
 void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     // Painted once, after this, over the plot area alone unless an axis changed.
-    view_->Show(traces, timeScale_, kSpans[spanIndex_].style);
+    view_->Show(traces, model_.TimeScale(), model_.Span().style);
     emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
 }
 
@@ -369,51 +314,29 @@ QString CTrendWindow::EmptyViewText() const {
     return emptyView_->isVisible() ? emptyView_->text() : QString();
 }
 
-void CTrendWindow::ShowSummary() {
-    shownStats_ = stats_;
-    WriteSummary();
-}
-
 void CTrendWindow::WriteSummary() {
-    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current()};
-    for (int row = 0; row < 2; ++row) {
-        const CValueStats& values = *stats[row];
-        QString texts[] = {QString::number(values.Count()), QStringLiteral("-"),
-                           QStringLiteral("-"), QStringLiteral("-")};
-        // Nothing counted (since Reset, say) leaves the title in the unit it had.
-        if (values.Count() > 0) {
-            const SiPrefix& prefix = PrefixFor(
-                std::max(std::fabs(values.Min()->ToDouble()), std::fabs(values.Max()->ToDouble())));
-            summaryTitles_[row]->setText(SummaryRowTitle(kSummaryRows[row], prefix));
-            const ExactValue shown[] = {*values.Min(), *values.Max(), *values.Mean()};
-            for (int column = 1; column < 4; ++column) {
-                texts[column] =
-                    QString::fromStdString(FormatExact(InPrefixedUnit(shown[column - 1], prefix)))
-                        .replace(QLatin1Char('.'), QLatin1Char(separator_));
-            }
-        }
-        for (int column = 0; column < 4; ++column) {
-            if (summary_[row][column]->text() != texts[column]) {
-                summary_[row][column]->setText(texts[column]);
-            }
+    const TrendSummaryTexts& summary = model_.Summary();
+    for (int row = 0; row < kSummaryRows; ++row) {
+        Put(*summaryTitles_[row], summary.titles[row]);
+        for (int column = 0; column < kSummaryColumns; ++column) {
+            Put(*summary_[row][column], summary.values[row][column]);
         }
     }
+    Put(*coverage_, summary.coverage);
 }
 
 QString CTrendWindow::SaveImage(const QString& path) {
     // What the view shows (stood still when paused), at a size that does not depend on the
     // window's, with clock times and a title that says when.
-    const TrendSpan& span = kSpans[spanIndex_];
-    const std::int64_t endMs = shownAtMs_ > 0 ? shownAtMs_ : QDateTime::currentMSecsSinceEpoch();
-    const std::int64_t beginMs = endMs - span.spanMs;
     TrendImage image;
-    image.title = TrendImageTitle(beginMs, endMs);
-    image.separator = separator_;
-    image.palette = palette();
-    image.style = span.style;
-    const TrendTraces traces =
-        TracesBetween(history_, beginMs, endMs, image.size.width() / 2, beginMs, kSeconds);
-    return SavePng(RenderTrendImage(image, traces, ClockTimeAxis(beginMs, endMs)), path);
+    const TrendImageSpan shown = model_.ImageSpan(image.size.width() / 2);
+    image.title = TrendImageTitle(shown.beginWallMs, shown.endWallMs);
+    image.separator = model_.Separator();
+    image.colors = ChartColorsFor(palette());
+    image.style = model_.Span().style;
+    return SavePng(
+        RenderTrendImage(image, shown.traces, ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
+        path);
 }
 
 QString CTrendWindow::ExportCsv(const QString& path) const {
@@ -448,7 +371,7 @@ void CTrendWindow::AskAndWrite(const QString& caption, const char* extension, co
                                const QString& done,
                                const std::function<QString(const QString&)>& write) {
     const QString path = QFileDialog::getSaveFileName(
-        this, caption, DefaultFileName(QDateTime::currentMSecsSinceEpoch(), extension), filter);
+        this, caption, DefaultFileName(WallMs(model_.Now()), extension), filter);
     if (path.isEmpty()) {
         return;
     }
@@ -457,13 +380,6 @@ void CTrendWindow::AskAndWrite(const QString& caption, const char* extension, co
         return;
     }
     ShowNote(done.arg(QFileInfo(path).fileName()));
-}
-
-void CTrendWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        view_->SetColors(ChartColorsFor(palette()));
-    }
 }
 
 void CTrendWindow::showEvent(QShowEvent* event) {

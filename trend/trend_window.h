@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // "TolvexUSB - Trend": voltage and current of the recent past against time, with a summary of each
-// channel since the first reading in view when the window opened, or since Reset.
+// channel since the first reading in view when the window opened, or since Reset. What it shows
+// is CTrendModel's; this is its widgets.
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
-#include "meter/reading_stats.h"
-#include "trend/axis_ticks.h"
+#include "sinks/clock.h"
+#include "trend/trend_model.h"
 
 class CTrendChart;
 class CTrendHistory;
@@ -24,9 +25,11 @@ class CTrendWindow : public QWidget {
     Q_OBJECT
 
   public:
-    // `history` belongs to the main window and outlives this one; `separator` is the user's
+    // `history` belongs to the main window and outlives this one, as does `clock`, whose
+    // monotonic time places the readings and whose wall time is shown; `separator` is the user's
     // decimal separator for the axes and the summary.
-    CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr);
+    CTrendWindow(const CTrendHistory& history, char separator, QWidget* parent = nullptr,
+                 const IClock& clock = SystemClock());
     ~CTrendWindow() override;
 
     // Beside `main`, inside its screen, where it leaves the readings in sight; a parent window
@@ -49,8 +52,9 @@ class CTrendWindow : public QWidget {
     // "trend-2026-12-24-1639.png": what the file dialogs offer, named for the present minute.
     static QString DefaultFileName(std::int64_t nowMs, const char* extension);
 
-    const CValueStats& VoltageStats() const { return stats_.Voltage(); }
-    const CValueStats& CurrentStats() const { return stats_.Current(); }
+    const CTrendModel& Model() const { return model_; }
+    const CValueStats& VoltageStats() const { return model_.VoltageStats(); }
+    const CValueStats& CurrentStats() const { return model_.CurrentStats(); }
     CTrendView* View() const { return view_; }
     const CTrendChart& Chart() const;
     QString SummaryText(int row, int column) const;
@@ -64,19 +68,12 @@ class CTrendWindow : public QWidget {
     QString EmptyViewText() const;
 
   protected:
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
-    void TakeNewSamples();
-    void StartSummary(std::int64_t sinceMs, const QString& what);
     void ShowNote(const QString& note);
-    void Redraw();
-    // The time axis of the span, in the separator: made once, not at every redraw.
-    void ChooseTimeScale();
     void ShowInChart(const TrendTraces& traces);
-    void ShowSummary();
     void WriteSummary();
     void AskSaveImage();
     void AskExportCsv();
@@ -85,21 +82,14 @@ class CTrendWindow : public QWidget {
                      const QString& done, const std::function<QString(const QString&)>& write);
 
     const CTrendHistory& history_;
-    char separator_;
-    std::uint64_t seen_;
-    CReadingStats stats_;
-    CReadingStats shownStats_;  // what the summary shows: stats_ as of the last redraw
-    int spanIndex_ = 1;
-    AxisScale timeScale_;
-    bool paused_ = false;
-    std::int64_t shownAtMs_ = 0;  // the present moment of what the view shows; 0: not drawn yet
+    CTrendModel model_;
 
     QComboBox* span_;
     QPushButton* pause_;
     CTrendView* view_;
     QWidget* content_;  // all of it, inside a scroll area
-    QLabel* summaryTitles_[2] = {};
-    QLabel* summary_[2][4] = {};
+    QLabel* summaryTitles_[kSummaryRows] = {};
+    QLabel* summary_[kSummaryRows][kSummaryColumns] = {};
     QLabel* coverage_;
     QLabel* pausedLabel_;
     QLabel* note_;

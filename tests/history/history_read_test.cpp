@@ -28,7 +28,8 @@ class HistoryRead : public ::testing::Test {
         batches[1].meter = {"right", "/dev/ttyUSB1"};
         bool quietTold = false;
         for (std::int64_t at = kStart; at < kStart + 3 * kHourTier; at += kStep) {
-            const bool inGap = at >= kStart + 90 * 60'000 && at < kStart + 100 * 60'000;
+            const bool inGap = at >= kStart + 90 * std::int64_t{60'000} &&
+                               at < kStart + 100 * std::int64_t{60'000};
             if (!inGap) {
                 const auto mv = static_cast<std::int32_t>(10'000 + (at - kStart) / 1000 % 977);
                 batches[0].readings.push_back({at, at, ReadingOf(mv), false});
@@ -78,7 +79,10 @@ TEST_F(HistoryRead, ReadingsBetweenTwoTimesForAMeter) {
         EXPECT_FALSE(row.calibrated);
     }
     EXPECT_EQ(Between(0, kStart + 60'000, kStart + 61'000).size(), 10u) << "both meters";
-    EXPECT_TRUE(Between(left_, kStart + 91 * 60'000, kStart + 99 * 60'000).empty()) << "the gap";
+    EXPECT_TRUE(
+        Between(left_, kStart + 91 * std::int64_t{60'000}, kStart + 99 * std::int64_t{60'000})
+            .empty())
+        << "the gap";
 
     int visited = 0;
     store_.ReadReadings(left_, 0, std::numeric_limits<std::int64_t>::max(),
@@ -94,7 +98,8 @@ TEST_F(HistoryRead, ReadingsBetweenTwoTimesForAMeter) {
     ASSERT_TRUE(both.has_value());
     EXPECT_EQ(both->second, span->second + 7);
 
-    const auto events = store_.ReadEvents(left_, kStart + 80 * 60'000, kStart + 95 * 60'000);
+    const auto events = store_.ReadEvents(left_, kStart + 80 * std::int64_t{60'000},
+                                          kStart + 95 * std::int64_t{60'000});
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, "meter_quiet");
     EXPECT_TRUE(store_.ReadEvents(left_, kStart, kStart + 60'000).empty());
@@ -102,8 +107,9 @@ TEST_F(HistoryRead, ReadingsBetweenTwoTimesForAMeter) {
 
 TEST_F(HistoryRead, SummariesAgreeWithTheReadingsTheySummarise) {
     for (const std::int64_t span : kTierSpans) {
-        const std::int64_t from = kStart + 85 * 60'000 + 30'000;  // inside a bucket of each span
-        const std::int64_t to = kStart + 150 * 60'000;
+        const std::int64_t from =
+            kStart + 85 * std::int64_t{60'000} + 30'000;  // inside a bucket of each span
+        const std::int64_t to = kStart + 150 * std::int64_t{60'000};
         const auto tiers = store_.ReadTier(left_, span, from, to);
         ASSERT_FALSE(tiers.empty());
         EXPECT_LE(tiers.front().startMs, from) << "the bucket that reaches into the range";
@@ -127,8 +133,10 @@ TEST_F(HistoryRead, SummariesAgreeWithTheReadingsTheySummarise) {
         }
     }
     // The gap's minutes have no summary rows; every hour has one.
-    EXPECT_TRUE(
-        store_.ReadTier(left_, kMinuteTier, kStart + 91 * 60'000, kStart + 99 * 60'000).empty());
+    EXPECT_TRUE(store_
+                    .ReadTier(left_, kMinuteTier, kStart + 91 * std::int64_t{60'000},
+                              kStart + 99 * std::int64_t{60'000})
+                    .empty());
     EXPECT_EQ(store_.ReadTier(0, kHourTier, kStart, kStart + 3 * kHourTier - 1).size(), 6u);
 }
 

@@ -50,7 +50,7 @@ TEST(ReadingCsv, EachFieldAsTheReadingHasIt) {
         {"low input, fine range", Reading('C', 2658, '+', 'A', 200, '~', false),
          ",C,A,2658,+,200,0.01 mA,~,low,2.658,0.00200"},
         {"high input", Reading('A', 26, '-', 'C', 1000, '+', true),
-         ",A,C,26,-,1000,1 mA,+,high,0.026,1.000"},
+         ",A,C,-26,-,1000,1 mA,+,high,-0.026,1.000"},
         {"no current value", Reading('H', 126250, '+', 'X', 77, '+', false),
          ",H,X,126250,+,,,+,low,126.250,"},
         {"negative", Reading('A', -5, '-', 'B', -12345, '-', false),

@@ -82,8 +82,8 @@ TEST_F(DecodeHistory, AnImportReadsBackAsTheCaptureDecodes) {
               "current,current_unit,current_mark,input,voltage_V,current_A,calibrated\n"
               "2027-01-02T10:00:00.000Z,2027-01-02 10:00:00.000,import,C,A,2658,+,200,0.01 mA,~,"
               "low,2.658,0.00200,0\n"
-              "2027-01-02T10:00:00.205Z,2027-01-02 10:00:00.205,import,A,C,26,-,1000,1 mA,+,"
-              "high,0.026,1.000,0\n"
+              "2027-01-02T10:00:00.205Z,2027-01-02 10:00:00.205,import,A,C,-26,-,1000,1 mA,+,"
+              "high,-0.026,1.000,0\n"
               "2027-01-02T10:00:00.410Z,2027-01-02 10:00:00.410,import,H,X,126250,+,,,+,low,"
               "126.250,,0\n");
     for (const char* form : {"--stats", "--display", ""}) {

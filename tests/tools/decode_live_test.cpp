@@ -239,7 +239,7 @@ TEST(DecodeLivePort, StatsArePrintedWhenStopped) {
         EXPECT_EQ(Finish(tool, stopSignal), 0) << tool.ErrorOutput();
         EXPECT_EQ(tool.Output(),
                   "channel\tcount\tmin\tmax\tmean\n"
-                  "voltage_V\t3\t0.026\t126.250\t42.978\n"
+                  "voltage_V\t3\t-0.026\t126.250\t42.960\n"
                   "current_A\t2\t0.00200\t1.000\t0.50100\n");
         EXPECT_EQ(tool.ErrorOutput(), "");
     }

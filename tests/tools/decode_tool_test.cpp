@@ -163,10 +163,10 @@ TEST(DecodeTool, StatsSummariseTheStream) {
     const ToolRun r = Decode("--stats " + kStream);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    // (2.658 + 0.026 + 126.250) / 3 and (0.00200 + 1.00000) / 2; the third frame has no current.
+    // (2.658 - 0.026 + 126.250) / 3 and (0.00200 + 1.00000) / 2; the third frame has no current.
     EXPECT_EQ(r.out,
               "channel\tcount\tmin\tmax\tmean\n"
-              "voltage_V\t3\t0.026\t126.250\t42.978\n"
+              "voltage_V\t3\t-0.026\t126.250\t42.960\n"
               "current_A\t2\t0.00200\t1.000\t0.50100\n");
     // The decimal separator belongs to the texts, not to the numbers.
     EXPECT_EQ(Decode("--stats --separator , " + kStream).out, r.out);
@@ -220,9 +220,14 @@ std::string WriteEveryRangeStream(const fs::path& dir) {
     return path.string();
 }
 
-// The number shown in a display text ("+12.3 V", "~123.45 mA") cut from a volts or amperes text.
+// The number shown in a display text ("+12.3 V", "~123.45 mA") cut from a volts or amperes text;
+// a steady negative mark ("-2.00 mA") makes the number negative.
 bool SiTruncatesToText(const std::string& si, const std::string& display) {
-    const std::string value = display.substr(1, display.find(' ') - 1);
+    std::string value = display.substr(1, display.find(' ') - 1);
+    if (display[0] == '-' && value[0] != '-' &&
+        value.find_first_not_of("0.") != std::string::npos) {
+        value.insert(0, 1, '-');
+    }
     const bool milli = display.find(" m") != std::string::npos;
     const auto point = value.find('.');
     const std::size_t decimals = point == std::string::npos ? 0 : value.size() - point - 1;
@@ -322,6 +327,10 @@ TEST(DecodeTool, BadUseExitsTwoWithAMessage) {
         {"--separator", "--separator"},
         {"--csv --display", "--display"},
         {"--stats --csv", "exclude"},
+        // A CSV's numbers always have '.': a separator asked for there is refused, not ignored.
+        {"--csv --separator ,", "--csv always writes '.'"},
+        {"--separator . --csv", "--csv always writes '.'"},
+        {"--separator , --csv --port 3", "--csv always writes '.'"},
         {"--plot", "--plot"},
         {"--plot ''", "--plot"},
         {"--plot out.png --stats", "exclude"},

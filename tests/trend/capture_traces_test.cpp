@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +117,42 @@ TEST(CaptureTraces, MissingCurrentBreaksTheLineOnlyWhereAColumnHasNone) {
     EXPECT_NEAR(traces.current.segments[0].points.back().x, spanX * 0.40, spanX / kColumns);
     EXPECT_NEAR(traces.current.segments[1].points.front().x, spanX * 0.45, spanX / kColumns);
     EXPECT_LE(Points(traces.current), 2u * kColumns + 4);
+}
+
+// What --plot draws: a steady negative reading below zero, an alternating one at its RMS value.
+TEST(CaptureTraces, EachValueIsDrawnWithTheSignOfItsMark) {
+    const struct {
+        char voltageMark;
+        char currentMark;
+        bool currentKnown;
+        double volts;
+        double amperes;  // NaN: no value, nothing drawn
+    } frames[] = {
+        {'+', '+', true, 0.027, 0.5},
+        {'-', '-', true, -0.027, -0.5},
+        {'~', '~', true, 0.027, 0.5},
+        {'-', '~', false, -0.027, std::nan("")},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE((std::string{f.voltageMark, f.currentMark}));
+        CCaptureTraces capture(10);
+        for (int i = 0; i < 3; ++i) {
+            MeterReading r = Reading(27, 500, f.currentKnown);
+            r.voltageMark = f.voltageMark;
+            r.currentMark = f.currentMark;
+            capture.Add(r);
+        }
+        const TrendTraces traces = capture.Traces(kHours);
+        ASSERT_TRUE(traces.voltage.any);
+        EXPECT_DOUBLE_EQ(traces.voltage.low, f.volts);
+        EXPECT_DOUBLE_EQ(traces.voltage.high, f.volts);
+        EXPECT_DOUBLE_EQ(traces.voltage.segments.at(0).points.at(0).y, f.volts);
+        EXPECT_EQ(traces.current.any, !std::isnan(f.amperes));
+        if (traces.current.any) {
+            EXPECT_DOUBLE_EQ(traces.current.low, f.amperes);
+            EXPECT_DOUBLE_EQ(traces.current.high, f.amperes);
+        }
+    }
 }
 
 }  // namespace

@@ -140,13 +140,14 @@ TEST(TrendHistory, KeepsTheNewestAndCountsEveryOne) {
     for (std::int32_t i = 1; i <= 5; ++i) {
         MeterReading r;
         r.voltage = i;
-        history.Add(std::int64_t{100} * i, r);
+        history.Add(std::int64_t{100} * i, std::int64_t{7} * i, r);
     }
     EXPECT_EQ(history.Size(), 3u);
     EXPECT_EQ(history.Added(), 5u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(history.At(i).reading.voltage, static_cast<int>(i) + 3);
         EXPECT_EQ(history.At(i).timeMs, static_cast<std::int64_t>(i + 3) * 100);
+        EXPECT_EQ(history.At(i).monotonicMs, static_cast<std::int64_t>(i + 3) * 7);
     }
     // Sample numbers from 0: 0 and 1 are gone, 2 is the oldest kept, 5 is yet to come.
     EXPECT_EQ(history.IndexOf(0), 0u);

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <functional>
 
+#include "trend/chart_colors.h"
+#include "trend/qt_chart_painter.h"
+
 namespace {
 
 TraceSegment Flat(double from, double to, double y) {
@@ -29,22 +32,47 @@ TrendTraces GappedTraces() {
     return traces;
 }
 
+// Where the frame's parts went, in the image's terms.
+struct PaintedLayout {
+    QRectF plot;
+    double legendTop;
+};
+
 struct Painted {
-    ChartLayout layout;
+    PaintedLayout layout;
     QImage image;
 };
 
-// The chart in an 800 x 400 image as the window paints it (not antialiased): its frame, and the
-// traces over it unless `framed` only.
+// The chart in an 800 x 400 image as the window paints it (not antialiased), through the Qt
+// painter: its frame, and the traces over it unless `framed` only.
 Painted Paint(const CTrendChart& chart, bool traces) {
-    Painted p{chart.LayOut(QRectF(0, 0, 800, 400), QGuiApplication::font()),
-              QImage(800, 400, QImage::Format_RGB32)};
+    Painted p{{}, QImage(800, 400, QImage::Format_RGB32)};
     QPainter painter(&p.image);
-    chart.PaintFrame(painter, p.layout);
+    CQtChartTexts texts;
+    CQtChartPainter chartPainter(&painter, QGuiApplication::font(), texts);
+    const ChartLayout layout = chart.LayOut({0, 0, 800, 400}, chartPainter);
+    p.layout = {ToQRectF(layout.plot), layout.legendTop};
+    chart.PaintFrame(chartPainter, layout);
     if (traces) {
-        chart.PaintTraces(painter, p.layout);
+        chart.PaintTraces(chartPainter, layout);
     }
     return p;
+}
+
+// The chart's colours as the image has them.
+struct PaintedColors {
+    QColor text;
+    QColor grid;
+    struct {
+        QColor voltage;
+        QColor current;
+    } lines;
+};
+
+PaintedColors ColorsOf(const CTrendChart& chart) {
+    const ChartColors& c = chart.Colors();
+    return {
+        ToQColor(c.text), ToQColor(c.grid), {ToQColor(c.lines.voltage), ToQColor(c.lines.current)}};
 }
 
 // The columns (or rows) along a line across the image where `is` holds.
@@ -102,7 +130,7 @@ class TrendChartTest : public ::testing::Test {
 TEST_F(TrendChartTest, GridAndTickMarksLieOnTheAxesTicks) {
     const Painted p = Paint(chart, false);
     const QRectF& plot = p.layout.plot;
-    const ChartColors& colors = chart.Colors();
+    const PaintedColors colors = ColorsOf(chart);
     const AxisScale& time = chart.TimeScale();
     const AxisScale& volts = chart.VoltageScale();
     const AxisScale& amps = chart.CurrentScale();
@@ -163,7 +191,7 @@ TEST_F(TrendChartTest, TracesBreakAtTheGap) {
     const Painted frame = Paint(chart, false);
     const Painted both = Paint(chart, true);
     const QRectF& plot = both.layout.plot;
-    const ChartColors& colors = chart.Colors();
+    const PaintedColors colors = ColorsOf(chart);
     // What the traces changed in one pixel column.
     const auto traced = [&](double x) {
         const int column = static_cast<int>(std::lround(XOf(plot, x)));
@@ -190,7 +218,7 @@ TEST_F(TrendChartTest, TracesBreakAtTheGap) {
 // The legend names both channels beside a line sample in each colour; a title, when given, takes a
 // row of its own above it.
 TEST_F(TrendChartTest, LegendAndTitleAboveThePlotArea) {
-    const ChartColors& colors = chart.Colors();
+    const PaintedColors colors = ColorsOf(chart);
     const auto band = [](const QImage& image, double top, double bottom, const QColor& color) {
         int count = 0;
         for (int y = static_cast<int>(top); y < static_cast<int>(bottom); ++y) {
@@ -200,16 +228,16 @@ TEST_F(TrendChartTest, LegendAndTitleAboveThePlotArea) {
         return count;
     };
     const Painted untitled = Paint(chart, false);
-    const ChartLayout& u = untitled.layout;
+    const PaintedLayout& u = untitled.layout;
     for (const QColor& color : {colors.text, colors.lines.voltage, colors.lines.current}) {
         EXPECT_GT(band(untitled.image, u.legendTop, u.plot.top(), color), 10)
             << color.name().toStdString();
     }
     EXPECT_EQ(band(untitled.image, 0, u.legendTop, colors.text), 0);
 
-    chart.SetTitle(QStringLiteral("TolvexUSB trend, 2026-12-24 16:29:02 to 16:39:02"));
+    chart.SetTitle("TolvexUSB trend, 2026-12-24 16:29:02 to 16:39:02");
     const Painted titled = Paint(chart, false);
-    const ChartLayout& t = titled.layout;
+    const PaintedLayout& t = titled.layout;
     EXPECT_GT(t.legendTop, u.legendTop);
     EXPECT_LT(t.plot.height(), u.plot.height());
     EXPECT_GT(band(titled.image, 0, t.legendTop, colors.text), 50);

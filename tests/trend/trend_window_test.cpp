@@ -16,14 +16,19 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
 
+#include "sinks/clock.h"
 #include "tests/support/answer_file_dialog.h"
 #include "tests/support/test_profile.h"
 #include "tests/support/when_modal.h"
+#include "trend/chart_colors.h"
+#include "trend/qt_chart_painter.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_history.h"
 #include "trend/trend_image.h"
@@ -85,6 +90,16 @@ int PixelsOf(const QImage& image, const QColor& color) {
     return count;
 }
 
+// A history stamped with wall times alone: each sample is taken as made at the monotonic time the
+// system clock had at that wall time, as it would be with the wall clock left alone.
+class WallHistory : public CTrendHistory {
+  public:
+    void Add(std::int64_t wallMs, const MeterReading& reading) {
+        const Stamp now = SystemClock().Now();
+        CTrendHistory::Add(wallMs, wallMs - WallMs(now) + MonotonicMs(now), reading);
+    }
+};
+
 class TrendWindowTest : public ::testing::Test {
   protected:
     // `seconds` of readings at the meter's pace ending `endAgoMs` before now.
@@ -97,7 +112,7 @@ class TrendWindowTest : public ::testing::Test {
         }
     }
 
-    CTrendHistory history;
+    WallHistory history;
 };
 
 TEST_F(TrendWindowTest, ShowsTheHistoryWithAGapWhereTheMeterWasQuiet) {
@@ -152,11 +167,67 @@ TEST_F(TrendWindowTest, AGapAtTheLeftEdgeIsNotJoined) {
     EXPECT_NEAR(volts[0].front().y(), 2.7, 0.003);
 }
 
+// The wall clock set back or forward while frames arrive (by hand, by NTP): the view goes on
+// showing the last minute, neither blank nor broken nor drawn backwards, the summary counts every
+// frame, and the clock times shown are the new wall time.
+TEST(TrendWindowClock, AClockChangeNeitherHidesNorMovesTheReadings) {
+    using namespace std::chrono_literals;
+    const struct {
+        const char* name;
+        std::chrono::milliseconds jump;
+    } jumps[] = {
+        {"back an hour", -1h},
+        {"forward two hours", 2h},
+        {"back a second", -1s},
+        {"forward a second", 1s},
+        {"back a fifth of a second", -200ms},
+        {"left alone", 0ms},
+    };
+    for (const auto& j : jumps) {
+        SCOPED_TRACE(j.name);
+        CSettableClock clock(std::chrono::system_clock::time_point(1798200000000ms));
+        CTrendHistory history;
+        const auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                clock.Advance(205ms);
+                const Stamp now = clock.Now();
+                history.Add(WallMs(now), MonotonicMs(now), Reading(2650 + i % 3, 200));
+            }
+        };
+        frames(300);  // a minute
+        CTrendWindow window(history, '.', nullptr, clock);
+        window.SetSpanIndex(0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Refresh();
+        const std::int64_t counted = window.VoltageStats().Count();
+        clock.SetWall(clock.Now().wall + j.jump);
+        for (int second = 1; second <= 30; ++second) {
+            frames(5);
+            window.Refresh();
+            ASSERT_EQ(window.EmptyViewText(), "") << second << " s after";
+            const std::vector<std::vector<QPointF>> volts = Drawn(window);
+            ASSERT_EQ(volts.size(), 1u) << second << " s after";
+            EXPECT_NEAR(volts[0].front().x(), -60.0, 0.5) << second << " s after";
+            EXPECT_NEAR(volts[0].back().x(), 0.0, 0.01) << second << " s after";
+            for (std::size_t k = 1; k < volts[0].size(); ++k) {
+                ASSERT_GT(volts[0][k].x(), volts[0][k - 1].x()) << second << " s after";
+            }
+        }
+        EXPECT_EQ(window.VoltageStats().Count(), counted + 150);
+        window.SetPaused(true);
+        EXPECT_EQ(window.PausedText(),
+                  "Paused at " +
+                      QDateTime::fromMSecsSinceEpoch(WallMs(clock.Now())).toString("HH:mm:ss") +
+                      ": readings are still collected");
+    }
+}
+
 // A full hour broken at every third frame by a quiet second and a half: what the window holds does
 // not grow with the number of breaks.
 TEST_F(TrendWindowTest, TheWindowsObjectsDoNotGrowWithTheGaps) {
     const auto objectsFor = [&](bool gaps) {
-        CTrendHistory full;
+        WallHistory full;
         const auto count = static_cast<int>(kTrendHistoryCapacity);
         std::vector<std::int64_t> times(count);
         std::int64_t t = QDateTime::currentMSecsSinceEpoch();
@@ -247,7 +318,17 @@ TEST_F(TrendWindowTest, ColoursFollowThePaletteWithContrastForBothLines) {
         palette.setColor(QPalette::Base, p.base);
         palette.setColor(QPalette::Text, p.text);
         window.setPalette(palette);
-        const ChartColors& colors = window.Chart().Colors();
+        const ChartColors& chart = window.Chart().Colors();
+        const struct {
+            QColor background;
+            QColor text;
+            struct {
+                QColor voltage;
+                QColor current;
+            } lines;
+        } colors = {ToQColor(chart.background),
+                    ToQColor(chart.text),
+                    {ToQColor(chart.lines.voltage), ToQColor(chart.lines.current)}};
         EXPECT_EQ(colors.background, p.base) << p.name;
         EXPECT_EQ(colors.text, p.text) << p.name;
         // What the view paints: the background, the legend and time axis in the text colour, the
@@ -355,7 +436,7 @@ TEST_F(TrendWindowTest, SummaryReadsInTheUnitThatFitsItsValues) {
          {{"Voltage (mV)", "650", "650", "650"}, {"Current (A)", "-", "-", "-"}}},
     };
     for (const auto& c : cases) {
-        CTrendHistory readings;
+        WallHistory readings;
         const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
         for (std::size_t i = 0; i < c.readings.size(); ++i) {
             readings.Add(now - 1000 + static_cast<std::int64_t>(i), c.readings[i]);
@@ -402,6 +483,100 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
               "No such file or directory");
     EXPECT_EQ(window.SaveImage(dir.filePath("no/such/folder/trend.png")).toStdString(),
               "No such file or directory");
+}
+
+// What the main window shows as "-27 mV" the chart, the summary and Export CSV show as a negative
+// number; an alternating reading stays its RMS value, and its mark says so.
+TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndTheCsv) {
+    const struct {
+        const char* name;
+        char voltageMark;
+        char currentMark;
+        char currentLetter;
+        double volts;               // drawn
+        double amperes;             // drawn; NaN: none
+        const char* summary[2][3];  // min, max, mean in the row's unit
+        const char* csv;            // the row after its time
+    } cases[] = {
+        {"steady positive",
+         '+',
+         '+',
+         'A',
+         0.027,
+         0.002,
+         {{"27", "27", "27"}, {"2.00", "2.00", "2.00"}},
+         ",0.027,0.00200,+,+,C,A,low"},
+        {"steady negative",
+         '-',
+         '-',
+         'A',
+         -0.027,
+         -0.002,
+         {{"-27", "-27", "-27"}, {"-2.00", "-2.00", "-2.00"}},
+         ",-0.027,-0.00200,-,-,C,A,low"},
+        {"alternating",
+         '~',
+         '~',
+         'A',
+         0.027,
+         0.002,
+         {{"27", "27", "27"}, {"2.00", "2.00", "2.00"}},
+         ",0.027,0.00200,~,~,C,A,low"},
+        {"no current value",
+         '-',
+         '-',
+         'X',
+         -0.027,
+         std::nan(""),
+         {{"-27", "-27", "-27"}, {"-", "-", "-"}},
+         ",-0.027,,-,-,C,X,low"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WallHistory readings;
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < 3; ++i) {
+            MeterReading r = Reading(27, 200, c.currentLetter);
+            r.voltageMark = c.voltageMark;
+            r.currentMark = c.currentMark;
+            readings.Add(now - 1000 + std::int64_t{205} * i, r);
+        }
+        CTrendWindow window(readings, '.');
+        window.SetSpanIndex(0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.Refresh();
+        const TrendTraces& traces = window.Chart().Traces();
+        ASSERT_TRUE(traces.voltage.any);
+        EXPECT_DOUBLE_EQ(traces.voltage.low, c.volts);
+        EXPECT_DOUBLE_EQ(traces.voltage.high, c.volts);
+        for (const auto& run : Drawn(window)) {
+            for (const QPointF& p : run) {
+                EXPECT_DOUBLE_EQ(p.y(), c.volts);
+            }
+        }
+        EXPECT_EQ(traces.current.any, !std::isnan(c.amperes));
+        if (traces.current.any) {
+            EXPECT_DOUBLE_EQ(traces.current.low, c.amperes);
+            EXPECT_DOUBLE_EQ(traces.current.high, c.amperes);
+        }
+        // The value axis reaches below zero for a negative reading.
+        EXPECT_LE(window.Chart().VoltageScale().low, c.volts);
+        EXPECT_GE(window.Chart().VoltageScale().high, c.volts);
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 1; column < 4; ++column) {
+                EXPECT_EQ(window.SummaryText(row, column), c.summary[row][column - 1])
+                    << "row " << row << " column " << column;
+            }
+        }
+        QTemporaryDir dir;
+        ASSERT_EQ(window.ExportCsv(dir.filePath("trend.csv")).toStdString(), "");
+        QFile csv(dir.filePath("trend.csv"));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = csv.readAll().split('\n');
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows[1].mid(rows[1].indexOf(',')).toStdString(), c.csv);
+    }
 }
 
 // The file size limit of this process (ulimit -f) while it lives, with SIGXFSZ ignored as the
