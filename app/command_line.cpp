@@ -18,6 +18,9 @@ constexpr const char* kHelp =
     "  -h, --help       print this help and exit\n"
     "      --show-port  print the stored port number and the device it opens, and exit\n"
     "      --version    print the version and exit\n"
+    "      --mqtt URL, --mqtt-user NAME, --mqtt-password-file FILE, --mqtt-ca FILE,\n"
+    "      --mqtt-base TOPIC, --mqtt-every-reading\n"
+    "                   publish the readings to an MQTT broker, as tolvexusb-logger does\n"
     "\n"
     "The standard Qt options (for example -platform offscreen, -style Fusion) are accepted.\n";
 

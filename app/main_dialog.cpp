@@ -59,6 +59,7 @@ CMeterDialog::CMeterDialog(IByteSource& port, QWidget* parent)
       icon(LoadResourceIcon(ResourceId::kAppIcon)) {
     BuildDialog(*this, MainDialogTemplate(), controls_);
     presenter_.Session().AddSink(history_);
+    presenter_.Session().AddSink(broker_);
 
     connect(controls_.As<QAbstractButton>(ControlId::kOptions), &QAbstractButton::clicked, this,
             &CMeterDialog::OnOptions);

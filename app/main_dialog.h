@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/profile_file.h"
+#include "logger/window_broker.h"
 #include "presenter/main_presenter.h"
 #include "resources/template_builder.h"
 #include "trend/trend_history.h"
@@ -83,6 +84,7 @@ class CMeterDialog : public QDialog, private IMainView {
     CDialogControls controls_;
     CProfileFile profile_;
     CTrendHistory history_;
+    CWindowBroker broker_{ProfilePath().toStdString()};
     CMainPresenter presenter_;
     std::unique_ptr<QFont> displayFont;
     std::map<int, int> timers_;  // the presenter's timer number to Qt's

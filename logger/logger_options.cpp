@@ -7,44 +7,28 @@
 #include <cstdlib>
 
 #include "cli/option_reader.h"
+#include "logger/broker_options.h"
 
 namespace {
 
-enum Option {
-    kConfig,
-    kMeter,
-    kMqtt,
-    kMqttUser,
-    kMqttPasswordFile,
-    kMqttPassword,
-    kMqttCa,
-    kMqttBase,
-    kMqttEveryReading,
-    kMqttNoLate,
-    kHelp,
-    kVersion,
-};
+enum Option { kConfig, kMeter, kHelp, kVersion };
 
 constexpr std::array kRules = {
     OptionRule{"config", true, kConfig, 'c'},
     OptionRule{"meter", true, kMeter, 'm'},
-    OptionRule{"mqtt", true, kMqtt},
-    OptionRule{"mqtt-user", true, kMqttUser},
-    OptionRule{"mqtt-password-file", true, kMqttPasswordFile},
-    // Only to refuse it with the reason: a command line is read by every user of the machine.
-    OptionRule{"mqtt-password", true, kMqttPassword},
-    OptionRule{"mqtt-ca", true, kMqttCa},
-    OptionRule{"mqtt-base", true, kMqttBase},
-    OptionRule{"mqtt-every-reading", false, kMqttEveryReading},
-    OptionRule{"mqtt-no-late", false, kMqttNoLate},
     OptionRule{"help", false, kHelp, 'h'},
     OptionRule{"version", false, kVersion, 'V'},
 };
 
 }  // namespace
 
-std::string ParseLoggerOptions(const std::vector<std::string>& words, LoggerOptions& options) {
-    std::string complaint;
+std::string ParseLoggerOptions(const std::vector<std::string>& given, LoggerOptions& options) {
+    std::vector<std::string> words = given;
+    MqttConfig checked;
+    std::string complaint = TakeBrokerOptions(words, checked, &options.brokerWords);
+    if (!complaint.empty()) {
+        return complaint;
+    }
     const auto take = [&options](int id, const std::string& value, std::string& why) {
         switch (id) {
             case kConfig:
@@ -52,32 +36,6 @@ std::string ParseLoggerOptions(const std::vector<std::string>& words, LoggerOpti
                 return OptionStep::kGoOn;
             case kMeter:
                 options.meters.push_back(value);
-                return OptionStep::kGoOn;
-            case kMqtt:
-                options.mqttUrl = value;
-                return OptionStep::kGoOn;
-            case kMqttUser:
-                options.mqttUser = value;
-                return OptionStep::kGoOn;
-            case kMqttPasswordFile:
-                options.mqttPasswordFile = value;
-                return OptionStep::kGoOn;
-            case kMqttPassword:
-                why =
-                    "no password on the command line, where every user can read it: use "
-                    "--mqtt-password-file FILE or the variable TOLVEX_MQTT_PASSWORD";
-                return OptionStep::kRefuse;
-            case kMqttCa:
-                options.mqttCa = value;
-                return OptionStep::kGoOn;
-            case kMqttBase:
-                options.mqttBase = value;
-                return OptionStep::kGoOn;
-            case kMqttEveryReading:
-                options.mqttEveryReading = true;
-                return OptionStep::kGoOn;
-            case kMqttNoLate:
-                options.mqttLate = false;
                 return OptionStep::kGoOn;
             case kHelp:
                 options.run = LoggerOptions::Run::kHelp;
@@ -151,16 +109,7 @@ std::string LoadLoggerConfig(const LoggerOptions& options, LoggerConfig& config)
         }
     }
     // The command line's broker options over the file's.
-    MqttConfig& mqtt = config.mqtt;
-    for (const auto& [given, field] :
-         {std::pair{&options.mqttUrl, &mqtt.url}, std::pair{&options.mqttUser, &mqtt.user},
-          std::pair{&options.mqttPasswordFile, &mqtt.passwordFile},
-          std::pair{&options.mqttCa, &mqtt.caFile}, std::pair{&options.mqttBase, &mqtt.base}}) {
-        if (*given) {
-            *field = **given;
-        }
-    }
-    mqtt.everyReading = options.mqttEveryReading.value_or(mqtt.everyReading);
-    mqtt.replayLate = options.mqttLate.value_or(mqtt.replayLate);
+    std::vector<std::string> broker = options.brokerWords;
+    TakeBrokerOptions(broker, config.mqtt);
     return CheckLoggerConfig(config);
 }

@@ -15,11 +15,9 @@ inline constexpr int kBadConfigStatus = 78;
 struct LoggerOptions {
     enum class Run { kLog, kHelp, kVersion };
     Run run = Run::kLog;
-    std::string configPath;           // --config; empty: the default file when present
-    std::vector<std::string> meters;  // --meter NAME=PORT, in order
-    // The broker's options, over the [MQTT] section's.
-    std::optional<std::string> mqttUrl, mqttUser, mqttPasswordFile, mqttCa, mqttBase;
-    std::optional<bool> mqttEveryReading, mqttLate;
+    std::string configPath;                // --config; empty: the default file when present
+    std::vector<std::string> meters;       // --meter NAME=PORT, in order
+    std::vector<std::string> brokerWords;  // the broker's options, over the [MQTT] section's
 };
 
 // `words` excludes the program's name. Empty when they hold; otherwise the complaint.
