@@ -33,6 +33,8 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
 
     // Empty when the link's thread runs; otherwise why not.
     std::string Start() { return link_.Start(); }
+    // The meter's totals from now on; null for none.
+    void SetEnergy(const CEnergySink* energy) { energy_ = energy; }
 
     void OnReading(const StampedReading& reading) override;
     void OnStatusTick(const Stamp& stamp) override;

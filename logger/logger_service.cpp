@@ -163,6 +163,9 @@ void CLoggerService::ApplyBrokers(const LoggerConfig& config, Brokers& made) {
             broker = std::move(kept->second);
         }
         broker.meter = meter.get();
+        if (broker.sink) {
+            broker.sink->SetEnergy(&meter->Energy());
+        }
         meter->SetExtraSink(broker.sink.get(), broker.sink.get());
         if (broker.sink) {
             next[name] = std::move(broker);
