@@ -20,7 +20,7 @@ ctest --preset "$preset" --test-dir "$dir" -j"$(nproc)" --no-tests=error \
 
 if [[ -f $results ]]; then
   verdict=$(awk -f "$scripts/ctest_results.awk" "$results")
-  sed -n 's/^skip /skipped: /p' <<<"$verdict"
+  sed -n 's/^skip /skipped: /p' <<<"$verdict" | awk -f "$scripts/wrap.awk"
   [[ -z ${TOLVEX_COUNTS:-} ]] || echo "$verdict" >>"$TOLVEX_COUNTS"
 fi
 exit "$status"

@@ -23,7 +23,8 @@ count() {
   echo "$1 1" >>"$TOLVEX_COUNTS"
   [[ -z ${2:-} ]] || echo "fail $2" >>"$TOLVEX_COUNTS"
 }
-echo "fuzz: ${targets[*]/#/fuzz_} side by side, $seconds s each (logs: $build_dir/fuzz_*.log)"
+echo "fuzz: ${targets[*]/#/fuzz_} side by side, $seconds s each (logs: $build_dir/fuzz_*.log)" |
+  awk -f scripts/wrap.awk
 pids=()
 for t in "${targets[@]}"; do
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.

@@ -18,7 +18,10 @@ mapfile -t debs < <(find "$build_dir" -name '*.deb')
 deb=${debs[0]}
 
 failed=0
-fail() { echo "package.sh: $*"; failed=1; }
+fail() {
+  echo "package.sh: $*" | awk -f scripts/wrap.awk
+  failed=1
+}
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 # The menu entry and the metainfo are named by the application's id.
@@ -92,7 +95,8 @@ cf_check=()
 start_file=$(c++ -print-file-name=Scrt1.o)
 if ! readelf -n "$start_file" | grep -q 'x86 feature:.*IBT'; then
   cf_check=(--nocfprotection)
-  echo "package.sh: $start_file has no control-flow protection mark, so neither can the programs"
+  echo "package.sh: $start_file has no control-flow protection mark, so neither can the programs" |
+    awk -f scripts/wrap.awk
 fi
 hardening-check "${cf_check[@]}" "$unpacked"/usr/bin/* || fail "hardening-check: a check says no (above)"
 

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The phase runner of test.sh, sourced by it. Register the phases with add_phase, then run_phases:
-# it names each phase as it starts ("== 3/8 sanitizer suite"), says so when one is quiet for 25 s,
-# gives its time and counts as it ends, lists the skipped and failed tests, and ends with one line
-# "summary: N passed, N failed, N skipped". Its status is 1 when anything failed.
+# it names each phase as it starts ("== 4/N sanitizer suite", N being the number of phases
+# added), says so when one is quiet for 25 s, gives its time and counts as it ends, lists the
+# skipped and failed tests, and ends with one line "summary: N passed, N failed, N skipped". Its
+# status is 1 when anything failed.
 #
 # A phase counts its own tests by adding lines to the file named by $TOLVEX_COUNTS:
 #   passed N | failed N | skipped N    counts (added up)
@@ -11,6 +12,12 @@
 # failed by its exit status; a phase that fails with no failed test counted adds one failure.
 # A failed "setup" phase (packages, build) stops the run, since nothing after it could pass; a
 # failed "check" phase does not.
+
+# The runner's own lines are kept to 80 columns; a phase's output passes as it is.
+phase_wrap=$(dirname "${BASH_SOURCE[0]}")/wrap.awk
+say() {
+  printf '%s\n' "$@" | awk -f "$phase_wrap"
+}
 
 phase_titles=()
 phase_kinds=()
@@ -39,7 +46,7 @@ say_when_quiet() {
     elif (($? > 128)); then
       # Timed out: a partial line read so far is shown before the notice.
       [[ -z $line ]] || printf '%s\n' "$line"
-      echo "== $title: still running, $(duration $((SECONDS - begin))) so far"
+      say "== $title: still running, $(duration $((SECONDS - begin))) so far"
     else
       [[ -z $line ]] || printf '%s\n' "$line"
       break
@@ -56,7 +63,7 @@ run_phases() {
   local i
   for i in "${!phase_titles[@]}"; do
     local title=${phase_titles[$i]} number="$((i + 1))/$total" status begin=$SECONDS
-    echo "== $number $title"
+    say "== $number $title"
     : >"$counts"
     # In a subshell of its own: a bare eval in a pipeline under set -e reports 1 for any failure.
     if (eval "${phase_commands[$i]}") 2>&1 | say_when_quiet "$number $title"; then
@@ -81,25 +88,25 @@ run_phases() {
     took=$(duration $((SECONDS - begin)))
     times+=("$title $took")
     if ((status != 0)); then
-      echo "== $number $title FAILED in $took: $p passed, $f failed, $s skipped"
+      say "== $number $title FAILED in $took: $p passed, $f failed, $s skipped"
     elif [[ ${phase_kinds[$i]} == setup ]]; then
-      echo "== $number $title done in $took"
+      say "== $number $title done in $took"
     else
-      echo "== $number $title done in $took: $p passed, $f failed, $s skipped"
+      say "== $number $title done in $took: $p passed, $f failed, $s skipped"
     fi
     if ((status != 0)) && [[ ${phase_kinds[$i]} == setup ]]; then
       stopped=$title
       break
     fi
   done
-  echo "== verdict"
-  cat "$notes"
-  [[ -z $stopped ]] || echo "stopped: $stopped failed, so the phases after it did not run"
+  say "== verdict"
+  awk -f "$phase_wrap" "$notes"
+  [[ -z $stopped ]] || say "stopped: $stopped failed, so the phases after it did not run"
   local list
   list=$(printf '%s, ' "${times[@]}")
-  echo "times: ${list%, }"
-  echo "total time: $(duration $((SECONDS - started)))"
+  say "times: ${list%, }"
+  say "total time: $(duration $((SECONDS - started)))"
   rm -f "$notes" "$counts"
-  echo "summary: $passed passed, $failed failed, $skipped skipped"
+  say "summary: $passed passed, $failed failed, $skipped skipped"
   ((failed == 0))
 }

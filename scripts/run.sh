@@ -23,6 +23,11 @@ cd "$caller_dir"
 port=1 device=
 read -r port device < <("$build/tolvexusb" --show-port) || true
 
+# Prints its arguments as one paragraph within 80 columns, whatever the paths in it.
+say() {
+  printf '%s\n' "$*" | awk -f "$repo/scripts/wrap.awk"
+}
+
 # True when bytes arrive from the device within a few seconds at the meter's line settings.
 meter_answers() {
   local dev=$1
@@ -37,7 +42,7 @@ if [[ -n $device ]] && meter_answers "$device"; then
 fi
 
 if [[ ! -x $build/tolvexusb-sim ]]; then
-  echo "No meter answers on port $port, and the simulator is not built; starting without a meter." >&2
+  say "No meter answers on port $port, and the simulator is not built; starting without a meter." >&2
   exec "$build/tolvexusb"
 fi
 
@@ -67,7 +72,7 @@ if [[ ! -L $demo/config/Halvorn/com1 ]]; then
   exit 1
 fi
 
-echo "No meter answers on port $port (${device:-no device}): running a demo."
-echo "  simulated meter: $(head -n 1 "$demo/sim.out"), linked as port 1 in a private profile"
-echo "  ($demo/config); your own settings are not touched. Records are written to $caller_dir."
+say "No meter answers on port $port (${device:-no device}): running a demo."
+say "  simulated meter: $(head -n 1 "$demo/sim.out"), linked as port 1 in a private profile" \
+  "($demo/config); your own settings are not touched. Records are written to $caller_dir."
 XDG_CONFIG_HOME="$demo/config" "$build/tolvexusb"

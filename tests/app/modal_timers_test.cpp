@@ -22,29 +22,33 @@ TEST_F(MeterDialogTest, CyclesAndRecordingGoOnWhileAModalWindowIsOpen) {
     QObject::connect(&meter, &QTimer::timeout, [&] { line.Write(OnWire(frame)); });
     meter.start(100);
 
-    QString countWhileOpen;
-    QString voltageWhileOpen;
-    QString statusWhileOpen;
+    const QString voltage = QString::fromStdString(Expected(frame).voltageDisplay);
+    QString countAtOpen;
+    bool wentOn = false;
     WhenModal([&](QWidget* w) {
         auto* about = qobject_cast<COptionsDialog*>(w);
         if (about == nullptr) {
             return false;
         }
-        // Long enough for two status ticks, however loaded the machine is.
-        QTimer::singleShot(3000, about, [&, about] {
-            countWhileOpen = Text(Id::kRecordCount);
-            voltageWhileOpen = Text(Id::kVoltageDisplay);
-            statusWhileOpen = Text(Id::kMeterStatus);
-            about->reject();
-        });
+        countAtOpen = Text(Id::kRecordCount);
+        // With the box open, until the reading shows, the status cycle marks the meter on and the
+        // record has grown.
+        wentOn = QTest::qWaitFor(
+            [&] {
+                return Text(Id::kRecordCount).toInt() >= 1 &&
+                       Text(Id::kVoltageDisplay) == voltage && Text(Id::kMeterStatus) == "ON";
+            },
+            kWaitMs);
+        about->reject();
         return true;
     });
     dialog->OnAbout();
     meter.stop();
 
-    EXPECT_GE(countWhileOpen.toInt(), 1);
-    EXPECT_EQ(voltageWhileOpen, QString::fromLatin1(Expected(frame).voltageDisplay));
-    EXPECT_EQ(statusWhileOpen, "ON");
+    EXPECT_EQ(countAtOpen, "0");
+    EXPECT_TRUE(wentOn) << Text(Id::kRecordCount).toStdString() << " "
+                        << Text(Id::kVoltageDisplay).toStdString() << " "
+                        << Text(Id::kMeterStatus).toStdString();
     EXPECT_TRUE(dialog->Presenter().Recording());
 
     QFile record(profile.WorkFile("VArecord.txt"));

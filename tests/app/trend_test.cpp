@@ -155,7 +155,11 @@ TEST_F(MeterDialogTest, ASeparatorChosenInOptionsReachesTheOpenTrendWindow) {
         }
         EXPECT_EQ(trend->SummaryText(0, 0), count) << c.name;
         EXPECT_EQ(QString(trend->SummaryText(1, 3)).replace(c.separator, other), mean) << c.name;
-        EXPECT_EQ(trend->Chart().Traces().voltage.segments.front().points.size(), drawn) << c.name;
+        // A running view may have been redrawn meanwhile, its columns shifted with the clock.
+        if (c.paused) {
+            EXPECT_EQ(trend->Chart().Traces().voltage.segments.front().points.size(), drawn)
+                << c.name;
+        }
     }
 }
 

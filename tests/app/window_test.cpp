@@ -35,7 +35,9 @@ TEST_P(EndKeyTest, FocusStartsOnExitAndTheKeyEndsTheDialog) {
     dialog = std::make_unique<CMeterDialog>(*port);
     QWidget* focused = nullptr;
     WhenModal([&](QWidget* w) {
-        if (w != dialog.get() || QApplication::focusWidget() == nullptr) {
+        // Once the window is active its focus has settled; before, a key would go elsewhere.
+        if (w != dialog.get() || !dialog->isActiveWindow() ||
+            QApplication::focusWidget() == nullptr) {
             return false;
         }
         focused = QApplication::focusWidget();
@@ -145,7 +147,7 @@ TEST_F(MeterDialogTest, WindowMenuOpensFromMouseKeyboardAndShiftF10) {
     for (std::size_t i = 0; i < ways.size(); ++i) {
         dialog->Control(Id::kExit)->setFocus();
         ways[i]();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << "way " << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, kWaitMs)) << "way " << i;
         menu->hide();
     }
 }

@@ -345,7 +345,7 @@ TEST_F(TrendWindowTest, ColoursFollowThePaletteWithContrastForBothLines) {
 }
 
 TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
-    AddRun(5, 0, 1000);
+    AddRun(5, 2000, 1000);
     CTrendWindow window(history, ',');
     window.SetSpanIndex(0);
     window.show();
@@ -357,7 +357,8 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     EXPECT_TRUE(window.CoverageText().startsWith("Summary since Reset at "))
         << window.CoverageText().toStdString();
     EXPECT_EQ(Drawn(window).size(), 1u);  // the chart keeps what it shows
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    // A second ago, after the run: what comes next is in view however soon the view is drawn.
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch() - 1000;
     history.Add(now, Reading(2658, 200));
     history.Add(now + 1, Reading(-5, 1234, 'C'));
     history.Add(now + 2, Reading(12345, 0, 'X'));  // no current value
@@ -382,8 +383,9 @@ TEST_F(TrendWindowTest, SummarySinceOpenOrResetAndPauseFreezesOnlyTheView) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window.width(), width);
     const auto before = Drawn(window);
+    // Above everything before: drawn as a new maximum whichever column of the chart it falls in.
     for (int i = 0; i < 20; ++i) {
-        history.Add(now + 10 + i, Reading(5000, 300));
+        history.Add(now + 10 + i, Reading(20000, 300));
     }
     window.Refresh();
     EXPECT_EQ(Drawn(window), before);

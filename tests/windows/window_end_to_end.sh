@@ -13,8 +13,8 @@ script=$(realpath "$0")
 if [[ ${1:-} == --drive ]]; then
   # Inside Xvfb: the keyboard part.
   window=$2 shot=$3
-  wait_window() {  # name pattern; until it is there
-    timeout 60 xdotool search --sync --name "$1" >/dev/null || {
+  wait_window() {  # name pattern; until it is there and shown
+    timeout 60 xdotool search --sync --onlyvisible --name "$1" >/dev/null || {
       echo "no window $1" >&2
       cat window.out >&2
       return 1
@@ -28,44 +28,57 @@ if [[ ${1:-} == --drive ]]; then
     echo "window $1 stayed open" >&2
     return 1
   }
-  key() {
-    xdotool key "$@"
-    sleep 0.4
+  # name pattern; until the X window that has the keyboard is that one. Wine, with no window
+  # manager, keeps the X focus there and passes the keys on to its own active window: a dialog
+  # it shows (mapped) has been given the focus before, and once its window is gone the owner
+  # has it back.
+  wait_focus() {
+    for _ in $(seq 300); do
+      [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) =~ $1 ]] && return 0
+      sleep 0.1
+    done
+    echo "window $1 never had the keyboard; it was: $(xdotool getwindowfocus getwindowname)" >&2
+    return 1
+  }
+  record_lines() {
+    if [[ -f $RECORD_NAME ]]; then wc -l <"$RECORD_NAME"; else echo 0; fi
+  }
+  wait_lines() {  # count; until the record file has that many lines
+    for _ in $(seq 300); do
+      (($(record_lines) >= $1)) && return 0
+      sleep 0.1
+    done
+    echo "the record file never had $1 lines: $(record_lines)" >&2
+    return 1
   }
   wine "$window" >window.out 2>&1 &
   app=$!
   wait_window '^TolvexUSB$'
-  sleep 2
   # No window manager runs in Xvfb: the window gets the keyboard from us.
-  xdotool search --name '^TolvexUSB$' windowfocus --sync
+  xdotool search --onlyvisible --name '^TolvexUSB$' windowfocus --sync
+  wait_focus '^TolvexUSB$'
   # The focus starts on Exit; Options is the next tab stop. In Options the focus is on OK; past
   # the file name, the period's text is selected, so typing replaces it.
-  key Tab
-  key space
+  xdotool key Tab space
   wait_window '^TolvexUSB options$'
-  key Tab
-  key Tab
+  xdotool key Tab Tab
   xdotool type --delay 50 1
-  key Return
+  xdotool key Return
   wait_gone '^TolvexUSB options$'
-  # The focus is back on Options; Start record is the next tab stop.
-  key Tab
-  key space
-  sleep 4
+  # The focus is back on Options; Start record is the next tab stop. The header's three lines,
+  # then a reading's.
+  xdotool key Tab space
+  wait_lines 4
   import -window root "$shot"
   # The window menu, then its last entry: About (Wine's own "About Wine" shares its letter).
-  key alt+space
-  key Up
-  key Return
+  xdotool key alt+space Up Return
   wait_window '^TolvexUSB options$'
-  sleep 3
-  key Escape
+  # The recording goes on while About is open.
+  wait_lines $(($(record_lines) + 1))
+  xdotool key Escape
   wait_gone '^TolvexUSB options$'
-  sleep 2
   # Start record gave Stop record the focus.
-  key space
-  sleep 1
-  key Escape
+  xdotool key space Escape
   for _ in $(seq 200); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
