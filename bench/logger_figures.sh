@@ -83,16 +83,20 @@ grep -v '"late":true' "$work/live.txt" | head -n "$target" | latencies > "$work/
 echo "$target messages: p50 $(percentile 50 < "$work/latency.txt") ms, p99 $(percentile 99 < "$work/latency.txt") ms, max $(percentile 100 < "$work/latency.txt") ms"
 
 echo "== 2. broker restarted: first live message after it accepts connections"
+# Started as soon as the broker listens: should the logger be quicker still, its first message
+# is missed and the next one counted, so the figure errs high.
+subscriber=
 for run in $(seq "$restarts"); do
     kill_broker
+    [[ -n $subscriber ]] && kill "$subscriber" && wait "$subscriber" 2> /dev/null || true
     sleep 3
-    : > "$work/after.txt"
     start_broker
     listening=$(now)
-    mosquitto_sub -h 127.0.0.1 -p "$port" -t 'tolvexusb/a/state' -F '%U %p' > "$work/after.txt" &
-    pids+=($!)
-    until grep -qv '"late":true' "$work/after.txt" 2> /dev/null; do sleep 0.01; done
-    first=$(grep -v '"late":true' "$work/after.txt" | head -n 1 | cut -d' ' -f1)
+    mosquitto_sub -h 127.0.0.1 -p "$port" -t 'tolvexusb/a/state' -F '%U %p' > "$work/after$run.txt" &
+    subscriber=$!
+    pids+=("$subscriber")
+    until grep -aqv '"late":true' "$work/after$run.txt" 2> /dev/null; do sleep 0.01; done
+    first=$(grep -av '"late":true' "$work/after$run.txt" | head -n 1 | cut -d' ' -f1)
     echo "run $run: $(awk -v a="$first" -v b="$listening" 'BEGIN { printf "%.0f", (a - b) * 1000 }') ms"
 done
 kill "$logger_pid"
@@ -117,14 +121,19 @@ wait "$fast" || true
 # its reader's queue looks empty, with the last kilobytes still in the kernel's buffers.)
 frames=0
 until [[ $frames -gt 0 && $(stored) -eq $frames ]]; do frames=$(stored); sleep 1.5; done
+# The logger held still while the broker starts and the subscriber is there, so that the
+# subscriber sees the replay from its first message; timed from when the logger goes on.
+kill -STOP "$logger_pid"
 start_broker
-listening=$(now)
 mosquitto_sub -h 127.0.0.1 -p "$port" -t 'tolvexusb/b/state' -F '%U %p' > "$work/late.txt" &
 pids+=($!)
-until [[ $(grep -c '"late":true' "$work/late.txt") -ge $frames ]]; do sleep 0.1; done
-last=$(grep '"late":true' "$work/late.txt" | tail -n 1 | cut -d' ' -f1)
-sorted=$(grep '"late":true' "$work/late.txt" | sed 's/.*"time":"\([^"]*\)".*/\1/' | sort -c && echo "in order" || echo "NOT in order")
-echo "$frames late readings, $sorted, the last $(awk -v a="$last" -v b="$listening" 'BEGIN { printf "%.1f", a - b }') s after the broker accepted connections"
+sleep 0.5
+listening=$(now)
+kill -CONT "$logger_pid"
+until [[ $(grep -ac '"late":true' "$work/late.txt") -ge $frames ]]; do sleep 0.1; done
+last=$(grep -a '"late":true' "$work/late.txt" | tail -n 1 | cut -d' ' -f1)
+sorted=$(grep -a '"late":true' "$work/late.txt" | sed 's/.*"time":"\([^"]*\)".*/\1/' | sort -c && echo "in order" || echo "NOT in order")
+echo "$frames late readings, $sorted, the last $(awk -v a="$last" -v b="$listening" 'BEGIN { printf "%.1f", a - b }') s after the logger could reach the broker again"
 kill "$logger_pid"
 wait "$logger_pid" 2> /dev/null || true
 

@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "history/history_timeline.h"
+
 namespace {
 
 constexpr long long kWindowMs = 1000;
 // The store's timeline is the wall time less the clock's steps; a reading is looked for this far
 // around its wall time.
 constexpr long long kTimelineSlackMs = 3'600'000;
+// Readings in one millisecond are stored a millisecond apart, up to this far past their stamp:
+// the last readings missed may be stored a little after the last stamp missed.
+constexpr long long kStampShiftMs = CTimeline::kStepToleranceMs;
 
 }  // namespace
 
@@ -48,13 +53,13 @@ void CLateReplay::Step(CBrokerSink& sink) {
         everyReading_ ? static_cast<std::size_t>(kPerTick) : static_cast<std::size_t>(kPerTick) * 8;
     const std::int64_t from =
         span.afterTimeMs ? *span.afterTimeMs + 1 : span.fromMs - kTimelineSlackMs;
-    store_.ReadReadings(meterId_, from, span.toMs + kTimelineSlackMs,
-                        [&](const StoredReading& reading) {
-                            if (reading.utcMs >= span.fromMs && reading.utcMs <= span.toMs) {
-                                page.push_back(reading);
-                            }
-                            return page.size() < wanted;
-                        });
+    store_.ReadReadings(
+        meterId_, from, span.toMs + kTimelineSlackMs, [&](const StoredReading& reading) {
+            if (reading.utcMs >= span.fromMs && reading.utcMs <= span.toMs + kStampShiftMs) {
+                page.push_back(reading);
+            }
+            return page.size() < wanted;
+        });
     const auto fields = [](const StoredReading& r) {
         return StateFields{
             std::chrono::system_clock::time_point(std::chrono::milliseconds(r.utcMs)), r.reading,
