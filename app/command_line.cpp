@@ -15,30 +15,55 @@ constexpr const char* kHelp =
     "Usage: tolvexusb [OPTION]...\n"
     "Shows and records the readings of a volt/ampere meter on a serial port.\n"
     "\n"
-    "  -h, --help       print this help and exit\n"
-    "      --show-port  print the stored port number and the device it opens, and exit\n"
-    "      --version    print the version and exit\n"
+    "  -h, --help            print this help and exit\n"
+    "      --history FILE    keep the history of every reading in FILE for this run\n"
+    "      --no-history      keep no history for this run\n"
+    "      --show-port       print the stored port number and the device it opens, and exit\n"
+    "      --version         print the version and exit\n"
     "      --mqtt URL, --mqtt-user NAME, --mqtt-password-file FILE, --mqtt-ca FILE,\n"
     "      --mqtt-base TOPIC, --mqtt-every-reading\n"
-    "                   publish the readings to an MQTT broker, as tolvexusb-logger does\n"
+    "                        publish the readings to an MQTT broker, as tolvexusb-logger does\n"
     "\n"
+    "Without either history option the History dialog's choice holds, by default\n"
+    "$XDG_DATA_HOME/Halvorn/tolvexusb/history.sqlite.\n"
     "The standard Qt options (for example -platform offscreen, -style Fusion) are accepted.\n";
 
-enum : int { kHelpOption, kShowPortOption, kVersionOption, kPlatform, kDisplay, kQtOption };
+enum : int {
+    kHelpOption,
+    kShowPortOption,
+    kVersionOption,
+    kHistoryOption,
+    kNoHistoryOption,
+    kPlatform,
+    kDisplay,
+    kQtOption
+};
 
 // Ours, then the options QGuiApplication and QApplication take for themselves (their
 // documentation lists them): those must not count as unknown here.
 constexpr OptionRule kRules[] = {
-    {"help", false, kHelpOption, 'h'},  {"show-port", false, kShowPortOption},
-    {"version", false, kVersionOption}, {"platform", true, kPlatform},
-    {"display", true, kDisplay},        {"platformpluginpath", true, kQtOption},
-    {"platformtheme", true, kQtOption}, {"plugin", true, kQtOption},
-    {"qmljsdebugger", true, kQtOption}, {"qwindowgeometry", true, kQtOption},
-    {"qwindowicon", true, kQtOption},   {"qwindowtitle", true, kQtOption},
-    {"session", true, kQtOption},       {"geometry", true, kQtOption},
-    {"style", true, kQtOption},         {"stylesheet", true, kQtOption},
-    {"reverse", false, kQtOption},      {"widgetcount", false, kQtOption},
-    {"nograb", false, kQtOption},       {"dograb", false, kQtOption},
+    {"help", false, kHelpOption, 'h'},
+    {"show-port", false, kShowPortOption},
+    {"version", false, kVersionOption},
+    {"history", true, kHistoryOption},
+    {"no-history", false, kNoHistoryOption},
+    {"platform", true, kPlatform},
+    {"display", true, kDisplay},
+    {"platformpluginpath", true, kQtOption},
+    {"platformtheme", true, kQtOption},
+    {"plugin", true, kQtOption},
+    {"qmljsdebugger", true, kQtOption},
+    {"qwindowgeometry", true, kQtOption},
+    {"qwindowicon", true, kQtOption},
+    {"qwindowtitle", true, kQtOption},
+    {"session", true, kQtOption},
+    {"geometry", true, kQtOption},
+    {"style", true, kQtOption},
+    {"stylesheet", true, kQtOption},
+    {"reverse", false, kQtOption},
+    {"widgetcount", false, kQtOption},
+    {"nograb", false, kQtOption},
+    {"dograb", false, kQtOption},
     {"sync", false, kQtOption},
 };
 
@@ -87,6 +112,21 @@ StartRequest ReadCommandLine(const std::vector<std::string>& words) {
                 request.action = StartAction::kPrintVersion;
                 request.text = VersionText(kProgram);
                 return OptionStep::kEnd;
+            case kHistoryOption:
+                if (value.empty() || request.history.none) {
+                    complaint = value.empty() ? "--history needs a file name"
+                                              : "--history and --no-history exclude each other";
+                    return OptionStep::kRefuse;
+                }
+                request.history.file = value;
+                break;
+            case kNoHistoryOption:
+                if (request.history.file) {
+                    complaint = "--history and --no-history exclude each other";
+                    return OptionStep::kRefuse;
+                }
+                request.history.none = true;
+                break;
             case kPlatform:
                 request.platform = QString::fromLocal8Bit(value);
                 break;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/history_request.h"
+
 enum class StartAction {
     kRunWindow,
     kPrintHelp,
@@ -22,6 +24,7 @@ struct StartRequest {
     std::string text;     // help or version for stdout, or the complaint for stderr
     QString platform;     // the -platform value, empty when none was given
     QString displayName;  // the -display value (X11), empty when none was given
+    HistoryRequest history;
 };
 
 // `words`: the arguments after the program's name. The standard Qt options are accepted and left

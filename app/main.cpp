@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     }
     DropRuntimeFolderNotice();
     CMeterApp app(argc, argv);
+    app.SetHistoryRequest(request.history);
     app.InitInstance();
     return 0;
 }

@@ -8,9 +8,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimerEvent>
+#include <algorithm>
 #include <array>
+#include <cstdio>
 
+#include "app/history_dialog.h"
 #include "app/options_dialog.h"
 #include "app/serial_device_list.h"
 #include "port/meter_port.h"
@@ -53,12 +57,16 @@ QStringList PresentSerialDevices() {
 
 }  // namespace
 
-CMeterDialog::CMeterDialog(IByteSource& port, QWidget* parent)
+CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWidget* parent)
     : QDialog(parent),
       presenter_(*this, profile_, port),
+      store_(presenter_.Session(), [this](const std::string& text) { ShowStoreMessage(text); }),
       icon(LoadResourceIcon(ResourceId::kAppIcon)) {
     BuildDialog(*this, MainDialogTemplate(), controls_);
     presenter_.Session().AddSink(history_);
+    HistorySettings historySettings;
+    LoadHistorySettings(historySettings, historyProfile_);
+    UseHistorySettings(historySettings, history);
     presenter_.Session().AddSink(broker_);
 
     connect(controls_.As<QAbstractButton>(ControlId::kOptions), &QAbstractButton::clicked, this,
@@ -79,10 +87,13 @@ CMeterDialog::CMeterDialog(IByteSource& port, QWidget* parent)
     // The program's own window above the About group, which start-up appends.
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("&Trend..."), this, &CMeterDialog::OnTrend);
+    systemMenu_->addAction(QStringLiteral("&History..."), this, &CMeterDialog::OnHistory);
 }
 
 CMeterDialog::~CMeterDialog() {
     presenter_.DestroyWindow();
+    shuttingDown_ = true;
+    store_.Close();
 }
 
 int CMeterDialog::DoModal() {
@@ -133,6 +144,75 @@ void CMeterDialog::OnTrend() {
     trendWindow_->activateWindow();
 }
 
+void CMeterDialog::OnHistory() {
+    HistorySettings settings;
+    LoadHistorySettings(settings, historyProfile_);
+    const int port = presenter_.Settings().port;
+    CHistoryDialog dialog(QString::fromStdString(DefaultHistoryPath()),
+                          QStringLiteral("port %1").arg(port),
+                          QString::fromStdString(store_.HistoryPath()), this);
+    dialog.SetValues(settings);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    settings = dialog.Values();
+    SaveHistorySettings(settings, historyProfile_);
+    // What the user chose now holds over the command line's choice at start.
+    UseHistorySettings(settings, {});
+}
+
+void CMeterDialog::UseHistorySettings(const HistorySettings& settings,
+                                      const HistoryRequest& request) {
+    presenter_.SetMeterName(settings.meterName);
+    store_.Use(ChooseHistoryPath(request, settings), settings.retentionDays);
+}
+
+void CMeterDialog::ShowStoreMessage(const std::string& text) {
+    std::fprintf(stderr, "tolvexusb: %s\n", text.c_str());
+    if (shuttingDown_) {
+        return;
+    }
+    const QString line = QString::fromStdString(text);
+    if (historyNote_ == nullptr) {
+        // Not modal: the cycles, the recording and the store go on while it is open.
+        historyNote_ = new QMessageBox(QMessageBox::Information, QStringLiteral("History"), line,
+                                       QMessageBox::Ok, this);
+        historyNote_->setWindowModality(Qt::NonModal);
+        historyNote_->setAttribute(Qt::WA_DeleteOnClose);
+    } else {
+        // The latest news at the foot, a few before it above.
+        QStringList lines = historyNote_->text().split(QLatin1Char('\n'));
+        lines.append(line);
+        while (lines.size() > 5) {
+            lines.removeFirst();
+        }
+        historyNote_->setText(lines.join(QLatin1Char('\n')));
+    }
+    const bool placed = historyNote_->isVisible();
+    historyNote_->show();
+    if (!placed) {
+        PlaceBeside(*historyNote_);
+    }
+}
+
+// Below the window, or above it when the screen has no room below, so that the readings stay in
+// view.
+void CMeterDialog::PlaceBeside(QWidget& note) const {
+    const QRect window = frameGeometry();
+    const QRect room = screen() != nullptr ? screen()->availableGeometry() : QRect();
+    const QSize size = note.frameGeometry().size();
+    QPoint at(window.center().x() - size.width() / 2, window.bottom() + 1);
+    if (room.isValid() && at.y() + size.height() > room.bottom()) {
+        at.setY(window.top() - size.height());
+    }
+    if (room.isValid()) {
+        at.setX(
+            std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+        at.setY(std::max(at.y(), room.top()));
+    }
+    note.move(at);
+}
+
 void CMeterDialog::timerEvent(QTimerEvent* event) {
     for (const auto& [id, qtId] : timers_) {
         if (qtId == event->timerId()) {
@@ -162,6 +242,9 @@ void CMeterDialog::keyPressEvent(QKeyEvent* event) {
 
 void CMeterDialog::done(int result) {
     presenter_.DestroyWindow();
+    // The window is going: every reading so far into the store.
+    shuttingDown_ = true;
+    store_.Close();
     QDialog::done(result);
 }
 

@@ -2,16 +2,19 @@
 #pragma once
 // The main window: the Qt view of the main-window presenter. It builds the controls from dialog
 // template 102, routes its timers, buttons and window menu to the presenter and does what the
-// presenter asks in Qt's words. It owns the trend window's history, a sink of the session.
+// presenter asks in Qt's words. It owns the trend window's history and the history store's sink,
+// both sinks of the session.
 
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPointer>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "app/history_link.h"
 #include "app/profile_file.h"
 #include "logger/window_broker.h"
 #include "presenter/main_presenter.h"
@@ -25,8 +28,10 @@ class CMeterDialog : public QDialog, private IMainView {
     Q_OBJECT
 
   public:
-    // `port` is the program's one serial link; it outlives the dialog.
-    explicit CMeterDialog(IByteSource& port, QWidget* parent = nullptr);
+    // `port` is the program's one serial link; it outlives the dialog. `history` is what the
+    // command line chose for the store, over the profile's choice.
+    explicit CMeterDialog(IByteSource& port, const HistoryRequest& history = {},
+                          QWidget* parent = nullptr);
     ~CMeterDialog() override;
 
     // The start-up sequence, then the modal loop; returns the dialog's result.
@@ -44,6 +49,8 @@ class CMeterDialog : public QDialog, private IMainView {
     void OnAbout() { presenter_.OnAbout(); }
     // Opens the trend window, or raises it when it is open.
     void OnTrend();
+    // The History dialog; on OK its settings are saved and the store follows them.
+    void OnHistory();
     // Window-menu commands: the About entry and the window's own commands.
     void OnSysCommand(unsigned command);
 
@@ -56,6 +63,11 @@ class CMeterDialog : public QDialog, private IMainView {
     const CTrendHistory& History() const { return history_; }
     bool TimersRunning() const { return presenter_.TimersRunning(); }
     CTrendWindow* TrendWindow() const { return trendWindow_; }
+    // The history store the window writes, empty when none: the one to read for earlier runs.
+    const std::string& HistoryPath() const { return store_.HistoryPath(); }
+    const CHistoryLink& Store() const { return store_; }
+    // The note that shows the store's messages; null until the first.
+    QMessageBox* HistoryNote() const { return historyNote_; }
 
   public slots:
     void done(int result) override;
@@ -80,15 +92,23 @@ class CMeterDialog : public QDialog, private IMainView {
     void CreateDisplayFont() override;
     void DestroyDisplayFont() override;
     bool RunOptions(OptionsValues& values) override;
+    // The store's news: on standard error, and in a note that leaves the window working.
+    void ShowStoreMessage(const std::string& text);
+    void PlaceBeside(QWidget& note) const;
+    void UseHistorySettings(const HistorySettings& settings, const HistoryRequest& request);
 
     CDialogControls controls_;
     CProfileFile profile_;
     CTrendHistory history_;
     CWindowBroker broker_{ProfilePath().toStdString()};
     CMainPresenter presenter_;
+    CProfileFile historyProfile_{ProfilePath(), kHistorySection};
+    CHistoryLink store_;
     std::unique_ptr<QFont> displayFont;
     std::map<int, int> timers_;  // the presenter's timer number to Qt's
     QIcon icon;
     QMenu* systemMenu_ = nullptr;
     QPointer<CTrendWindow> trendWindow_;
+    QPointer<QMessageBox> historyNote_;
+    bool shuttingDown_ = false;  // the store's last words on standard error only
 };

@@ -2,6 +2,7 @@
 #include "app/meter_app.h"
 
 #include "app/main_dialog.h"
+#include "app/stop_signals.h"
 #include "resources/control_ids.h"
 #include "resources/resource_data.h"
 #include "settings/profile_names.h"
@@ -13,7 +14,8 @@ bool CMeterApp::InitInstance() {
     setWindowIcon(LoadResourceIcon(ResourceId::kAppIcon));
     // Lets a Wayland compositor match the window to the installed menu entry and its icon.
     setDesktopFileName(QStringLiteral(TOLVEX_APP_ID));
-    CMeterDialog dialog(port_);
+    QuitOnStopSignals(*this);
+    CMeterDialog dialog(port_, history_);
     dialog.DoModal();
     return false;
 }

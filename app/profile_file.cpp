@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "port/config_folder.h"
-#include "settings/profile_names.h"
 
 namespace {
 
@@ -62,7 +61,8 @@ QString ProfilePath() {
 
 CProfileFile::CProfileFile() : CProfileFile(ProfilePath()) {}
 
-CProfileFile::CProfileFile(QString path) : path_(std::move(path)) {}
+CProfileFile::CProfileFile(QString path, const char* section)
+    : path_(std::move(path)), section_(QString::fromLatin1(section)) {}
 
 CProfileFile::~CProfileFile() {
     Close();
@@ -73,7 +73,7 @@ QSettings* CProfileFile::File() {
         opened_ = true;
         if (ProfileUsable(path_)) {
             file_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-            file_->beginGroup(QString::fromLatin1(kProfileSection));
+            file_->beginGroup(section_);
         }
     }
     return file_.get();

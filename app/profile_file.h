@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The profile on Linux: an INI file read and written with QSettings, the entries in section
-// kProfileSection.
+// The profile on Linux: an INI file read and written with QSettings, the entries in one section
+// (kProfileSection unless another is named).
 
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 #include "settings/profile.h"
+#include "settings/profile_names.h"
 
 class QSettings;
 
@@ -28,7 +29,7 @@ inline constexpr long long kProfileSizeLimit = 1024LL * 1024;
 class CProfileFile final : public IProfile {
   public:
     CProfileFile();  // at ProfilePath()
-    explicit CProfileFile(QString path);
+    explicit CProfileFile(QString path, const char* section = kProfileSection);
     ~CProfileFile() override;
     CProfileFile(const CProfileFile&) = delete;
     CProfileFile& operator=(const CProfileFile&) = delete;
@@ -44,6 +45,7 @@ class CProfileFile final : public IProfile {
     QSettings* File();
 
     QString path_;
+    QString section_;
     std::unique_ptr<QSettings> file_;
     bool opened_ = false;
 };

@@ -5,10 +5,12 @@
 // time beside that dialog's (offscreen, or on --startup-platform's, "xcb" on an X display). With
 // --trend-seconds it runs the meter's pace twice more, the trend window closed and then
 // open (on its default span, or on --trend-span's), and compares the two; --no-current-every N
-// leaves every Nth frame without a current value. See docs/performance.md.
+// leaves every Nth frame without a current value; --history-seconds runs the meter's pace with the
+// history store on and with --no-history, in turns, --history-runs pairs. See docs/performance.md.
 //
 //   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--startup-platform NAME]
 //               [--trend-seconds S] [--trend-span "Last 1 minute"] [--no-current-every N]
+//               [--history-seconds S [--history-runs N]]
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
@@ -53,14 +55,15 @@ std::string Here() {
 // preloaded; `extraEnv` tells the probe more.
 std::unique_ptr<ChildProgram> StartGui(const std::string& binary, const std::string& probe,
                                        const TestProfile& box, const std::string& log,
-                                       QProcessEnvironment extraEnv = {}) {
+                                       QProcessEnvironment extraEnv = {},
+                                       const QStringList& args = {}) {
     if (!extraEnv.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
         extraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     extraEnv.insert(QStringLiteral("XDG_CONFIG_HOME"), box.ConfigHome());
     extraEnv.insert(QStringLiteral("LD_PRELOAD"), QString::fromStdString(probe));
     extraEnv.insert(QStringLiteral("TOLVEX_PROBE_LOG"), QString::fromStdString(log));
-    return std::make_unique<ChildProgram>(QString::fromStdString(binary), QStringList{}, extraEnv,
+    return std::make_unique<ChildProgram>(QString::fromStdString(binary), args, extraEnv,
                                           box.WorkDir(), KeepHarnessOutput());
 }
 
@@ -133,7 +136,8 @@ int MostInOneSecond(const std::vector<long long>& ns) {
 // With `openTrend` the probe opens the program's trend window before the stream starts, on
 // `trendSpan` unless that is empty.
 bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, bool fast,
-               bool openTrend, StreamResult& r, const std::string& trendSpan = std::string()) {
+               bool openTrend, StreamResult& r, const std::string& trendSpan = std::string(),
+               const QStringList& programArgs = {}) {
     Pty line;
     TestProfile box;
     box.LinkPort(1, line.SlavePath());
@@ -155,7 +159,7 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
         }
     }
     std::unique_ptr<ChildProgram> program =
-        StartGui(paths.program, paths.probe, box, programLog, trend);
+        StartGui(paths.program, paths.probe, box, programLog, trend, programArgs);
     std::unique_ptr<ChildProgram> floor = StartGui(paths.floor, paths.probe, box, floorLog);
     if (!WaitShown(programLog, std::chrono::seconds(20)) ||
         !WaitShown(floorLog, std::chrono::seconds(20))) {
@@ -397,6 +401,27 @@ int main(int argc, char** argv) {
         for (const StreamResult* r : {&closed, &open}) {
             clean = clean && r->lost == 0 && r->wrong == 0 && r->shown == r->sent;
         }
+    }
+    if (o.historySeconds > 0) {
+        // The store on (its default place in the private data folder) and off, taking turns.
+        const auto frames = static_cast<long long>(o.historySeconds * 1920.0 / 394.0);
+        std::vector<double> on, off;
+        for (int run = 0; run < o.historyRuns; ++run) {
+            for (const bool store : {run % 2 == 0, run % 2 != 0}) {
+                StreamResult r;
+                if (!RunStream(paths, stream, frames, false, false, r, {},
+                               store ? QStringList{} : QStringList{"--no-history"})) {
+                    return 1;
+                }
+                (store ? on : off).push_back(CpuPerSecond(r));
+                std::printf("history %s: CPU %.5f s/s, frames sent %lld, shown %lld, lost %lld\n",
+                            store ? "on " : "off", CpuPerSecond(r), r.sent, r.shown, r.lost);
+                clean = clean && r.lost == 0 && r.wrong == 0 && r.shown == r.sent;
+            }
+        }
+        std::printf("history on vs --no-history: CPU median %.5f vs %.5f s/s, %.3f x\n",
+                    Percentile(on, 50), Percentile(off, 50),
+                    Percentile(on, 50) / Percentile(off, 50));
     }
     if (o.startupRuns > 0) {
         PrintStartups(o.startupPlatform, MeasureStartups(paths, o.startupPlatform, o.startupRuns));

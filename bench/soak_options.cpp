@@ -12,7 +12,7 @@ bool Usage() {
     std::fprintf(stderr,
                  "usage: tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] "
                  "[--startup-platform NAME] [--trend-seconds S] [--trend-span TEXT] "
-                 "[--no-current-every N]\n");
+                 "[--no-current-every N] [--history-seconds S] [--history-runs N]\n");
     return false;
 }
 
@@ -26,7 +26,9 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
         kStartupPlatform,
         kTrendSeconds,
         kTrendSpan,
-        kNoCurrentEvery
+        kNoCurrentEvery,
+        kHistorySeconds,
+        kHistoryRuns
     };
     static const option kTable[] = {
         {"seconds", required_argument, nullptr, kSeconds},
@@ -36,6 +38,8 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
         {"trend-seconds", required_argument, nullptr, kTrendSeconds},
         {"trend-span", required_argument, nullptr, kTrendSpan},
         {"no-current-every", required_argument, nullptr, kNoCurrentEvery},
+        {"history-seconds", required_argument, nullptr, kHistorySeconds},
+        {"history-runs", required_argument, nullptr, kHistoryRuns},
         {nullptr, 0, nullptr, 0},
     };
     // "+": the first word that is no option ends the options; ":" and opterr: no messages of
@@ -64,6 +68,12 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
                 break;
             case kNoCurrentEvery:
                 options.noCurrentEvery = std::atoi(optarg);
+                break;
+            case kHistorySeconds:
+                options.historySeconds = std::atof(optarg);
+                break;
+            case kHistoryRuns:
+                options.historyRuns = std::atoi(optarg);
                 break;
             default:
                 return Usage();

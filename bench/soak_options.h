@@ -10,8 +10,10 @@ struct SoakOptions {
     int startupRuns = 0;                        // --startup-runs
     std::string startupPlatform = "offscreen";  // --startup-platform: "xcb" on an X display
     double trendSeconds = 0;                    // --trend-seconds: trend window closed, then open
-    std::string trendSpan;   // --trend-span: its choice ("Last 1 minute"); empty: the default
-    int noCurrentEvery = 0;  // --no-current-every N: every Nth frame without a current value
+    std::string trendSpan;      // --trend-span: its choice ("Last 1 minute"); empty: the default
+    int noCurrentEvery = 0;     // --no-current-every N: every Nth frame without a current value
+    double historySeconds = 0;  // --history-seconds: the store on, then --no-history, in turns
+    int historyRuns = 4;        // --history-runs: pairs of those
 };
 
 // False on bad use, after printing the usage to standard error.

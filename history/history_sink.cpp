@@ -18,8 +18,15 @@ bool ReopenAfter(StoreFault fault) {
 
 }  // namespace
 
-CHistorySink::CHistorySink(std::string path, MessageHandler onMessage)
-    : path_(std::move(path)), onMessage_(std::move(onMessage)) {
+CHistorySink::CHistorySink(std::string path, MessageHandler onMessage, HistoryRetention retention)
+    : path_(std::move(path)), onMessage_(std::move(onMessage)), retention_(std::move(retention)) {
+    if (!retention_.nowMs) {
+        retention_.nowMs = [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+    }
     writer_ = std::thread([this] { RunWriter(); });
 }
 
@@ -128,6 +135,7 @@ void CHistorySink::RunWriter() {
             held_.push_back(std::move(batch));
         }
         Attempt();
+        const bool morePruning = Prune();
 
         lock.lock();
         tried_ = seen;
@@ -142,8 +150,15 @@ void CHistorySink::RunWriter() {
             break;
         }
         const auto more = [this, seen] { return stopping_ || handed_ != seen; };
+        if (morePruning) {
+            continue;  // the next slice after what came meanwhile
+        }
         if (held_.empty() && lastFault_ == StoreFault::kNone) {
-            wake_.wait(lock, more);
+            if (retention_.days > 0) {
+                wake_.wait_until(lock, nextPrune_, more);
+            } else {
+                wake_.wait(lock, more);
+            }
         } else {
             wake_.wait_for(lock, kRetryInterval, more);
         }
@@ -195,6 +210,32 @@ void CHistorySink::Attempt() {
         const std::lock_guard lock(mutex_);
         counts_.dropped += static_cast<std::int64_t>(lost);
     }
+}
+
+bool CHistorySink::Prune() {
+    const auto now = std::chrono::steady_clock::now();
+    if (retention_.days <= 0 || !store_.IsOpen() || (!pruning_ && now < nextPrune_)) {
+        return false;
+    }
+    if (!pruning_) {
+        pruning_ = true;
+        pruneBeforeMs_ = retention_.nowMs() - std::int64_t{retention_.days} * 86'400'000;
+    }
+    bool more = true;
+    for (int n = 0; n < kPruneSlice && more; ++n) {
+        // A store that cannot be changed now is pruned at the next turn of the day.
+        if (!store_.DeleteBefore(pruneBeforeMs_, kPruneRows, more).ok()) {
+            more = false;
+        }
+    }
+    if (more) {
+        return true;
+    }
+    pruning_ = false;
+    nextPrune_ = now + std::chrono::hours(24);
+    const std::lock_guard lock(mutex_);
+    ++counts_.prunes;
+    return false;
 }
 
 void CHistorySink::Report(const StoreStatus& status) {

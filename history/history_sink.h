@@ -19,16 +19,28 @@
 #include "history/history_types.h"
 #include "sinks/reading_sink.h"
 
+// How long the store keeps what it holds: readings, summaries and events older than `days` are
+// deleted when the writer starts and once a day, a few thousand rows per transaction so that the
+// other writers of the store are never held up for long.
+struct HistoryRetention {
+    int days = 0;                         // 0: everything is kept
+    std::function<std::int64_t()> nowMs;  // the wall clock in UTC ms; empty: the system's
+};
+
 class CHistorySink final : public IReadingSink {
   public:
     using MessageHandler = std::function<void(const std::string&)>;
+
+    // Rows deleted per table and transaction, and transactions per turn of the writer.
+    static constexpr int kPruneRows = 2000;
+    static constexpr int kPruneSlice = 8;
 
     // Readings held while the store cannot be written: a day at the meter's pace. Beyond it the
     // oldest go, and the user is told how many.
     static constexpr std::size_t kHeldReadingsLimit = std::size_t{24} * 3600 * 5;
 
     // Starts the writer, which opens `path`; nothing here waits for the disk.
-    CHistorySink(std::string path, MessageHandler onMessage);
+    CHistorySink(std::string path, MessageHandler onMessage, HistoryRetention retention = {});
     // Close.
     ~CHistorySink() override;
     CHistorySink(const CHistorySink&) = delete;
@@ -49,6 +61,7 @@ class CHistorySink final : public IReadingSink {
         std::int64_t written = 0;  // readings in the store
         std::int64_t held = 0;     // readings waiting for the store
         std::int64_t dropped = 0;  // readings given up beyond kHeldReadingsLimit
+        std::int64_t prunes = 0;   // deletions of what is older than the retention, finished
     };
     Counts GetCounts() const;
 
@@ -60,6 +73,8 @@ class CHistorySink final : public IReadingSink {
     // One attempt: open the store if it is not, and write what is held.
     void Attempt();
     void Report(const StoreStatus& status);
+    // A few transactions of the deletion that is due; true while more is left to delete.
+    bool Prune();
 
     std::string path_;
     MessageHandler onMessage_;
@@ -83,6 +98,10 @@ class CHistorySink final : public IReadingSink {
     StoreFault lastFault_ = StoreFault::kNone;
     bool everFailed_ = false;
     std::int64_t droppedSinceReport_ = 0;
+    HistoryRetention retention_;
+    std::chrono::steady_clock::time_point nextPrune_;  // the first one at once
+    bool pruning_ = false;
+    std::int64_t pruneBeforeMs_ = 0;
 
     std::thread writer_;
 };

@@ -107,9 +107,9 @@ CHistoryStore::~CHistoryStore() {
 }
 
 void CHistoryStore::Close() {
-    for (CStatement* statement :
-         {&begin_, &commit_, &rollback_, &findMeter_, &addMeter_, &addReading_, &addStep_,
-          &addEvent_, &mergeTier_, &lastKey_, &lastSkew_}) {
+    for (CStatement* statement : {&begin_, &commit_, &rollback_, &findMeter_, &addMeter_,
+                                  &addReading_, &addStep_, &addEvent_, &mergeTier_, &lastKey_,
+                                  &lastSkew_, &dropReadings_, &dropTiers_, &dropEvents_}) {
         statement->Finalize();
     }
     sqlite3_close_v2(db_);
@@ -256,6 +256,14 @@ StoreStatus CHistoryStore::Prepare() {
          "WHERE span = 60000 AND meter = ?1) WHERE k BETWEEN last * 64 AND (last + 60000) * 64 "
          "AND (k & 63) = ?1"},
         {&lastSkew_, "SELECT skew FROM clock_step WHERE meter = ?1 ORDER BY t DESC LIMIT 1"},
+        // The oldest first, a few at a time, so that no deletion holds the lock for long.
+        {&dropReadings_,
+         "DELETE FROM reading WHERE k IN (SELECT k FROM reading WHERE k < ?1 ORDER BY k LIMIT ?2)"},
+        {&dropTiers_,
+         "DELETE FROM tier WHERE (span, meter, t) IN "
+         "(SELECT span, meter, t FROM tier WHERE t + span <= ?1 LIMIT ?2)"},
+        {&dropEvents_,
+         "DELETE FROM event WHERE id IN (SELECT id FROM event WHERE t < ?1 ORDER BY id LIMIT ?2)"},
     };
     if (mode_ == Mode::kRead) {
         // A store of ours has these; a file of another program's with the same version does not.
@@ -431,6 +439,37 @@ StoreStatus CHistoryStore::Write(const std::vector<HistoryBatch>& batches) {
         return KeepDamaged();
     }
     return status;
+}
+
+StoreStatus CHistoryStore::DeleteBefore(std::int64_t beforeMs, int limit, bool& more) {
+    more = false;
+    if (db_ == nullptr || mode_ != Mode::kWrite) {
+        return Status(StoreFault::kOther, path_, "not open for writing");
+    }
+    if (const int result = begin_.Run(); result != SQLITE_DONE) {
+        return Fault(result, "begin");
+    }
+    beforeMs = ClampKeyTime(beforeMs);
+    const std::int64_t bounds[] = {ReadingKey(beforeMs, 0), beforeMs, beforeMs};
+    CStatement* const drops[] = {&dropReadings_, &dropTiers_, &dropEvents_};
+    for (std::size_t n = 0; n < std::size(drops); ++n) {
+        drops[n]->Bind(1, bounds[n]).Bind(2, limit);
+        if (const int result = drops[n]->Run(); result != SQLITE_DONE) {
+            StoreStatus status = Fault(result, "delete");
+            rollback_.Run();
+            return status;
+        }
+        more = more || sqlite3_changes(db_) >= limit;
+    }
+    if (const int result = commit_.Run(); result != SQLITE_DONE) {
+        StoreStatus status = Fault(result, "commit");
+        if (sqlite3_get_autocommit(db_) == 0) {
+            rollback_.Run();
+        }
+        more = false;
+        return status;
+    }
+    return {};
 }
 
 StoreStatus CHistoryStore::WriteBatch(const HistoryBatch& batch, TierMap& tiers) {

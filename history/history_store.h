@@ -63,6 +63,10 @@ class CHistoryStore {
     // One transaction for all of `batches`. On failure nothing of them is in the store, and the
     // same batches may be written again.
     StoreStatus Write(const std::vector<HistoryBatch>& batches);
+    // Deletes, in one short transaction, at most `limit` of each: readings before `beforeMs` on
+    // the timeline, summaries whose bucket ended by then, events before it. `more` tells whether
+    // anything older is left. The clock's steps stay: later readings' stamps rest on them.
+    StoreStatus DeleteBefore(std::int64_t beforeMs, int limit, bool& more);
 
     std::vector<StoredMeter> Meters();
     // The readings of `meter` (0: every meter) with fromMs <= time <= toMs, in time order.
@@ -100,4 +104,5 @@ class CHistoryStore {
     CStatement findMeter_, addMeter_;
     CStatement addReading_, addStep_, addEvent_, mergeTier_;
     CStatement lastKey_, lastSkew_;
+    CStatement dropReadings_, dropTiers_, dropEvents_;
 };

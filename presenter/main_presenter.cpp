@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "presenter/main_presenter.h"
 
+#include <utility>
+
 #include "calibration/calibration_file.h"
 #include "port/meter_port.h"
 #include "presenter/view_text.h"
@@ -18,8 +20,9 @@ const char* CurrentRangeText(bool freshData, bool highCurrent) {
     return highCurrent ? "Max. 2 A, peak 6 A!" : "Max. 600 mA!";
 }
 
-MeterIdentity PortMeter(int portNumber) {
-    return {"port " + std::to_string(portNumber), CMeterPort::DevicePathFor(portNumber)};
+MeterIdentity PortMeter(int portNumber, const std::string& name) {
+    return {name.empty() ? "port " + std::to_string(portNumber) : name,
+            CMeterPort::DevicePathFor(portNumber)};
 }
 
 }  // namespace
@@ -196,13 +199,18 @@ void CMainPresenter::DestroyWindow() {
     recorder_.CloseFile();
 }
 
+void CMainPresenter::SetMeterName(std::string name) {
+    meterName_ = std::move(name);
+    session_.SetMeter(PortMeter(settings_.port, meterName_));
+}
+
 void CMainPresenter::UseSettings(const AppSettings& settings) {
     settings_ = settings;
     session_.SetSeparator(settings.separator);
 }
 
 void CMainPresenter::OpenPort(int portNumber) {
-    session_.SetMeter(PortMeter(portNumber));
+    session_.SetMeter(PortMeter(portNumber, meterName_));
     session_.OpenPort(portNumber);
 }
 

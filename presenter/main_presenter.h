@@ -6,6 +6,7 @@
 // implements IMainView and routes its events here; the meter itself is the session's.
 
 #include <cstdint>
+#include <string>
 
 #include "presenter/main_view.h"
 #include "session/meter_session.h"
@@ -57,6 +58,9 @@ class CMainPresenter final : private IReadingSink, private IPortWarnings {
     // Shutdown: timers, display font, record file. Once only.
     void DestroyWindow();
 
+    // The name the sinks know the meter by; empty: the port's, "port 1".
+    void SetMeterName(std::string name);
+
     const AppSettings& Settings() const { return settings_; }
     bool Recording() const { return recorder_.Recording(); }
     std::int32_t RecordCount() const { return recorder_.RecordCount(); }
@@ -85,4 +89,5 @@ class CMainPresenter final : private IReadingSink, private IPortWarnings {
     bool statusTimer_ = false;
     bool displayFont_ = false;
     bool destroyed_ = false;
+    std::string meterName_;
 };

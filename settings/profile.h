@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The user's profile as the settings rules use it: string and integer entries of the section
-// kProfileSection. One backend per system: the profile file on Linux, the registry on Windows.
-// The file or key is opened at the first read or write and let go by Close, so that one backend
-// object can serve any number of loads and saves. Neither backend reports a failure: a missing or
-// unreadable entry reads as its fallback, and a failed write is dropped.
+// The user's profile as the settings rules use it: string and integer entries of one section,
+// kProfileSection unless the backend was made for another. One backend per system: the profile file
+// on Linux, the registry on Windows. The file or key is opened at the first read or write and let
+// go by Close, so that one backend object can serve any number of loads and saves. Neither backend
+// reports a failure: a missing or unreadable entry reads as its fallback, and a failed write is
+// dropped.
 
 #include <cstdint>
 #include <string>

@@ -9,3 +9,6 @@ inline constexpr const char* kProfileCompany = "Halvorn";
 
 // The profile's section that holds the four entries.
 inline constexpr const char* kProfileSection = "TolvexUSB";
+
+// The section beside it that holds the history store's settings.
+inline constexpr const char* kHistorySection = "History";

@@ -64,9 +64,9 @@ std::wstring ProfileApplicationName() {
     }
 }
 
-std::wstring ProfileKeyPath() {
+std::wstring ProfileKeyPath(const char* section) {
     return L"Software\\" + WideFromUtf8(kProfileCompany) + L"\\" + ProfileApplicationName() +
-           L"\\" + WideFromUtf8(kProfileSection);
+           L"\\" + WideFromUtf8(section);
 }
 
 CRegistryProfile::~CRegistryProfile() {
@@ -85,7 +85,7 @@ void CRegistryProfile::Close() {
 HKEY CRegistryProfile::ReadKey() {
     if (!readTried_) {
         readTried_ = true;
-        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProfileKeyPath().c_str(), 0, KEY_QUERY_VALUE,
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, ProfileKeyPath(section_).c_str(), 0, KEY_QUERY_VALUE,
                             &readKey_) != ERROR_SUCCESS) {
             readKey_ = nullptr;
         }
@@ -96,7 +96,7 @@ HKEY CRegistryProfile::ReadKey() {
 HKEY CRegistryProfile::WriteKey() {
     if (!writeTried_) {
         writeTried_ = true;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, ProfileKeyPath().c_str(), 0, nullptr, 0,
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, ProfileKeyPath(section_).c_str(), 0, nullptr, 0,
                               KEY_SET_VALUE, nullptr, &writeKey_, nullptr) != ERROR_SUCCESS) {
             writeKey_ = nullptr;
         }

@@ -9,18 +9,20 @@
 #include <string>
 
 #include "settings/profile.h"
+#include "settings/profile_names.h"
 
 // The running program's file name without folder and extension: "tolvexusb" for tolvexusb.exe.
 std::wstring ProfileApplicationName();
 
-// Software\Halvorn\<application name>\TolvexUSB, under HKEY_CURRENT_USER.
-std::wstring ProfileKeyPath();
+// Software\Halvorn\<application name>\<section>, under HKEY_CURRENT_USER.
+std::wstring ProfileKeyPath(const char* section = kProfileSection);
 
 // The key is opened at the first read and made at the first write after Close. An entry that is
 // missing, or not of its type (REG_SZ, REG_DWORD) and size, reads as its fallback.
 class CRegistryProfile final : public IProfile {
   public:
-    CRegistryProfile() = default;
+    // The entries of `section`, a key of its own.
+    explicit CRegistryProfile(const char* section = kProfileSection) : section_(section) {}
     ~CRegistryProfile() override;
     CRegistryProfile(const CRegistryProfile&) = delete;
     CRegistryProfile& operator=(const CRegistryProfile&) = delete;
@@ -36,6 +38,7 @@ class CRegistryProfile final : public IProfile {
     HKEY ReadKey();
     HKEY WriteKey();
 
+    const char* section_;
     HKEY readKey_ = nullptr;
     HKEY writeKey_ = nullptr;
     bool readTried_ = false;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "port/meter_port.h"
@@ -14,6 +15,10 @@
 #include "tools/decode_live_log.h"
 #include "tools/decode_output.h"
 #include "tools/decode_writer.h"
+
+#ifdef TOLVEX_DECODE_HISTORY
+#include "history/history_sink.h"
+#endif
 
 namespace {
 
@@ -43,6 +48,24 @@ void Pause(std::chrono::milliseconds length) {
     nanosleep(&ts, nullptr);
 }
 
+// The window's status period: the store writes one transaction per tick.
+constexpr std::chrono::milliseconds kStatusPeriod(1200);
+
+#ifdef TOLVEX_DECODE_HISTORY
+// The store the readings go into, or none. It deletes nothing old: how long to keep them is the
+// window's setting, which this program does not read.
+std::unique_ptr<CHistorySink> OpenHistory(const DecodeOptions& options) {
+    if (options.noHistory) {
+        return nullptr;
+    }
+    return std::make_unique<CHistorySink>(
+        options.historyPath.empty() ? DefaultHistoryPath() : options.historyPath,
+        [](const std::string& text) {
+            std::fprintf(stderr, "tolvexusb-decode: %s\n", text.c_str());
+        });
+}
+#endif
+
 }  // namespace
 
 int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibration) {
@@ -61,7 +84,14 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
     session.AddSink(log);
     session.SetSeparator(options.separator);
     session.SetMeter(
-        {"port " + std::to_string(options.port), CMeterPort::DevicePathFor(options.port)});
+        {options.meterName.empty() ? "port " + std::to_string(options.port) : options.meterName,
+         CMeterPort::DevicePathFor(options.port)});
+#ifdef TOLVEX_DECODE_HISTORY
+    const std::unique_ptr<CHistorySink> history = OpenHistory(options);
+    if (history) {
+        session.AddSink(*history);
+    }
+#endif
     session.UseCalibration(calibration);
     session.OpenPort(options.port);
     if (port.GetState() == PortState::kNotConfigured) {
@@ -77,12 +107,24 @@ int DecodeLivePort(const DecodeOptions& options, const CalibrationTable& calibra
 
     // The poll step as fast as the port's first-byte wait allows; a port that is not there is
     // asked again a little later.
+    auto nextTick = std::chrono::steady_clock::now() + kStatusPeriod;
     while (stopRequested == 0 && output.Intact()) {
         session.OnPollTick();
         if (port.GetState() != PortState::kReady) {
             Pause(std::chrono::milliseconds(100));
         }
+        if (const auto now = std::chrono::steady_clock::now(); now >= nextTick) {
+            session.OnStatusTick();
+            nextTick = now + kStatusPeriod;
+        }
     }
+#ifdef TOLVEX_DECODE_HISTORY
+    // Every reading so far into the store before the end.
+    if (history) {
+        session.RemoveSink(*history);
+        history->Close();
+    }
+#endif
     if (output.Intact()) {
         writer.Finish();
     }

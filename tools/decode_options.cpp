@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "Usage: tolvexusb-decode [--separator C] [--calibration FILE]\n"
     "                        [--display | --csv | --stats | --plot OUT.png] [FILE]\n"
     "  or:  tolvexusb-decode [--separator C] [--calibration FILE] [--display | --csv | --stats]\n"
-    "                        --port N\n"
+    "                        [--history FILE | --no-history] [--meter NAME] --port N\n"
     "  or:  tolvexusb-decode --history FILE [--since TIME] [--until TIME] [--meter NAME]\n"
     "                        [--separator C] [--display | --csv | --stats]\n"
     "  or:  tolvexusb-decode --history FILE [--calibration FILE] [--meter NAME] --start TIME\n"
@@ -48,7 +48,11 @@ constexpr const char* kHistoryOptions =
     "  --meter NAME        with --history: only the meter of that name or device; on import,\n"
     "                      the name the capture's meter gets (default \"import\")\n"
     "  --start TIME        import CAPTURE stamped from TIME at the meter's pace (1920 bytes a\n"
-    "                      second)\n";
+    "                      second)\n"
+    "With --port every reading also goes into the history store: by default\n"
+    "$XDG_DATA_HOME/Halvorn/tolvexusb/history.sqlite, another with --history FILE, none with\n"
+    "--no-history; --meter NAME names the meter there (default \"port N\").\n"
+    "  --no-history        with --port: keep no history\n";
 constexpr const char* kStatsOption =
     "  --stats             at the end of the input (with --port: on Ctrl+C or SIGTERM) print\n"
     "                      count, min, max and mean of voltage_V and current_A, tab-separated\n";
@@ -111,16 +115,25 @@ bool ParsePortNumber(const std::string& text, int& port) {
 // import.
 bool CheckHistoryOptions(const DecodeOptions& options, std::string& error) {
     const bool ranged = options.sinceMs || options.untilMs;
+    if (options.noHistory && (options.port == 0 || !options.historyPath.empty())) {
+        error = options.port == 0 ? "--no-history is for --port"
+                                  : "--history and --no-history exclude each other";
+        return false;
+    }
+    if (options.port != 0) {
+        // Live: the store is written, not read.
+        if (ranged || options.startMs) {
+            error = "--since, --until and --start read or import a store, not --port";
+            return false;
+        }
+        return true;
+    }
     if (options.historyPath.empty()) {
         if (ranged || !options.meterName.empty() || options.startMs) {
             error = "--since, --until, --meter and --start need --history FILE";
             return false;
         }
         return true;
-    }
-    if (options.port != 0) {
-        error = "--history and --port exclude each other in this version";
-        return false;
     }
     if (options.output == DecodeOutput::kPlot) {
         error = "--plot draws a capture, not --history, in this version";
@@ -168,6 +181,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         kUntil,
         kMeter,
         kStart,
+        kNoHistory,
         kHelp,
         kVersion,
     };
@@ -185,6 +199,7 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
         {"until", true, kUntil},
         {"meter", true, kMeter},
         {"start", true, kStart},
+        {"no-history", false, kNoHistory},
         {"help", false, kHelp, 'h'},
         {"version", false, kVersion},
     };
@@ -271,6 +286,9 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 break;
             case kMeter:
                 options.meterName = value;
+                break;
+            case kNoHistory:
+                options.noHistory = true;
                 break;
             default:
                 break;

@@ -23,7 +23,9 @@ struct DecodeOptions {
     std::string historyPath;
     std::optional<std::int64_t> sinceMs;  // UTC ms; none: from the first reading
     std::optional<std::int64_t> untilMs;  // none: to the last
-    std::string meterName;                // a meter's name or device; empty: every meter
+    std::string meterName;   // a meter's name or device; empty: every meter (with --port: the
+                             // port's name)
+    bool noHistory = false;  // with --port: no store at all
     std::optional<std::int64_t> startMs;  // the wall time of an imported capture's first frame
 };
 

@@ -23,8 +23,8 @@ TEST_F(MeterDialogTest, TrendEntrySitsAboveTheAboutGroup) {
     for (const QAction* action : dialog->SystemMenu()->actions()) {
         entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
-    EXPECT_EQ(entries,
-              QStringList({"Mi&nimize", "&Close", "-", "&Trend...", "-", "&About TolvexUSB..."}));
+    EXPECT_EQ(entries, QStringList({"Mi&nimize", "&Close", "-", "&Trend...", "&History...", "-",
+                                    "&About TolvexUSB..."}));
 }
 
 TEST_F(MeterDialogTest, ShiftF10ThenTOpensOneLiveTrendWindowAndEscapeClosesOnlyIt) {

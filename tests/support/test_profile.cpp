@@ -11,11 +11,14 @@
 #include <stdexcept>
 
 TestProfile::TestProfile() {
-    if (!configHome_.isValid() || !workDir_.isValid()) {
+    if (!configHome_.isValid() || !workDir_.isValid() || !dataHome_.isValid()) {
         throw std::runtime_error("no temporary folder");
     }
     hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     savedConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+    hadDataHome_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    savedDataHome_ = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome_.path()));
     savedWorkDir_ = QDir::currentPath();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
     // QSettings keeps the folder it found first; tell it about this one.
@@ -32,6 +35,15 @@ TestProfile::~TestProfile() {
     } else {
         qunsetenv("XDG_CONFIG_HOME");
     }
+    if (hadDataHome_) {
+        qputenv("XDG_DATA_HOME", savedDataHome_);
+    } else {
+        qunsetenv("XDG_DATA_HOME");
+    }
+}
+
+std::string TestProfile::DefaultStore() const {
+    return (dataHome_.path() + QStringLiteral("/Halvorn/tolvexusb/history.sqlite")).toStdString();
 }
 
 std::string TestProfile::WorkDirListing() const {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A private profile (XDG_CONFIG_HOME with the Halvorn folder) and a private working folder for
-// one test, both removed afterwards; the old environment and folder come back when it goes.
+// A private profile (XDG_CONFIG_HOME with the Halvorn folder), a private data folder
+// (XDG_DATA_HOME, where the history store goes) and a private working folder for one test, all
+// removed afterwards; the old environment and folder come back when it goes.
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,9 @@ class TestProfile {
     TestProfile& operator=(const TestProfile&) = delete;
 
     QString ConfigHome() const { return configHome_.path(); }
+    QString DataHome() const { return dataHome_.path(); }
+    // The history store a program writes by default here.
+    std::string DefaultStore() const;
     QString HalvornDir() const { return configHome_.path() + QStringLiteral("/Halvorn"); }
     QString WorkDir() const { return workDir_.path(); }
     QString WorkFile(const QString& name) const { return workDir_.filePath(name); }
@@ -39,7 +43,10 @@ class TestProfile {
   private:
     QTemporaryDir configHome_;
     QTemporaryDir workDir_;
+    QTemporaryDir dataHome_;
     QString savedWorkDir_;
     QByteArray savedConfigHome_;
+    QByteArray savedDataHome_;
     bool hadConfigHome_ = false;
+    bool hadDataHome_ = false;
 };

@@ -495,9 +495,10 @@ TEST(DecodeLivePort, StopsAtTheFirstFailedWrite) {
         const bool closed = c.standardOutput == kClosed;
         const rlim_t sizeLimit = c.sizeLimit;
         const int pipeEnd = reader[1];
-        // In the child, between fork and exec: plain system calls only.
-        ChildProgram tool =
-            StartTool(profile, {"--port", "6"}, [&output, closed, sizeLimit, pipeEnd] {
+        // In the child, between fork and exec: plain system calls only. The store, which the
+        // size limit would stop too, is not what this is about.
+        ChildProgram tool = StartTool(
+            profile, {"--no-history", "--port", "6"}, [&output, closed, sizeLimit, pipeEnd] {
                 if (closed) {
                     ::close(STDOUT_FILENO);
                 } else {

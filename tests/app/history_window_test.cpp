@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The window and its history store: the store the profile or the command line chose, the History
+// dialog that changes it, and the store's messages in a note that leaves the window working.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <filesystem>
+
+#include "app/history_dialog.h"
+#include "tests/app/dialog_fixture.h"
+#include "tests/support/stored_meter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HistoryWindowTest : public MeterDialogTest {
+  protected:
+    void StartWith(const HistoryRequest& request) {
+        port = std::make_unique<CMeterPort>(&warnings);
+        dialog = std::make_unique<CMeterDialog>(*port, request);
+        initResult = dialog->OnInitDialog();
+    }
+    // One frame on the line, shown, then a status tick that hands it to the store.
+    void OneReading(const Pty& line, int n) {
+        line.Write(NumberedFrame(n));
+        ASSERT_TRUE(PollUntil([&] { return line.AllTaken(); }));
+        dialog->OnStatusTick();
+    }
+};
+
+TEST_F(HistoryWindowTest, TheDefaultStoreOrTheCommandLinesOrNone) {
+    const std::string other = profile.WorkFile(QStringLiteral("other.sqlite")).toStdString();
+    const struct {
+        bool other, none;
+        std::string path;
+    } cases[] = {
+        {false, false, profile.DefaultStore()},
+        {true, false, other},
+        {false, true, ""},
+    };
+    for (const auto& c : cases) {
+        Pty line;
+        profile.LinkPort(1, line.SlavePath());
+        HistoryRequest request;
+        request.none = c.none;
+        if (c.other) {
+            request.file = other;
+        }
+        StartWith(request);
+        EXPECT_EQ(dialog->HistoryPath(), c.path);
+        for (int n = 0; n < 3; ++n) {
+            OneReading(line, n);
+        }
+        dialog.reset();
+        if (!c.path.empty()) {
+            std::string device;
+            EXPECT_EQ(StoredVoltages(c.path, "port 1", &device), NumberedVoltages(3));
+            EXPECT_EQ(device, profile.LinkPath(1).toStdString());
+            fs::remove(c.path);
+        }
+    }
+    EXPECT_FALSE(fs::exists(profile.DefaultStore()));
+}
+
+TEST_F(HistoryWindowTest, TheHistoryDialogSavesItsSectionAndTheStoreFollows) {
+    const std::string other = profile.WorkFile(QStringLiteral("bench.sqlite")).toStdString();
+    Pty line;
+    profile.LinkPort(1, line.SlavePath());
+    Start();
+    OneReading(line, 0);
+    WhenModal([&](QWidget* modal) {
+        auto* history = qobject_cast<CHistoryDialog*>(modal);
+        if (history == nullptr) {
+            return false;
+        }
+        EXPECT_TRUE(history->KeepBox()->isChecked());
+        EXPECT_EQ(history->DaysField()->value(), 90);
+        history->FileField()->setText(QString::fromStdString(other));
+        history->DaysField()->setValue(30);
+        history->NameField()->setText(QStringLiteral("bench"));
+        history->accept();
+        return true;
+    });
+    dialog->OnHistory();
+    EXPECT_EQ(dialog->HistoryPath(), other);
+    EXPECT_EQ(dialog->Store().RetentionDays(), 30);
+    OneReading(line, 1);
+    dialog.reset();
+    EXPECT_EQ(StoredVoltages(profile.DefaultStore(), "port 1"), NumberedVoltages(1));
+    EXPECT_EQ(StoredVoltages(other, "bench"), NumberedVoltages(1, 1));
+    const std::string text = profile.ReadProfile();
+    EXPECT_NE(
+        text.find("[History]\nFile=" + other + "\nKeep=1\nMeterName=bench\nRetentionDays=30\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("[TolvexUSB]"), std::string::npos) << text;
+}
+
+// A folder where the store should be: said once in a note that is not modal, and the window
+// measures on.
+TEST_F(HistoryWindowTest, AStoreMessageIsANoteThatLeavesTheWindowWorking) {
+    const std::string folder = profile.WorkFile(QStringLiteral("store")).toStdString();
+    fs::create_directory(folder);
+    profile.WriteProfile("[History]\nFile=" + folder + "\n");
+    Pty line;
+    profile.LinkPort(1, line.SlavePath());
+    Start();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    OneReading(line, 0);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog->OnStatusTick();
+            return dialog->HistoryNote() != nullptr;
+        },
+        kWaitMs));
+    QMessageBox* note = dialog->HistoryNote();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Beside the window, not over its readings.
+    EXPECT_FALSE(note->frameGeometry().intersects(dialog->frameGeometry()))
+        << note->frameGeometry().y() << " " << dialog->frameGeometry().bottom();
+    EXPECT_NE(note->text().toStdString().find("history store " + folder + " is a folder"),
+              std::string::npos)
+        << note->text().toStdString();
+    for (int n = 1; n < 4; ++n) {
+        OneReading(line, n);
+        EXPECT_TRUE(Shows(NumberedFrameData(n)));
+    }
+    EXPECT_EQ(note->text().count(QStringLiteral("is a folder")), 1) << note->text().toStdString();
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+}  // namespace
