@@ -42,12 +42,14 @@ start_broker() {
     until (echo > "/dev/tcp/127.0.0.1/$port") 2> /dev/null; do sleep 0.005; done
 }
 kill_broker() { kill -9 "$broker"; wait "$broker" 2> /dev/null || true; }
+sims=()
 start_sims() {  # COUNT [OPTIONS...]
     local count=$1
     shift
     for n in $(seq "$count"); do
         "$sim" --port "$n" "$@" > "$work/sim$n.out" &
         pids+=($!)
+        sims+=($!)
     done
     for n in $(seq "$count"); do
         until [[ -s $work/sim$n.out ]]; do sleep 0.01; done
@@ -138,6 +140,10 @@ kill "$logger_pid"
 wait "$logger_pid" 2> /dev/null || true
 
 echo "== 4. eight meters at the meter's pace, store and broker on, $seconds s"
+# The first part's meter makes way: each port's link is one simulator's.
+kill "${sims[@]}"
+wait "${sims[@]}" 2> /dev/null || true
+sims=()
 rm -f "$store"*
 for n in $(seq 8); do printf 'm%s = %s\n' "$n" "$n"; done > "$work/meters"
 { printf '[Meters]\n'; cat "$work/meters"; printf '[History]\nfile = %s\n' "$store"; } > "$work/eight.conf"
