@@ -138,6 +138,8 @@ void CMeterDialog::OnTrend() {
                                         presenter_.Session().Clock());
         trendWindow_->setAttribute(Qt::WA_DeleteOnClose);
         trendWindow_->setWindowIcon(icon);
+        // Earlier runs and the long spans from the store this window writes, when there is one.
+        trendWindow_->SetHistory(QString::fromStdString(store_.HistoryPath()));
     }
     trendWindow_->show();
     trendWindow_->raise();

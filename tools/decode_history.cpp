@@ -19,9 +19,8 @@
 namespace {
 
 constexpr const char* kDecoderName = "tolvexusb-decode";
-// The meter's pace: a frame and its sync byte, 394 bytes, at 1920 bytes a second.
-constexpr std::int64_t kFrameBytes = kFrameSize + 1;
-constexpr std::int64_t kBytesPerSecond = 1920;
+// Meter ids are 1 to 63.
+constexpr std::size_t kMeterSlots = 64;
 // Readings per transaction of an import.
 constexpr std::size_t kImportBatch = 8192;
 // Output handed to stdio in pieces this large.
@@ -89,6 +88,19 @@ bool SelectMeters(CHistoryStore& store, const std::string& name, std::set<int>& 
     return !ids.empty() || name.empty();
 }
 
+EnergyTotals SumOfTotals(const std::vector<CPowerSummary>& meters) {
+    EnergyTotals sum;
+    for (const CPowerSummary& meter : meters) {
+        const EnergyTotals& totals = meter.Totals();
+        sum.chargeAh += totals.chargeAh;
+        sum.energyWh += totals.energyWh;
+        sum.energyVAh += totals.energyVAh;
+        sum.runMs += totals.runMs;
+        sum.readings += totals.readings;
+    }
+    return sum;
+}
+
 std::string MeterList(const std::vector<StoredMeter>& meters) {
     std::string list;
     for (const StoredMeter& meter : meters) {
@@ -113,7 +125,7 @@ int DecodeHistory(const DecodeOptions& options) {
                       "; its meters: " + MeterList(meters));
         return 2;
     }
-    std::vector<std::string> names(64);
+    std::vector<std::string> names(kMeterSlots);
     for (const StoredMeter& meter : meters) {
         names[static_cast<std::size_t>(meter.id)] = meter.name;
     }
@@ -121,12 +133,17 @@ int DecodeHistory(const DecodeOptions& options) {
 
     CStandardOutput output;
     CReadingStats stats;
+    // Each meter's readings add up on their own; the totals are the sum over the meters.
+    CPowerSummary power;
+    std::vector<CPowerSummary> meterPower(kMeterSlots);
+    std::vector<CEnergyCsvColumns> energyColumns(kMeterSlots);
     CTimeColumns times;
     std::string out;
     const auto csvColumns = DecodeCsvColumns();
     if (options.output == DecodeOutput::kCsv) {
         out = "time_utc,time_local,meter";
         AppendCsvHeader(out, csvColumns);
+        CEnergyCsvColumns::AppendHeader(out);
         out += ",calibrated\n";
     }
     const auto visit = [&](const StoredReading& row) {
@@ -140,10 +157,13 @@ int DecodeHistory(const DecodeOptions& options) {
                 out += ',';
                 AppendCsvText(out, names[static_cast<std::size_t>(row.meter)]);
                 AppendCsvFields(out, r, csvColumns);
+                energyColumns[static_cast<std::size_t>(row.meter)].AppendFields(out, row.timeMs, r);
                 out += row.calibrated ? ",1\n" : ",0\n";
                 break;
             case DecodeOutput::kStats:
                 stats.Add(r);
+                power.Add(row.timeMs, r);
+                meterPower[static_cast<std::size_t>(row.meter)].Add(row.timeMs, r);
                 break;
             case DecodeOutput::kDisplay:
                 out += FormatRanges(r.voltageLetter, r.currentLetter) + '\t' +
@@ -174,7 +194,7 @@ int DecodeHistory(const DecodeOptions& options) {
     if (output.Intact()) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         if (options.output == DecodeOutput::kStats) {
-            PrintReadingStats(stats);
+            PrintReadingStats(stats, power, SumOfTotals(meterPower));
         }
     }
     return output.Flush() ? 0 : output.FailureStatus();
@@ -208,8 +228,7 @@ int ImportCapture(const DecodeOptions& options, const CalibrationTable& calibrat
     };
     const int status = source([&](const Frame& frame) {
         // The meter's pace: the first frame at --start, each next one 394 bytes later.
-        const std::int64_t at = start + frames * kFrameBytes * 1000 / kBytesPerSecond;
-        ++frames;
+        const std::int64_t at = start + MeterPaceMs(frames++);
         batch.readings.push_back({at, at, ComputeReading(frame, calibration), calibration.valid});
         if (batch.readings.size() == kImportBatch) {
             flush();

@@ -7,12 +7,16 @@
 
 void CLiveLog::OnReading(const StampedReading& reading) {
     if (output_.Intact()) {
-        writer_.WriteReading(reading.reading, FormatLocalTime(reading.stamp.wall));
+        writer_.WriteReading(reading.reading, MonotonicMs(reading.stamp),
+                             FormatLocalTime(reading.stamp.wall));
         output_.Flush();
     }
 }
 
 void CLiveLog::OnStateChange(const StateChange& change) {
+    if (change.event == SessionEvent::kMeterQuiet || change.event == SessionEvent::kPortNotReady) {
+        writer_.Gap();
+    }
     if (change.event != SessionEvent::kPortReady && change.event != SessionEvent::kPortNotReady) {
         return;
     }

@@ -112,11 +112,13 @@ int PlotFile(int argc, char** argv, const DecodeOptions& options,
 int DecodeFile(const DecodeOptions& options, const CalibrationTable& calibration) {
     CStandardOutput output;
     CFrameWriter writer(options, false);
+    // A capture has no times of its own: its frames came at the meter's pace.
+    std::int64_t frames = 0;
     const int status = ReadInputFrames(
         options, [&] { return output.Intact(); },
         [&](const Frame& frame) {
             if (output.Intact()) {
-                writer.WriteReading(ComputeReading(frame, calibration));
+                writer.WriteReading(ComputeReading(frame, calibration), MeterPaceMs(frames++));
             }
         });
     if (status != 0) {

@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  or:  tolvexusb-decode --help | --version\n";
 constexpr const char* kStatsOption =
     "  --stats             at the end of the input (with --port: on Ctrl+C) print count, min,\n"
-    "                      max and mean of voltage_V and current_A, tab-separated\n";
+    "                      max and mean of voltage_V, current_A and the power, and the charge\n"
+    "                      and energy they add up to, tab-separated\n";
 constexpr const char* kPlotOption = "";
 constexpr const char* kHistoryOptions = "";
 constexpr const char* kPortOptions =
@@ -55,7 +56,8 @@ constexpr const char* kHistoryOptions =
     "  --no-history        with --port: keep no history\n";
 constexpr const char* kStatsOption =
     "  --stats             at the end of the input (with --port: on Ctrl+C or SIGTERM) print\n"
-    "                      count, min, max and mean of voltage_V and current_A, tab-separated\n";
+    "                      count, min, max and mean of voltage_V, current_A and the power,\n"
+    "                      and the charge and energy they add up to, tab-separated\n";
 constexpr const char* kPlotOption =
     "  --plot OUT.png      draw voltage and current against time (at the meter's pace of\n"
     "                      1920 bytes a second) into the PNG OUT.png; needs no display\n";

@@ -8,7 +8,7 @@ add_executable(tolvexusb-decode
   decode_writer.h decode_writer.cpp
 )
 target_include_directories(tolvexusb-decode PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_cli
+target_link_libraries(tolvexusb-decode PRIVATE tolvex_calibration tolvex_meter tolvex_energy tolvex_cli
                       tolvex_history_time)
 if(WIN32)
   # Its manifest: UTF-8 as its code page, so that any file name works.

@@ -128,7 +128,19 @@ ValueAxisPair PairedValueAxes(const ValueExtent& voltage, const ValueExtent& cur
     const Steps vs = CoverIn(v.low, v.high, best);
     const Steps cs = CoverIn(c.low, c.high, best);
     return {MakeScale("voltage (" + v.unit + ")", vs.first, vs.step, best, v.factor, separator),
-            MakeScale("current (" + c.unit + ")", cs.first, cs.step, best, c.factor, separator)};
+            MakeScale("current (" + c.unit + ")", cs.first, cs.step, best, c.factor, separator),
+            best};
+}
+
+AxisScale ValueAxisOfSteps(const ValueExtent& extent, const char* name,
+                           std::initializer_list<const char*> units, int steps, char separator) {
+    const Scaled scaled = ScaledExtent(extent, "");  // its unit: the prefix alone
+    std::string title = std::string(name) + " (";
+    for (const char* unit : units) {
+        title += (title.back() == '(' ? "" : ", ") + scaled.unit + unit;
+    }
+    const Steps cover = CoverIn(scaled.low, scaled.high, steps);
+    return MakeScale(title + ")", cover.first, cover.step, steps, scaled.factor, separator);
 }
 
 bool StillFits(const AxisScale& scale, const ValueExtent& extent) {

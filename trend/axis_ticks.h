@@ -4,6 +4,7 @@
 // decimals on every tick of an axis, the user's decimal separator, and for the values a unit with
 // the prefix that fits them (mV or V, mA or A).
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,18 @@ struct ValueExtent {
 struct ValueAxisPair {
     AxisScale voltage;
     AxisScale current;
+    int steps = 0;  // of each
 };
 
 // Both value axes with the same number of steps, so that each tick of one lies on a tick of the
 // other and one set of grid lines serves both. Values in volts and amperes.
 ValueAxisPair PairedValueAxes(const ValueExtent& voltage, const ValueExtent& current,
                               char separator);
+
+// An axis of `steps` steps, so that its ticks lie on those of a pair made with as many, for
+// `extent` in the prefix that fits it, titled "`name` (mW)" or, with two units, "`name` (mW, mVA)".
+AxisScale ValueAxisOfSteps(const ValueExtent& extent, const char* name,
+                           std::initializer_list<const char*> units, int steps, char separator);
 
 // True while `scale` still holds `extent` and the values fill enough of it to be read, so that
 // the axes (costly to lay out) need not change with every reading.

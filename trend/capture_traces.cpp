@@ -105,5 +105,8 @@ ChannelTrace CCaptureTraces::Reduce(const std::vector<Bucket>& buckets,
 }
 
 TrendTraces CCaptureTraces::Traces(const TimeAxis& axis) const {
-    return {Reduce(voltage_, axis), Reduce(current_, axis)};
+    TrendTraces traces;
+    traces.voltage = Reduce(voltage_, axis);
+    traces.current = Reduce(current_, axis);
+    return traces;
 }

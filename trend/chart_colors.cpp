@@ -53,5 +53,6 @@ ChartColors ChartColorsFor(const QPalette& palette) {
             FromQColor(text),
             FromQColor(Mix(background, text, kGridShare)),
             {FromQColor(Contrasting(ToQColor(kVoltageHue), background)),
-             FromQColor(Contrasting(ToQColor(kCurrentHue), background))}};
+             FromQColor(Contrasting(ToQColor(kCurrentHue), background)),
+             FromQColor(Contrasting(ToQColor(kPowerHue), background))}};
 }

@@ -124,17 +124,21 @@ void PaintLegend(IChartPainter& painter, const ChartFrame& frame, const ChartLay
     const struct {
         std::string name;
         ChartColor color;
-    } keys[] = {{"voltage", frame.colors.lines.voltage}, {"current", frame.colors.lines.current}};
+    } keys[] = {{"voltage", frame.colors.lines.voltage},
+                {"current", frame.colors.lines.current},
+                {"power", frame.colors.lines.power}};
+    // The power's key only with its trace.
+    const std::size_t shown = frame.power != nullptr ? std::size(keys) : 2;
     const double spacing = painter.LineHeight(ChartFont::kLabel);
     ChartSize sizes[std::size(keys)];
     double width = -spacing;
-    for (std::size_t k = 0; k < std::size(keys); ++k) {
+    for (std::size_t k = 0; k < shown; ++k) {
         sizes[k] = painter.MeasureText(keys[k].name, ChartFont::kLabel);
         width += kKeyLength + kLabelGap + sizes[k].width + spacing;
     }
     double x = layout.bounds.Centre().x - width / 2;
     const double y = layout.legendTop + spacing / 2;
-    for (std::size_t k = 0; k < std::size(keys); ++k) {
+    for (std::size_t k = 0; k < shown; ++k) {
         painter.Fill({x, y - kKeyWidth / 2, kKeyLength, kKeyWidth}, keys[k].color);
         x += kKeyLength + kLabelGap;
         painter.Text(keys[k].name, ChartFont::kLabel, {x + sizes[k].width / 2, y}, 0,
@@ -161,7 +165,13 @@ ChartLayout LayOutChart(const ChartFrame& frame, const ChartRect& bounds,
     layout.leftLabels = WidestLabel(measure, frame.voltage);
     layout.rightLabels = WidestLabel(measure, frame.current);
     const double left = bounds.left + beyondTicks + layout.leftLabels;
-    const double right = bounds.Right() - beyondTicks - layout.rightLabels;
+    double right = bounds.Right() - beyondTicks - layout.rightLabels;
+    if (frame.power != nullptr) {
+        // Beyond the current axis' title, with a gap, as it is laid out.
+        layout.powerLabels = WidestLabel(measure, *frame.power);
+        layout.powerOffset = kTickLength + 4 * kLabelGap + layout.rightLabels + line;
+        right -= kTickLength + 4 * kLabelGap + layout.powerLabels + line;
+    }
     const double bottom = bounds.Bottom() - beyondTicks - line;
     const double plotLeft = std::round(left);
     const double plotTop = std::round(top);
@@ -198,6 +208,15 @@ void PaintChartFrame(IChartPainter& painter, const ChartFrame& frame, const Char
     };
     for (const AxisSide& axis : axes) {
         PaintAxis(painter, axis);
+    }
+    if (frame.power != nullptr) {
+        const double x = plot.Right() + layout.powerOffset;
+        PaintAxis(painter, {*frame.power,
+                            frame.colors.lines.power,
+                            {{x, plot.Bottom()}, {x, plot.top}},
+                            {1, 0},
+                            90,
+                            layout.powerLabels});
     }
     PaintLegend(painter, frame, layout);
 

@@ -15,7 +15,8 @@ struct ChartFrame {
     const AxisScale& voltage;
     const AxisScale& current;
     const ChartColors& colors;
-    const std::string& title;  // none when empty
+    const std::string& title;          // none when empty
+    const AxisScale* power = nullptr;  // a third value axis beyond the current's, when shown
 };
 
 // Where the frame's parts go in `bounds`.
@@ -26,6 +27,9 @@ struct ChartLayout {
     // The widest tick label of the value axes, left and right.
     double leftLabels = 0;
     double rightLabels = 0;
+    // The power axis: its widest label, and how far right of the plot area its line lies.
+    double powerLabels = 0;
+    double powerOffset = 0;
 };
 
 // The plot area is what the labels and titles, measured by `measure`, leave of `bounds`.

@@ -20,6 +20,7 @@ struct ChartColor {
 struct TraceColors {
     ChartColor voltage;
     ChartColor current;
+    ChartColor power;
 
     bool operator==(const TraceColors&) const = default;
 };
@@ -38,11 +39,16 @@ struct ChartColors {
 // window darkens or lightens them until they stand out against its background.
 inline constexpr ChartColor kVoltageHue{0x1f, 0x5f, 0xbf};
 inline constexpr ChartColor kCurrentHue{0xc8, 0x3c, 0x1e};
+// Green, apart from both in hue and lightness.
+inline constexpr ChartColor kPowerHue{0x2e, 0x8b, 0x3e};
+
+// Where an alarm stood: a light red over any background.
+inline constexpr ChartColor kAlarmShade{0xe0, 0x30, 0x30, 48};
 
 // Black on white with a light grey grid, for a chart that stands in no window: the hues stand out
 // on it as they are.
 inline constexpr ChartColors kPaperColors{
-    {255, 255, 255}, {0, 0, 0}, {204, 204, 204}, {kVoltageHue, kCurrentHue}};
+    {255, 255, 255}, {0, 0, 0}, {204, 204, 204}, {kVoltageHue, kCurrentHue, kPowerHue}};
 
 struct ChartPoint {
     double x = 0;

@@ -65,15 +65,25 @@ CPlotMap::CPlotMap(const ChartRect& area, double xBegin, double xEnd, double yLo
 void PaintTraces(IChartPainter& painter, const ChartRect& area, const TrendTraces& traces,
                  TraceStyle style, const TraceMaps& maps, const TraceColors& colors) {
     painter.Clip(area);
+    const struct {
+        const ChannelTrace& trace;
+        const CPlotMap& map;
+        const ChartColor& color;
+    } channels[] = {{traces.voltage, maps.voltage, colors.voltage},
+                    {traces.current, maps.current, colors.current},
+                    {traces.power, maps.power, colors.power}};
     if (style == TraceStyle::kBand) {
-        // Both bands under both means, so that neither mean is hidden by the other's band.
-        PaintBand(painter, traces.voltage, maps.voltage, colors.voltage);
-        PaintBand(painter, traces.current, maps.current, colors.current);
-        PaintMean(painter, traces.voltage, maps.voltage, colors.voltage);
-        PaintMean(painter, traces.current, maps.current, colors.current);
+        // Every band under every mean, so that no mean is hidden by another channel's band.
+        for (const auto& c : channels) {
+            PaintBand(painter, c.trace, c.map, c.color);
+        }
+        for (const auto& c : channels) {
+            PaintMean(painter, c.trace, c.map, c.color);
+        }
     } else {
-        PaintLine(painter, traces.voltage, maps.voltage, colors.voltage);
-        PaintLine(painter, traces.current, maps.current, colors.current);
+        for (const auto& c : channels) {
+            PaintLine(painter, c.trace, c.map, c.color);
+        }
     }
     painter.Unclip();
 }

@@ -28,6 +28,7 @@ class CPlotMap {
 struct TraceMaps {
     CPlotMap voltage;
     CPlotMap current;
+    CPlotMap power;
 };
 
 // Clipped to `area`.

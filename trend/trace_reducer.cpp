@@ -55,6 +55,20 @@ void CTraceReducer::Add(double x, double y) {
     last_ = {x, y};
 }
 
+void CTraceReducer::AddSummary(double x, double low, double high, double sum, long count) {
+    if (count <= 0) {
+        NoteMissing(x);
+        return;
+    }
+    Add(x, low);
+    Add(x, high);
+    // Only inside the view do the two count towards a column.
+    if (column_ >= 0 && x >= view_.xBegin) {
+        sum_ += sum - low - high;
+        count_ += count - 2;
+    }
+}
+
 void CTraceReducer::NoteMissing(double x) {
     // Before the view no column can hold the line on, so it simply ends there.
     if (!haveLast_ || x < view_.xBegin) {

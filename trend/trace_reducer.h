@@ -41,6 +41,9 @@ class CTraceReducer {
     // where it leaves a pixel column without a value; inside a column that has values it could
     // not be seen, so the line goes on.
     void Add(double x, double y);
+    // A summary of `count` samples at `x`: their smallest and largest value and their sum, which
+    // the column's band and mean take as they would the samples themselves.
+    void AddSummary(double x, double low, double high, double sum, long count);
 
     // The segments so far; the reducer is empty afterwards.
     std::vector<TraceSegment> Take();

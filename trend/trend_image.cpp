@@ -22,6 +22,7 @@ QImage RenderTrendImage(const TrendImage& image, const TrendTraces& traces, cons
     CTrendChart chart(image.separator);
     chart.SetColors(image.colors);
     chart.SetTitle(image.title.toStdString());
+    chart.SetPowerShown(image.power);
     chart.Show(traces, time, image.style);
     CQtChartTexts texts;
     QImage out(image.size, QImage::Format_RGB32);

@@ -22,6 +22,7 @@ struct TrendImage {
     char separator = '.';
     ChartColors colors = kPaperColors;  // the window's that saves it, or paper's
     TraceStyle style = TraceStyle::kLine;
+    bool power = false;  // the power trace and its axis
 };
 
 // Needs a QApplication on any platform, offscreen included.

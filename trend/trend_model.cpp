@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "meter/reading_si.h"
+#include "trend/clock_axis.h"
 
 namespace {
 
@@ -18,13 +19,31 @@ constexpr TrendSpan kSpans[] = {
     {"Last 1 minute", "the last minute", 60000, 500, TraceStyle::kLine},
     {"Last 10 minutes", "the last 10 minutes", 600000, 3000, TraceStyle::kLine},
     {"Last 60 minutes", "the last 60 minutes", 3600000, 5000, TraceStyle::kBand},
+    {"Last day", "the last day", 86400000, 30000, TraceStyle::kBand},
+    {"Last week", "the last week", 604800000, 60000, TraceStyle::kBand},
+    {"Everything", "everything", 0, 60000, TraceStyle::kBand},
 };
+
+// A view no narrower than this, and no wider than everything and a day.
+constexpr std::int64_t kNarrowestMs = 10000;
+constexpr std::int64_t kDayMs = 86400000;
+constexpr std::int64_t kKeptMs = 3600000;
+// Lines until a column holds this long; a band beyond.
+constexpr std::int64_t kLineUpToMs = 600000;
 
 struct SummaryRow {
     const char* channel;
     const char* unit;
 };
-constexpr SummaryRow kRows[kSummaryRows] = {{"Voltage", "V"}, {"Current", "A"}};
+constexpr SummaryRow kRows[kSummaryRows] = {{"Voltage", "V"}, {"Current", "A"}, {"Power", "W"}};
+
+// Run times in their two largest units.
+struct RunTimeUnit {
+    std::int64_t ms;
+    const char* symbol;
+};
+constexpr RunTimeUnit kRunTimeUnits[] = {
+    {86400000, "d"}, {3600000, "h"}, {60000, "min"}, {1000, "s"}};
 // A figure of a row with nothing counted.
 const std::string kNoValue = "-";
 
@@ -33,9 +52,32 @@ constexpr TimeAxis kSeconds{1000.0, "s"};
 
 }  // namespace
 
-std::string SummaryRowTitle(int row, const SiPrefix& prefix) {
+std::string SummaryRowTitle(int row, const SiPrefix& prefix, PowerKind kind) {
     const SummaryRow& r = kRows[row];
-    return std::string(r.channel) + " (" + prefix.symbol + r.unit + ")";
+    const char* unit = row == 2 ? PowerUnit(kind) : r.unit;
+    return std::string(r.channel) + " (" + prefix.symbol + unit + ")";
+}
+
+std::string QuantityText(double value, const char* unit, char separator) {
+    const SiPrefix& prefix = PrefixFor(std::fabs(value));
+    const double shown = value * std::pow(10.0, -prefix.exponent);
+    // Four significant digits, at most three decimals.
+    const double magnitude = std::fabs(shown);
+    const int decimals = magnitude >= 1000 ? 0 : magnitude >= 100 ? 1 : magnitude >= 10 ? 2 : 3;
+    return FormatTick(shown, decimals, separator) + " " + prefix.symbol + unit;
+}
+
+std::string RunTimeText(std::int64_t ms) {
+    const RunTimeUnit* unit = std::begin(kRunTimeUnits);
+    while (unit + 1 != std::end(kRunTimeUnits) && ms < unit->ms) {
+        ++unit;
+    }
+    std::string text = std::to_string(ms / unit->ms) + " " + unit->symbol;
+    if (unit + 1 != std::end(kRunTimeUnits)) {
+        const std::string rest = std::to_string(ms % unit->ms / (unit + 1)->ms);
+        text += (rest.size() < 2 ? " 0" : " ") + rest + " " + (unit + 1)->symbol;
+    }
+    return text;
 }
 
 std::span<const TrendSpan> TrendSpans() {
@@ -79,6 +121,7 @@ bool CTrendModel::SetSpanIndex(int index) {
         return false;
     }
     spanIndex_ = index;
+    browse_.reset();
     ChooseTimeScale();
     return true;
 }
@@ -104,9 +147,155 @@ void CTrendModel::SetSeparator(char separator) {
 
 void CTrendModel::TakeNewSamples() {
     for (std::size_t i = history_.IndexOf(seen_); i < history_.Size(); ++i) {
-        stats_.Add(history_.At(i).reading);
+        const TrendSample& sample = history_.At(i);
+        stats_.Add(sample.reading);
+        power_.Add(sample.monotonicMs, sample.reading);
     }
     seen_ = history_.Added();
+}
+
+bool CTrendModel::ByWallTime() const {
+    // Beyond the hour the window keeps, the store has what there is.
+    return browse_ || Span().spanMs == 0 || Span().spanMs > kKeptMs;
+}
+
+TrendRange CTrendModel::RangeInView() const {
+    if (browse_) {
+        return *browse_;
+    }
+    const std::int64_t now = WallMs(shownAt_ ? *shownAt_ : clock_.Now());
+    if (Span().spanMs != 0) {
+        return {now - Span().spanMs, now};
+    }
+    std::int64_t first = now - 3600000;
+    if (store_ != nullptr) {
+        if (const auto extent = store_->Extent()) {
+            first = std::min(first, extent->first);
+        }
+    } else if (history_.Size() > 0) {
+        first = history_.At(0).timeMs;
+    }
+    return {first, now};
+}
+
+std::int64_t CTrendModel::ClampSpan(std::int64_t spanMs) const {
+    // Never narrower than a few readings, never much wider than what there is.
+    std::int64_t widest = 7 * kDayMs;
+    if (store_ != nullptr) {
+        if (const auto extent = store_->Extent()) {
+            widest = std::max(widest, extent->second - extent->first + kDayMs);
+        }
+    }
+    return std::clamp(spanMs, kNarrowestMs, widest);
+}
+
+void CTrendModel::Browse(TrendRange range) {
+    const std::int64_t span = ClampSpan(range.endMs - range.beginMs);
+    const std::int64_t middle = range.beginMs + (range.endMs - range.beginMs) / 2;
+    browse_ = TrendRange{middle - span / 2, middle - span / 2 + span};
+    timeScale_ = LocalClockAxis(browse_->beginMs, browse_->endMs, TimeAxisFor(span));
+}
+
+void CTrendModel::Zoom(double factor, double anchor) {
+    const TrendRange range = RangeInView();
+    anchor = std::clamp(anchor, 0.0, 1.0);
+    const double width = static_cast<double>(range.endMs - range.beginMs);
+    // The time at the anchor stays there, also where the span reaches its narrowest or widest.
+    const double at = static_cast<double>(range.beginMs) + width * anchor;
+    const std::int64_t span = ClampSpan(std::llround(width * factor));
+    const std::int64_t begin = std::llround(at - static_cast<double>(span) * anchor);
+    Browse({begin, begin + span});
+}
+
+void CTrendModel::Pan(double share) {
+    const TrendRange range = RangeInView();
+    const auto by =
+        static_cast<std::int64_t>(static_cast<double>(range.endMs - range.beginMs) * share);
+    Browse({range.beginMs + by, range.endMs + by});
+}
+
+void CTrendModel::Home() {
+    const TrendRange range = RangeInView();
+    std::int64_t first = history_.Size() > 0 ? history_.At(0).timeMs : range.beginMs;
+    if (store_ != nullptr) {
+        if (const auto extent = store_->Extent()) {
+            first = extent->first;
+        }
+    }
+    Browse({first, first + range.endMs - range.beginMs});
+}
+
+void CTrendModel::End() {
+    const TrendRange range = RangeInView();
+    const std::int64_t now = WallMs(clock_.Now());
+    Browse({now - (range.endMs - range.beginMs), now});
+}
+
+void CTrendModel::GoLive() {
+    browse_.reset();
+    ChooseTimeScale();
+}
+
+void CTrendModel::MarkAlarms(std::int64_t originMs, std::int64_t spanMs) {
+    marks_ = {};
+    if (alarms_ == nullptr) {
+        return;
+    }
+    for (const LimitSpec& limit : alarms_->Limits()) {
+        marks_.limits.push_back({static_cast<int>(limit.channel), limit.threshold});
+    }
+    const double unitMs = TimeAxisFor(spanMs).unitMs;
+    const auto x = [&](std::int64_t ms) { return static_cast<double>(ms - originMs) / unitMs; };
+    for (const TrendAlarmPeriod& period : alarms_->Periods(originMs - spanMs, originMs)) {
+        marks_.shades.push_back({x(period.beginMs), x(period.endMs.value_or(originMs))});
+    }
+}
+
+std::string CTrendModel::CursorText(double share) const {
+    const TrendRange range = RangeInView();
+    const auto at = range.beginMs + std::llround(static_cast<double>(range.endMs - range.beginMs) *
+                                                 std::clamp(share, 0.0, 1.0));
+    std::optional<TimedReading> nearest;
+    if (store_ != nullptr) {
+        nearest = store_->ReadingNear(at, kTrendGapMs);
+    } else if (history_.Size() > 0) {
+        // The kept hour is in monotonic order: the wall time moved onto it as of now.
+        const Stamp now = shownAt_ ? *shownAt_ : clock_.Now();
+        const std::int64_t monotonic = at + MonotonicMs(now) - WallMs(now);
+        const std::size_t next = FirstAtOrAfter(history_, monotonic);
+        std::int64_t distance = kTrendGapMs + 1;
+        for (std::size_t i = next > 0 ? next - 1 : 0; i < history_.Size() && i <= next; ++i) {
+            const TrendSample& sample = history_.At(i);
+            const std::int64_t d = std::llabs(sample.monotonicMs - monotonic);
+            if (d < distance) {
+                distance = d;
+                nearest = TimedReading{sample.timeMs, sample.reading};
+            }
+        }
+    }
+    if (!nearest) {
+        return {};
+    }
+    const SiReading si = ToSiUnits(nearest->reading);
+    std::string text = LocalTimeText(nearest->wallMs) + "   " + FormatExact(si.volts) + " V";
+    if (si.amperes) {
+        text += "   " + FormatExact(*si.amperes) + " A";
+    }
+    // The values in the user's separator, the time's milliseconds kept apart by '.'.
+    std::replace(text.begin() + 23, text.end(), '.', separator_);
+    return text;
+}
+
+TrendTraces CTrendModel::WallTraces(const TrendRange& range, int columns) const {
+    const TimeAxis& axis = TimeAxisFor(range.endMs - range.beginMs);
+    if (store_ != nullptr) {
+        return store_->Traces(range.beginMs, range.endMs, columns, axis, powerShown_);
+    }
+    // The kept hour, placed by the monotonic clock: the wall range moved onto it as of now.
+    const Stamp now = shownAt_ ? *shownAt_ : clock_.Now();
+    const std::int64_t toMonotonic = MonotonicMs(now) - WallMs(now);
+    return TracesBetween(history_, range.beginMs + toMonotonic, range.endMs + toMonotonic, columns,
+                         range.endMs + toMonotonic, axis, powerShown_);
 }
 
 std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
@@ -115,13 +304,45 @@ std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
         return std::nullopt;
     }
     shownAt_ = clock_.Now();
-    TrendTraces traces = RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns);
+    if (ByWallTime()) {
+        const TrendRange range = RangeInView();
+        if (!browse_) {
+            timeScale_ = LocalClockAxis(range.beginMs, range.endMs,
+                                        TimeAxisFor(range.endMs - range.beginMs));
+        }
+        TrendTraces traces = WallTraces(range, columns);
+        MarkAlarms(range.endMs + MonotonicMs(*shownAt_) - WallMs(*shownAt_),
+                   range.endMs - range.beginMs);
+        anyInView_ = traces.voltage.any || traces.current.any;
+        ShowSummary();
+        return traces;
+    }
+    TrendTraces traces =
+        RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
+    MarkAlarms(MonotonicMs(*shownAt_), Span().spanMs);
     anyInView_ = traces.voltage.any || traces.current.any;
     ShowSummary();
     return traces;
 }
 
+std::optional<TrendTraces> CTrendModel::Redraw(int columns) const {
+    if (!shownAt_) {
+        return std::nullopt;
+    }
+    if (ByWallTime()) {
+        return WallTraces(RangeInView(), columns);
+    }
+    return RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
+}
+
 TrendImageSpan CTrendModel::ImageSpan(int columns) const {
+    if (ByWallTime()) {
+        // The range in view, as the chart draws it.
+        const TrendRange range = RangeInView();
+        return {
+            range.beginMs, range.endMs, WallTraces(range, columns),
+            LocalClockAxis(range.beginMs, range.endMs, TimeAxisFor(range.endMs - range.beginMs))};
+    }
     // Which readings from the monotonic clock, the clock times on the axis from the wall clock as
     // it read then.
     const Stamp end = shownAt_ ? *shownAt_ : clock_.Now();
@@ -129,12 +350,14 @@ TrendImageSpan CTrendModel::ImageSpan(int columns) const {
     const std::int64_t endMonotonic = MonotonicMs(end);
     return {WallMs(end) - spanMs, WallMs(end),
             TracesBetween(history_, endMonotonic - spanMs, endMonotonic, columns,
-                          endMonotonic - spanMs, kSeconds)};
+                          endMonotonic - spanMs, kSeconds, powerShown_),
+            std::nullopt};
 }
 
 void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonotonicMs,
                                bool reset) {
     stats_.Reset();
+    power_.Reset();
     sinceWallMs_ = sinceWallMs;
     sinceMonotonicMs_ = sinceMonotonicMs;
     sinceReset_ = reset;
@@ -143,6 +366,7 @@ void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonot
 
 void CTrendModel::ShowSummary() {
     shownStats_ = stats_;
+    shownPower_ = power_;
     WriteSummary();
 }
 
@@ -166,7 +390,15 @@ std::string CTrendModel::CoverageText() const {
 }
 
 void CTrendModel::WriteSummary() {
-    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current()};
+    // The power row in the kind most of its readings are: watts and volt-amperes never mix.
+    const CValueStats& watts = shownPower_.Of(PowerKind::kWatts);
+    const CValueStats& voltAmperes = shownPower_.Of(PowerKind::kVoltAmperes);
+    if (watts.Count() > 0 || voltAmperes.Count() > 0) {
+        powerKind_ =
+            voltAmperes.Count() > watts.Count() ? PowerKind::kVoltAmperes : PowerKind::kWatts;
+    }
+    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current(),
+                                  &shownPower_.Of(powerKind_)};
     for (int row = 0; row < kSummaryRows; ++row) {
         const CValueStats& values = *stats[row];
         std::string* texts = summary_.values[row];
@@ -183,12 +415,32 @@ void CTrendModel::WriteSummary() {
                 std::replace(texts[column].begin(), texts[column].end(), '.', separator_);
             }
         }
-        summary_.titles[row] = SummaryRowTitle(row, *prefix_[row]);
+        summary_.titles[row] = SummaryRowTitle(row, *prefix_[row], powerKind_);
     }
     summary_.coverage = CoverageText();
+    const EnergyTotals& totals = shownPower_.Totals();
+    summary_.totals = "Charge " + QuantityText(totals.chargeAh, "Ah", separator_) + ", energy " +
+                      QuantityText(totals.energyWh, "Wh", separator_);
+    if (totals.energyVAh != 0) {
+        summary_.totals += " and " + QuantityText(totals.energyVAh, "VAh", separator_);
+    }
+    summary_.totals += " over " + RunTimeText(totals.runMs);
+}
+
+TraceStyle CTrendModel::Style() const {
+    if (!browse_) {
+        return Span().style;
+    }
+    return browse_->endMs - browse_->beginMs <= kLineUpToMs ? TraceStyle::kLine : TraceStyle::kBand;
 }
 
 void CTrendModel::ChooseTimeScale() {
+    if (ByWallTime()) {
+        const TrendRange range = RangeInView();
+        timeScale_ =
+            LocalClockAxis(range.beginMs, range.endMs, TimeAxisFor(range.endMs - range.beginMs));
+        return;
+    }
     const TimeAxis& axis = TimeAxisFor(Span().spanMs);
     timeScale_ = RelativeTimeAxis(-static_cast<double>(Span().spanMs) / axis.unitMs, 0.0, axis.unit,
                                   separator_);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "energy/reading_channels.h"
 #include "meter/reading_si.h"
 
 namespace {
@@ -41,11 +42,13 @@ const TimeAxis& TimeAxisFor(std::int64_t spanMs) {
 }
 
 CTraceBuilder::CTraceBuilder(std::int64_t beginMs, std::int64_t endMs, int columns,
-                             std::int64_t originMs, const TimeAxis& axis)
+                             std::int64_t originMs, const TimeAxis& axis, bool withPower)
     : originMs_(originMs),
       unitMs_(axis.unitMs),
+      withPower_(withPower),
       voltage_({X(beginMs), X(endMs), columns, static_cast<double>(kTrendGapMs) / axis.unitMs}),
-      current_({X(beginMs), X(endMs), columns, static_cast<double>(kTrendGapMs) / axis.unitMs}) {}
+      current_({X(beginMs), X(endMs), columns, static_cast<double>(kTrendGapMs) / axis.unitMs}),
+      power_({X(beginMs), X(endMs), columns, static_cast<double>(kTrendGapMs) / axis.unitMs}) {}
 
 double CTraceBuilder::X(std::int64_t timeMs) const {
     return static_cast<double>(timeMs - originMs_) / unitMs_;
@@ -56,10 +59,21 @@ void CTraceBuilder::Add(std::int64_t timeMs, const MeterReading& reading) {
     const double x = X(timeMs);
     voltage_.Add(x, si.volts.ToDouble());
     current_.Add(x, si.amperes ? si.amperes->ToDouble() : std::nan(""));
+    if (!withPower_) {
+        return;
+    }
+    const std::optional<PowerSample> power = ChannelsOf(reading).power;
+    power_.Add(x, power ? power->value : std::nan(""));
+    if (power) {
+        (power->kind == PowerKind::kWatts ? powerKinds_.watts : powerKinds_.voltAmperes) = true;
+    }
 }
 
 TrendTraces CTraceBuilder::Take() {
-    return {TakeChannel(voltage_), TakeChannel(current_)};
+    TrendTraces traces{TakeChannel(voltage_), TakeChannel(current_), TakeChannel(power_),
+                       powerKinds_};
+    powerKinds_ = {};
+    return traces;
 }
 
 std::size_t FirstAtOrAfter(const CTrendHistory& history, std::int64_t timeMs) {
@@ -77,8 +91,9 @@ std::size_t FirstAtOrAfter(const CTrendHistory& history, std::int64_t timeMs) {
 }
 
 TrendTraces TracesBetween(const CTrendHistory& history, std::int64_t beginMs, std::int64_t endMs,
-                          int columns, std::int64_t originMs, const TimeAxis& axis) {
-    CTraceBuilder builder(beginMs, endMs, columns, originMs, axis);
+                          int columns, std::int64_t originMs, const TimeAxis& axis,
+                          bool withPower) {
+    CTraceBuilder builder(beginMs, endMs, columns, originMs, axis, withPower);
     const std::size_t first = FirstAtOrAfter(history, beginMs);
     // One sample before the view carries the line to its left edge.
     for (std::size_t i = first > 0 ? first - 1 : 0; i < history.Size(); ++i) {
@@ -92,6 +107,7 @@ TrendTraces TracesBetween(const CTrendHistory& history, std::int64_t beginMs, st
 }
 
 TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
-                         int columns) {
-    return TracesBetween(history, nowMs - spanMs, nowMs, columns, nowMs, TimeAxisFor(spanMs));
+                         int columns, bool withPower) {
+    return TracesBetween(history, nowMs - spanMs, nowMs, columns, nowMs, TimeAxisFor(spanMs),
+                         withPower);
 }

@@ -22,9 +22,18 @@ struct ChannelTrace {
 // What `reducer` gathered; it is empty afterwards.
 ChannelTrace TakeChannel(CTraceReducer& reducer);
 
+// Which kinds of power a power trace holds: watts where both channels are steady, volt-amperes
+// where either alternates.
+struct PowerKinds {
+    bool watts = false;
+    bool voltAmperes = false;
+};
+
 struct TrendTraces {
     ChannelTrace voltage;  // volts
     ChannelTrace current;  // amperes
+    ChannelTrace power;    // watts or volt-amperes; empty unless asked for
+    PowerKinds powerKinds;
 };
 
 // The time axis' unit, so the chart can label it.
@@ -41,9 +50,9 @@ const TimeAxis& TimeAxisFor(std::int64_t spanMs);
 class CTraceBuilder {
   public:
     // Samples at times (ms) from `beginMs` to `endMs` land on `columns` pixel columns; x is drawn
-    // in `axis` units counted from `originMs`.
+    // in `axis` units counted from `originMs`. The power is traced `withPower` only.
     CTraceBuilder(std::int64_t beginMs, std::int64_t endMs, int columns, std::int64_t originMs,
-                  const TimeAxis& axis);
+                  const TimeAxis& axis, bool withPower = false);
 
     void Add(std::int64_t timeMs, const MeterReading& reading);
     TrendTraces Take();
@@ -53,17 +62,21 @@ class CTraceBuilder {
 
     std::int64_t originMs_;
     double unitMs_;
+    bool withPower_;
     CTraceReducer voltage_;
     CTraceReducer current_;
+    CTraceReducer power_;
+    PowerKinds powerKinds_;
 };
 
 // The history from `beginMs` to `endMs` on `columns` columns, x in `axis` units from `originMs`.
 TrendTraces TracesBetween(const CTrendHistory& history, std::int64_t beginMs, std::int64_t endMs,
-                          int columns, std::int64_t originMs, const TimeAxis& axis);
+                          int columns, std::int64_t originMs, const TimeAxis& axis,
+                          bool withPower = false);
 
 // The last `spanMs` before `nowMs` of the history, drawn with x counted back from `nowMs`.
 TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::int64_t spanMs,
-                         int columns);
+                         int columns, bool withPower = false);
 
 // The index of the first sample at or after `timeMs`.
 std::size_t FirstAtOrAfter(const CTrendHistory& history, std::int64_t timeMs);

@@ -28,6 +28,11 @@ void CTrendView::SetColors(const ChartColors& colors) {
     update();
 }
 
+void CTrendView::SetPowerShown(bool shown) {
+    chart_.SetPowerShown(shown);
+    update();
+}
+
 void CTrendView::SetSeparator(char separator) {
     chart_.SetSeparator(separator);
     update();

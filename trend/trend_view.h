@@ -20,6 +20,8 @@ class CTrendView : public QWidget {
     void Show(TrendTraces traces, const AxisScale& time, TraceStyle style);
     void SetColors(const ChartColors& colors);
     void SetSeparator(char separator);
+    void SetPowerShown(bool shown);
+    void SetAlarms(ChartAlarms alarms) { chart_.SetAlarms(std::move(alarms)); }
 
     const CTrendChart& Chart() const { return chart_; }
     // Where the traces go, in this widget's coordinates, at its present size.

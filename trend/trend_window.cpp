@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
@@ -17,9 +18,15 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "trend/chart_colors.h"
 #include "trend/png_file.h"
+#include "trend/store_traces.h"
+#include "trend/trend_alarms.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_csv.h"
 #include "trend/trend_history.h"
@@ -39,6 +46,9 @@ const QString kTitle = QStringLiteral("TolvexUSB - Trend");
 constexpr QSize kChartLines(18, 16);
 // Long enough to be read, short enough not to be taken for the present state.
 constexpr int kNoteMs = 8000;
+// A wheel notch or a key zooms by this much; an arrow key pans by a quarter of the view.
+constexpr double kZoomStep = 1.25;
+constexpr double kPanStep = 0.25;
 // The span the window opens with: the last 10 minutes.
 constexpr int kFirstSpan = 1;
 
@@ -63,9 +73,14 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       model_(history, clock, separator, kFirstSpan),
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
+      power_(new QCheckBox(QStringLiteral("Power"))),
+      live_(new QPushButton(QStringLiteral("Live"))),
+      acknowledge_(new QPushButton(QStringLiteral("Acknowledge"))),
       view_(new CTrendView(separator)),
       content_(new QWidget),
       coverage_(new QLabel),
+      totals_(new QLabel),
+      cursor_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
       emptyView_(new QLabel(QStringLiteral("No readings in view"))),
@@ -80,6 +95,20 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     connect(span_, &QComboBox::currentIndexChanged, this, &CTrendWindow::SetSpanIndex);
     pause_->setCheckable(true);
     connect(pause_, &QPushButton::toggled, this, &CTrendWindow::SetPaused);
+    power_->setToolTip(
+        QStringLiteral("Draw the power as well, on an axis of its own: in W where both channels "
+                       "are steady, in VA where either alternates"));
+    connect(power_, &QCheckBox::toggled, this, &CTrendWindow::SetPowerShown);
+    live_->setToolTip(QStringLiteral("Follow the present again, in the span chosen"));
+    live_->setEnabled(false);
+    connect(live_, &QPushButton::clicked, this, &CTrendWindow::GoLive);
+    acknowledge_->setToolTip(QStringLiteral("Acknowledge the alarms that stand"));
+    acknowledge_->hide();  // until there are limits
+    connect(acknowledge_, &QPushButton::clicked, this, &CTrendWindow::AcknowledgeAlarms);
+    // The wheel zooms about the pointer, a drag pans.
+    view_->installEventFilter(this);
+    // The cursor's readout follows the pointer, buttons up or down.
+    view_->setMouseTracking(true);
     auto* reset = new QPushButton(QStringLiteral("Reset summary"));
     reset->setToolTip(
         QStringLiteral("Start the count, min, max and mean below again from now; "
@@ -115,9 +144,13 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* bar = new QHBoxLayout;
     bar->addWidget(span_);
     bar->addWidget(pause_);
+    bar->addWidget(power_);
     bar->addWidget(reset);
     bar->addStretch();
     auto* output = new QHBoxLayout;
+    // Beside the readings it brings back; the row above sets how narrow the window can be.
+    output->addWidget(live_);
+    output->addWidget(acknowledge_);
     output->addWidget(note_, 1);
     output->addWidget(saveImage);
     output->addWidget(exportCsv);
@@ -163,7 +196,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     // Two digits between the columns, so that their titles never run together; the columns keep
     // together at the left when the window is wider.
     summary->setHorizontalSpacing(2 * fontMetrics().horizontalAdvance(QLatin1Char('0')));
-    summary->setColumnStretch(3, 1);
+    summary->setColumnStretch(kSummaryRows + 1, 1);
+    // As wide as the columns at most: a longer line wraps.
+    totals_->setWordWrap(true);
+    summary->addWidget(totals_, kSummaryColumns + 2, 0, 1, kSummaryRows + 2);
 
     auto* layout = new QVBoxLayout(content_);
     layout->addLayout(bar);
@@ -176,6 +212,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     plot->addWidget(view_, 0, 0);
     plot->addWidget(emptyView_, 0, 0);
     layout->addLayout(plot, 1);
+    // A line high whether it says anything or not, so the chart never moves when it does.
+    cursor_->setFixedHeight(fontMetrics().height());
+    cursor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    layout->addWidget(cursor_);
     emptyView_->raise();
     layout->addLayout(summary);
     layout->addLayout(output);
@@ -240,6 +280,7 @@ void CTrendWindow::SetSpanIndex(int index) {
     if (!model_.SetSpanIndex(index)) {
         return;
     }
+    live_->setEnabled(false);
     if (span_->currentIndex() != index) {
         span_->setCurrentIndex(index);
     }
@@ -276,8 +317,7 @@ void CTrendWindow::SetSeparator(char separator) {
 void CTrendWindow::Refresh() {
     // Nobody can see it minimized or hidden: the summary keeps counting, the view stays as it is.
     const bool shown = isVisible() && !isMinimized();
-    // Columns two pixels wide look the same and halve the points the chart has to draw.
-    const int columns = shown ? std::max(1, static_cast<int>(view_->PlotArea().width() / 2)) : 1;
+    const int columns = shown ? Columns() : 1;
     if (const std::optional<TrendTraces> traces = model_.Refresh(shown, columns)) {
         ShowInChart(*traces);
         WriteSummary();
@@ -286,7 +326,11 @@ void CTrendWindow::Refresh() {
 
 void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     // Painted once, after this, over the plot area alone unless an axis changed.
-    view_->Show(traces, model_.TimeScale(), model_.Span().style);
+    view_->SetAlarms(model_.AlarmMarks());
+    if (const ITrendAlarms* alarms = model_.Alarms()) {
+        acknowledge_->setEnabled(alarms->AnyUnacknowledged());
+    }
+    view_->Show(traces, model_.TimeScale(), model_.Style());
     emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
 }
 
@@ -300,6 +344,125 @@ QString CTrendWindow::SummaryTitle(int row) const {
 
 QString CTrendWindow::CoverageText() const {
     return coverage_->text();
+}
+
+QString CTrendWindow::CursorText() const {
+    return cursor_->text();
+}
+
+QString CTrendWindow::TotalsText() const {
+    return totals_->text();
+}
+
+void CTrendWindow::SetPowerShown(bool shown) {
+    model_.SetPowerShown(shown);
+    view_->SetPowerShown(shown);
+    if (power_->isChecked() != shown) {
+        power_->setChecked(shown);
+    }
+    // Drawn at once, paused or not: what the view shows gains or loses its power trace.
+    if (const std::optional<TrendTraces> traces = model_.Redraw(Columns())) {
+        ShowInChart(*traces);
+    }
+}
+
+QString CTrendWindow::SetHistory(const QString& path) {
+    model_.SetStore(nullptr);
+    store_.reset();
+    QString reason;
+    if (!path.isEmpty()) {
+        auto store = std::make_unique<CStoreTraces>();
+        const StoreStatus status = store->Open(QFile::encodeName(path).toStdString());
+        if (store->IsOpen()) {
+            store_ = std::move(store);
+            model_.SetStore(store_.get());
+        } else {
+            reason = QString::fromStdString(status.message);
+        }
+    }
+    Refresh();
+    return reason;
+}
+
+void CTrendWindow::SetAlarms(ITrendAlarms* alarms) {
+    model_.SetAlarms(alarms);
+    acknowledge_->setVisible(alarms != nullptr);
+    Refresh();
+}
+
+void CTrendWindow::AcknowledgeAlarms() {
+    if (ITrendAlarms* alarms = model_.Alarms()) {
+        alarms->AcknowledgeAll();
+    }
+    acknowledge_->setEnabled(false);
+}
+
+void CTrendWindow::Redraw() {
+    live_->setEnabled(!model_.Live());
+    if (!model_.Paused()) {
+        Refresh();
+    } else if (const std::optional<TrendTraces> traces = model_.Redraw(Columns())) {
+        ShowInChart(*traces);
+    }
+}
+
+void CTrendWindow::Zoom(double factor, double anchor) {
+    model_.Zoom(factor, anchor);
+    Redraw();
+}
+
+void CTrendWindow::Pan(double share) {
+    model_.Pan(share);
+    Redraw();
+}
+
+void CTrendWindow::GoLive() {
+    model_.GoLive();
+    Redraw();
+}
+
+double CTrendWindow::ShareAt(double x) {
+    const QRectF plot = view_->PlotArea();
+    return plot.width() > 0 ? (x - plot.left()) / plot.width() : 0.5;
+}
+
+bool CTrendWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Wheel: {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int notches = wheel->angleDelta().y() / 120;
+            if (notches != 0) {
+                Zoom(std::pow(kZoomStep, -notches), ShareAt(wheel->position().x()));
+            }
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+            dragFrom_ = static_cast<QMouseEvent*>(event)->position().x();
+            return true;
+        case QEvent::MouseMove:
+            cursor_->setText(QString::fromStdString(
+                model_.CursorText(ShareAt(static_cast<QMouseEvent*>(event)->position().x()))));
+            if (dragFrom_) {
+                const double x = static_cast<QMouseEvent*>(event)->position().x();
+                // The readings follow the pointer: dragging right shows earlier ones.
+                Pan(ShareAt(*dragFrom_) - ShareAt(x));
+                dragFrom_ = x;
+            }
+            return dragFrom_.has_value();
+        case QEvent::MouseButtonRelease:
+            dragFrom_.reset();
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
+}
+
+int CTrendWindow::Columns() const {
+    // Columns two pixels wide look the same and halve the points the chart has to draw.
+    return std::max(1, static_cast<int>(view_->PlotArea().width() / 2));
 }
 
 QString CTrendWindow::PausedText() const {
@@ -323,6 +486,7 @@ void CTrendWindow::WriteSummary() {
         }
     }
     Put(*coverage_, summary.coverage);
+    Put(*totals_, summary.totals);
 }
 
 QString CTrendWindow::SaveImage(const QString& path) {
@@ -333,14 +497,21 @@ QString CTrendWindow::SaveImage(const QString& path) {
     image.title = TrendImageTitle(shown.beginWallMs, shown.endWallMs);
     image.separator = model_.Separator();
     image.colors = ChartColorsFor(palette());
-    image.style = model_.Span().style;
-    return SavePng(
-        RenderTrendImage(image, shown.traces, ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
-        path);
+    image.style = model_.Style();
+    image.power = model_.PowerShown();
+    return SavePng(RenderTrendImage(image, shown.traces,
+                                    shown.time ? *shown.time
+                                               : ClockTimeAxis(shown.beginWallMs, shown.endWallMs)),
+                   path);
 }
 
 QString CTrendWindow::ExportCsv(const QString& path) const {
-    return ExportTrendCsv(history_, path);
+    // The range in view: from the store where there is one, from the kept hour otherwise.
+    const TrendRange range = model_.RangeInView();
+    if (store_) {
+        return ExportStoreCsv(*store_, range.beginMs, range.endMs, path);
+    }
+    return ExportTrendCsv(history_, path, range.beginMs, range.endMs);
 }
 
 QString CTrendWindow::DefaultFileName(std::int64_t nowMs, const char* extension) {
@@ -394,6 +565,33 @@ void CTrendWindow::keyPressEvent(QKeyEvent* event) {
         close();
         event->accept();
         return;
+    }
+    const struct {
+        int key;
+        std::function<void()> act;
+    } keys[] = {
+        {Qt::Key_Plus, [this] { Zoom(1 / kZoomStep); }},
+        {Qt::Key_Equal, [this] { Zoom(1 / kZoomStep); }},
+        {Qt::Key_Minus, [this] { Zoom(kZoomStep); }},
+        {Qt::Key_Left, [this] { Pan(-kPanStep); }},
+        {Qt::Key_Right, [this] { Pan(kPanStep); }},
+        {Qt::Key_Home,
+         [this] {
+             model_.Home();
+             Redraw();
+         }},
+        {Qt::Key_End,
+         [this] {
+             model_.End();
+             Redraw();
+         }},
+    };
+    for (const auto& k : keys) {
+        if (event->key() == k.key) {
+            k.act();
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

@@ -7,15 +7,20 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "sinks/clock.h"
 #include "trend/trend_model.h"
 
+class CStoreTraces;
+class ITrendAlarms;
 class CTrendChart;
 class CTrendHistory;
 class CTrendView;
 class QComboBox;
 class QLabel;
+class QCheckBox;
 class QPushButton;
 class QEvent;
 class QTimer;
@@ -46,6 +51,21 @@ class CTrendWindow : public QWidget {
 
     void SetSpanIndex(int index);
     void SetPaused(bool paused);
+    // The power trace with its own axis, beside voltage and current.
+    void SetPowerShown(bool shown);
+    // The history store at `path`, read only, for the day, the week, everything and browsing;
+    // an empty path for none (the kept hour alone). Returns why it could not be read, empty when
+    // it could; the window goes on with the kept hour then.
+    QString SetHistory(const QString& path);
+    // Browsing, as the wheel, a drag and the keys do it: the view stops following the present
+    // until Live. `anchor` is the share of the plot's width the zoom keeps in place.
+    void Zoom(double factor, double anchor = 0.5);
+    void Pan(double share);
+    void GoLive();
+    // The limits and alarms to draw and acknowledge; null for none. They outlive the window.
+    void SetAlarms(ITrendAlarms* alarms);
+    // The standing alarms acknowledged, as the button does.
+    void AcknowledgeAlarms();
     void ResetStats();
     // Axes and summary in a newly chosen separator at once, what they show unchanged.
     void SetSeparator(char separator);
@@ -62,17 +82,28 @@ class CTrendWindow : public QWidget {
     QString SummaryTitle(int row) const;
     // What the summary covers, whether the view is paused, what was last saved.
     QString CoverageText() const;
+    // What the cursor reads out: the time, voltage and current of the reading nearest it.
+    QString CursorText() const;
+    // "Charge 12.34 mAh, energy 45.67 mWh over 1 h 02 min".
+    QString TotalsText() const;
     QString PausedText() const;
     QString NoteText() const;
     // What the plot area says when it has nothing to draw.
     QString EmptyViewText() const;
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
     void ShowNote(const QString& note);
+    // After a browsing step: drawn at once, paused or not.
+    void Redraw();
+    // The share of the plot area's width at `x` in the view's coordinates.
+    double ShareAt(double x);
+    // The pixel columns the chart draws on.
+    int Columns() const;
     void ShowInChart(const TrendTraces& traces);
     void WriteSummary();
     void AskSaveImage();
@@ -86,11 +117,18 @@ class CTrendWindow : public QWidget {
 
     QComboBox* span_;
     QPushButton* pause_;
+    QCheckBox* power_;
+    QPushButton* live_;
+    QPushButton* acknowledge_;
+    std::unique_ptr<CStoreTraces> store_;
+    std::optional<double> dragFrom_;  // where a drag started, in the view's coordinates
     CTrendView* view_;
     QWidget* content_;  // all of it, inside a scroll area
     QLabel* summaryTitles_[kSummaryRows] = {};
     QLabel* summary_[kSummaryRows][kSummaryColumns] = {};
     QLabel* coverage_;
+    QLabel* totals_;
+    QLabel* cursor_;
     QLabel* pausedLabel_;
     QLabel* note_;
     QLabel* emptyView_;

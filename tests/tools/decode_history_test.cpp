@@ -79,13 +79,14 @@ TEST_F(DecodeHistory, AnImportReadsBackAsTheCaptureDecodes) {
     // The values as the capture decodes, each row stamped at the meter's pace from --start.
     EXPECT_EQ(csv.out,
               "time_utc,time_local,meter,voltage_range,current_range,voltage_mV,voltage_mark,"
-              "current,current_unit,current_mark,input,voltage_V,current_A,calibrated\n"
+              "current,current_unit,current_mark,input,voltage_V,current_A,power_W,power_VA,"
+              "charge_Ah,energy_Wh,energy_VAh,calibrated\n"
               "2027-01-02T10:00:00.000Z,2027-01-02 10:00:00.000,import,C,A,2658,+,200,0.01 mA,~,"
-              "low,2.658,0.00200,0\n"
+              "low,2.658,0.00200,,0.00531600,0,0,0,0\n"
               "2027-01-02T10:00:00.205Z,2027-01-02 10:00:00.205,import,A,C,-26,-,1000,1 mA,+,"
-              "high,-0.026,1.000,0\n"
+              "high,-0.026,1.000,-0.026000,,1.138888889e-07,0,3.027166667e-07,0\n"
               "2027-01-02T10:00:00.410Z,2027-01-02 10:00:00.410,import,H,X,126250,+,,,+,low,"
-              "126.250,,0\n");
+              "126.250,,,,5.705833333e-05,-1.480555556e-06,3.027166667e-07,0\n");
     for (const char* form : {"--stats", "--display", ""}) {
         const ToolRun fromStore = Decode("--history '" + store + "' " + form);
         const ToolRun fromCapture = Decode(std::string(form) + " '" + kStream + "'");

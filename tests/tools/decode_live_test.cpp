@@ -237,12 +237,30 @@ TEST(DecodeLivePort, StatsArePrintedWhenStopped) {
         static_cast<void>(QTest::qWaitFor(
             [&] { return BytesRead(tool) - before >= sent && Unread(line) == 0; }, kWaitMs));
         EXPECT_EQ(Finish(tool, stopSignal), 0) << tool.ErrorOutput();
-        EXPECT_EQ(tool.Output(),
+        // What the readings add up to follows the times the frames came at, here as fast as
+        // the line took them: the channels are the capture's.
+        const std::string out = tool.Output();
+        EXPECT_EQ(out.substr(0, out.find("\n\ntotal\tvalue\nrun_time_s\t")),
                   "channel\tcount\tmin\tmax\tmean\n"
                   "voltage_V\t3\t-0.026\t126.250\t42.960\n"
-                  "current_A\t2\t0.00200\t1.000\t0.50100\n");
+                  "current_A\t2\t0.00200\t1.000\t0.50100\n"
+                  "power_W\t1\t-0.026000\t-0.026000\t-0.026000\n"
+                  "power_VA\t1\t0.00531600\t0.00531600\t0.00531600")
+            << out;
         EXPECT_EQ(tool.ErrorOutput(), "");
     }
+}
+
+// The comma before charge_Ah, the first of the totals, counted from 0 after the time.
+constexpr int kCommaBeforeTotals = 12;
+
+// Where the `n`th comma (0 the first) of `row` is.
+std::size_t NthComma(const std::string& row, int n) {
+    std::size_t at = row.find(',');
+    for (int k = 0; k < n && at != std::string::npos; ++k) {
+        at = row.find(',', at + 1);
+    }
+    return at;
 }
 
 TEST(DecodeLivePort, CsvRowsStartWithTheLocalTimeOfTheFrame) {
@@ -273,7 +291,10 @@ TEST(DecodeLivePort, CsvRowsStartWithTheLocalTimeOfTheFrame) {
         const std::string& row = rows[k + 1];
         Clock::time_point when;
         ASSERT_TRUE(ParseTimeColumn(row, when)) << row;
-        EXPECT_EQ(row.substr(24), fileRows[k + 1]);
+        // The frame's fields as the file decodes; its totals follow the times it came at.
+        const std::size_t totals = NthComma(fileRows[k + 1], kCommaBeforeTotals);
+        ASSERT_NE(totals, std::string::npos) << fileRows[k + 1];
+        EXPECT_EQ(row.substr(24, totals), fileRows[k + 1].substr(0, totals));
         // The stamp is taken when the frame arrived: after it was sent, before the next one.
         const Clock::time_point before = std::chrono::floor<std::chrono::milliseconds>(sent[k]);
         const Clock::time_point after = k + 1 < sent.size() ? sent[k + 1] : done;

@@ -143,11 +143,13 @@ live_options=(--voltage-range A --voltage 26 --voltage-kind dc- --current-range 
 "$sim" "${live_options[@]}" --link "$dosdevices/com9" >"$work/live-sim.out" 2>&1 &
 sim_pid=$!
 lines=5
-# The lines of form $1 without what depends on the moment: the live CSV's time column ($2 live),
-# the frame count of --stats.
+# The lines of form $1 without what depends on the moment: the live CSV's time column ($2 live)
+# and the charge and energy its rows add up (they follow the frames' arrival), the frame count of
+# --stats.
 comparable() {
   case $1,${2:-} in
-    --csv,live) cut -d, -f2- ;;
+    --csv,live) cut -d, -f2-14 ;;
+    --csv,) cut -d, -f1-13 ;;
     --stats,*) cut -f1,3- ;;
     *) cat ;;
   esac
@@ -156,7 +158,8 @@ for form in "" --display --csv --stats; do
   read -r -a arguments <<<"$form"
   expected_lines=$lines
   [[ $form != --csv ]] || expected_lines=$((lines + 1))
-  [[ $form != --stats ]] || expected_lines=3
+  # The channels' rows, the power's included; the totals follow the arrival times.
+  [[ $form != --stats ]] || expected_lines=5
   "$linux" ${arguments[@]+"${arguments[@]}"} "$work/high-input.bin" | comparable "$form" |
     head -n "$expected_lines" >"$work/live.expected"
   "${windows[@]}" --port 9 ${arguments[@]+"${arguments[@]}"} >"$work/live.out" \

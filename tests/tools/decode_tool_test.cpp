@@ -164,17 +164,30 @@ TEST(DecodeTool, StatsSummariseTheStream) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // (2.658 - 0.026 + 126.250) / 3 and (0.00200 + 1.00000) / 2; the third frame has no current.
+    // The first frame's current alternates: 2.658 V x 2.00 mA is apparent power; the second's
+    // -26 mV x 1.000 A is real. Each holds for 205 ms, the meter's pace: 0.00200 A and 1.000 A
+    // make 205.41 A ms, -0.026 W 5.33 W ms, 0.005316 VA 1.08978 VA ms.
     EXPECT_EQ(r.out,
               "channel\tcount\tmin\tmax\tmean\n"
               "voltage_V\t3\t-0.026\t126.250\t42.960\n"
-              "current_A\t2\t0.00200\t1.000\t0.50100\n");
+              "current_A\t2\t0.00200\t1.000\t0.50100\n"
+              "power_W\t1\t-0.026000\t-0.026000\t-0.026000\n"
+              "power_VA\t1\t0.00531600\t0.00531600\t0.00531600\n"
+              "\n"
+              "total\tvalue\n"
+              "run_time_s\t0.41\n"
+              "charge_Ah\t5.705833333e-05\n"
+              "energy_Wh\t-1.480555556e-06\n"
+              "energy_VAh\t3.027166667e-07\n");
     // The decimal separator belongs to the texts, not to the numbers.
     EXPECT_EQ(Decode("--stats --separator , " + kStream).out, r.out);
 
     const ToolRun empty = Decode("--stats /dev/null");
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out,
-              "channel\tcount\tmin\tmax\tmean\nvoltage_V\t0\t\t\t\ncurrent_A\t0\t\t\t\n");
+              "channel\tcount\tmin\tmax\tmean\nvoltage_V\t0\t\t\t\ncurrent_A\t0\t\t\t\n"
+              "power_W\t0\t\t\t\npower_VA\t0\t\t\t\n\ntotal\tvalue\nrun_time_s\t0\n"
+              "charge_Ah\t0\nenergy_Wh\t0\nenergy_VAh\t0\n");
 }
 
 // Fields keep an empty last one ("a,b," has three); lines end with their '\n' and have none.
@@ -270,7 +283,7 @@ TEST(DecodeTool, SiColumnsAndStatsAgreeWithTheTextsOnEveryRange) {
     for (std::size_t i = 0; i < displayRows.size(); ++i) {
         const std::vector<std::string> shown = Split(displayRows[i], '\t');
         const std::vector<std::string> row = Split(csvRows[i + 1], ',');
-        ASSERT_EQ(row.size(), 11u) << csvRows[i + 1];
+        ASSERT_EQ(row.size(), 16u) << csvRows[i + 1];
         const std::string& volts = row[9];
         const std::string& amps = row[10];
         EXPECT_TRUE(SiTruncatesToText(volts, shown[1])) << volts << " vs " << shown[1];
@@ -301,7 +314,7 @@ TEST(DecodeTool, SiColumnsAndStatsAgreeWithTheTextsOnEveryRange) {
         }
     }
     const std::vector<std::string> lines = Split(stats.out, '\n');
-    ASSERT_EQ(lines.size(), 3u) << stats.out;
+    ASSERT_EQ(lines.size(), 11u) << stats.out;
     const std::vector<std::string> voltRow = Split(lines[1], '\t');
     const std::vector<std::string> ampRow = Split(lines[2], '\t');
     const long double n = static_cast<long double>(displayRows.size());

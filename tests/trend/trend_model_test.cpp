@@ -124,17 +124,24 @@ TEST_F(TrendModelTest, SpansAndTheirTimeAxes) {
         TraceStyle style;
     } spans[] = {{"Last 1 minute", "-60", TraceStyle::kLine},
                  {"Last 10 minutes", "-10", TraceStyle::kLine},
-                 {"Last 60 minutes", "-60", TraceStyle::kBand}};
+                 {"Last 60 minutes", "-60", TraceStyle::kBand},
+                 // In clock times, which depend on the day the test runs.
+                 {"Last day", nullptr, TraceStyle::kBand},
+                 {"Last week", nullptr, TraceStyle::kBand},
+                 {"Everything", nullptr, TraceStyle::kBand}};
     ASSERT_EQ(TrendSpans().size(), std::size(spans));
     for (int i = 0; i < static_cast<int>(std::size(spans)); ++i) {
         ASSERT_TRUE(model.SetSpanIndex(i));
         EXPECT_STREQ(model.Span().text, spans[i].text);
         EXPECT_EQ(model.Span().style, spans[i].style);
-        EXPECT_EQ(model.TimeScale().ticks.front().label, spans[i].firstTick) << spans[i].text;
+        ASSERT_FALSE(model.TimeScale().ticks.empty()) << spans[i].text;
+        if (spans[i].firstTick != nullptr) {
+            EXPECT_EQ(model.TimeScale().ticks.front().label, spans[i].firstTick) << spans[i].text;
+        }
     }
-    EXPECT_FALSE(model.SetSpanIndex(3));
+    EXPECT_FALSE(model.SetSpanIndex(6));
     EXPECT_FALSE(model.SetSpanIndex(-1));
-    EXPECT_EQ(model.SpanIndex(), 2);
+    EXPECT_EQ(model.SpanIndex(), 5);
 }
 
 }  // namespace

@@ -459,7 +459,12 @@ TEST_F(TrendWindowTest, SummaryReadsInTheUnitThatFitsItsValues) {
 
 TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
     const std::int64_t start =
-        QDateTime::fromString("2026-12-22T10:15:03.123", Qt::ISODateWithMs).toMSecsSinceEpoch();
+        QDateTime::fromString("2026-12-22T10:15:03.123Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    const auto local = [start](int ms) {
+        return QDateTime::fromMSecsSinceEpoch(start + ms)
+            .toString("yyyy-MM-dd HH:mm:ss.zzz")
+            .toStdString();
+    };
     history.Add(start, Reading(2658, 200));
     history.Add(start + 205, Reading(26, 1000, 'C'));
     history.Add(start + 410, Reading(126250, 0, 'X'));
@@ -472,15 +477,29 @@ TEST_F(TrendWindowTest, SavesTheImageAndExportsTheHistory) {
     const QImage image(dir.filePath("trend.png"));
     EXPECT_EQ(image.size(), kTrendImageSize);  // whatever the window's size
 
+    // The range in view: the last 10 minutes hold none of these readings, everything kept all.
+    ASSERT_EQ(window.ExportCsv(dir.filePath("none.csv")).toStdString(), "");
+    QFile none(dir.filePath("none.csv"));
+    ASSERT_TRUE(none.open(QIODevice::ReadOnly));
+    EXPECT_EQ(none.readAll().count('\n'), 1);  // the header alone
+    window.SetSpanIndex(5);
     ASSERT_EQ(window.ExportCsv(dir.filePath("trend.csv")).toStdString(), "");
     QFile csv(dir.filePath("trend.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    // Each row in UTC and local time; the power apparent, as the currents alternate: 2.658 V x
+    // 2.00 mA, 26 mV x 0.1 A. Each holds for 205 ms: 0.002 A and 0.1 A make 20.91 A ms,
+    // 0.005316 VA and 0.0026 VA 1.62278 VA ms.
     EXPECT_EQ(csv.readAll().toStdString(),
-              "time,voltage_V,current_A,voltage_mark,current_mark,voltage_range,current_range,"
-              "input\n"
-              "2026-12-22 10:15:03.123,2.658,0.00200,+,~,C,A,low\n"
-              "2026-12-22 10:15:03.328,0.026,0.1000,+,~,C,C,low\n"
-              "2026-12-22 10:15:03.533,126.250,,+,~,C,X,low\n");
+              "time_utc,time_local,voltage_V,current_A,voltage_mark,current_mark,voltage_range,"
+              "current_range,input,power_W,power_VA,charge_Ah,energy_Wh,energy_VAh\n"
+              "2026-12-22T10:15:03.123Z," +
+                  local(0) +
+                  ",2.658,0.00200,+,~,C,A,low,,0.00531600,0,0,0\n"
+                  "2026-12-22T10:15:03.328Z," +
+                  local(205) +
+                  ",0.026,0.1000,+,~,C,C,low,,0.0026000,1.138888889e-07,0,3.027166667e-07\n"
+                  "2026-12-22T10:15:03.533Z," +
+                  local(410) + ",126.250,,+,~,C,X,low,,,5.808333333e-06,0,4.507722222e-07\n");
     EXPECT_EQ(window.ExportCsv(dir.filePath("no/such/folder/trend.csv")).toStdString(),
               "No such file or directory");
     EXPECT_EQ(window.SaveImage(dir.filePath("no/such/folder/trend.png")).toStdString(),
@@ -507,7 +526,7 @@ TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndT
          0.027,
          0.002,
          {{"27", "27", "27"}, {"2.00", "2.00", "2.00"}},
-         ",0.027,0.00200,+,+,C,A,low"},
+         ",0.027,0.00200,+,+,C,A,low,0.00005400,,0,0,0"},
         {"steady negative",
          '-',
          '-',
@@ -515,7 +534,7 @@ TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndT
          -0.027,
          -0.002,
          {{"-27", "-27", "-27"}, {"-2.00", "-2.00", "-2.00"}},
-         ",-0.027,-0.00200,-,-,C,A,low"},
+         ",-0.027,-0.00200,-,-,C,A,low,0.00005400,,0,0,0"},
         {"alternating",
          '~',
          '~',
@@ -523,7 +542,7 @@ TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndT
          0.027,
          0.002,
          {{"27", "27", "27"}, {"2.00", "2.00", "2.00"}},
-         ",0.027,0.00200,~,~,C,A,low"},
+         ",0.027,0.00200,~,~,C,A,low,,0.00005400,0,0,0"},
         {"no current value",
          '-',
          '-',
@@ -531,7 +550,7 @@ TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndT
          -0.027,
          std::nan(""),
          {{"-27", "-27", "-27"}, {"-", "-", "-"}},
-         ",-0.027,,-,-,C,X,low"},
+         ",-0.027,,-,-,C,X,low,,,0,0,0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -577,7 +596,8 @@ TEST_F(TrendWindowTest, ASteadyNegativeReadingIsNegativeInTheChartTheSummaryAndT
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
         const QList<QByteArray> rows = csv.readAll().split('\n');
         ASSERT_GE(rows.size(), 2);
-        EXPECT_EQ(rows[1].mid(rows[1].indexOf(',')).toStdString(), c.csv);
+        // After the two times.
+        EXPECT_EQ(rows[1].mid(rows[1].indexOf(',', rows[1].indexOf(',') + 1)).toStdString(), c.csv);
     }
 }
 
@@ -816,3 +836,67 @@ TEST_F(TrendWindowTest, EscapeClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Low input, current range 'D': the current counts 0.1 mA.
+MeterReading SteadyReading(std::int32_t millivolts, char voltageMark, std::int32_t current,
+                           char currentMark) {
+    MeterReading r = Reading(millivolts, current, 'D');
+    r.voltageMark = voltageMark;
+    r.currentMark = currentMark;
+    return r;
+}
+
+}  // namespace
+
+// Switched on, power is a third trace with its own axis in W, or in W and VA where the view holds
+// both; the summary has its min, max and mean, and the charge and energy they add up to, never
+// across a gap.
+TEST_F(TrendWindowTest, PowerIsATraceOfItsOwnAndTheSummaryAddsItUp) {
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    // 10 V at 1 A for two seconds, a gap of three, then 12 V with 0.5 A flowing back for one.
+    for (const std::int64_t ago : {9000, 8000, 7000}) {
+        history.Add(now - ago, SteadyReading(10000, '+', 10000, '+'));
+    }
+    for (const std::int64_t ago : {4000, 3000}) {
+        history.Add(now - ago, SteadyReading(12000, '+', 5000, '-'));
+    }
+    CTrendWindow window(history, ',');
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Refresh();
+    EXPECT_TRUE(window.Chart().Traces().power.segments.empty());
+    EXPECT_FALSE(window.Chart().PowerShown());
+
+    window.SetPowerShown(true);
+    const TrendTraces& traces = window.Chart().Traces();
+    ASSERT_TRUE(traces.power.any);
+    EXPECT_DOUBLE_EQ(traces.power.low, -6.0);
+    EXPECT_DOUBLE_EQ(traces.power.high, 10.0);
+    EXPECT_EQ(traces.power.segments.size(), 2u);  // broken at the gap
+    EXPECT_EQ(window.Chart().PowerScale().title, "power (W)");
+    // Its ticks lie on the grid of the other two.
+    EXPECT_EQ(window.Chart().PowerScale().ticks.size(), window.Chart().VoltageScale().ticks.size());
+    EXPECT_LE(window.Chart().PowerScale().low, -6.0);
+    EXPECT_GE(window.Chart().PowerScale().high, 10.0);
+
+    EXPECT_EQ(window.SummaryTitle(2), "Power (W)");
+    EXPECT_EQ(window.SummaryText(2, 0), "5");
+    EXPECT_EQ(window.SummaryText(2, 1), "-6,0000000");
+    EXPECT_EQ(window.SummaryText(2, 2), "10,0000000");
+    EXPECT_EQ(window.SummaryText(2, 3), "3,6000000");  // (30 - 12) / 5
+    // 1 A for 2000 ms and -0.5 A for 1000 ms: 1500 A ms; 10 W and -6 W: 14000 W ms.
+    EXPECT_EQ(window.TotalsText().toStdString(), "Charge 0,417 mAh, energy 3,889 mWh over 3 s");
+
+    // An alternating reading is apparent power: the axis says both units, the energy apart.
+    history.Add(now - 2000, SteadyReading(10000, '~', 10000, '~'));
+    history.Add(now - 1000, SteadyReading(10000, '~', 10000, '~'));
+    window.Refresh();
+    EXPECT_EQ(window.Chart().PowerScale().title, "power (W, VA)");
+    EXPECT_TRUE(window.TotalsText().contains(" and 2,778 mVAh over "))
+        << window.TotalsText().toStdString();
+
+    window.SetPowerShown(false);
+    EXPECT_TRUE(window.Chart().Traces().power.segments.empty());
+}

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+// Limits and alarms in the trend window, from a limit watch fed the readings the window draws:
+// the limit's line on its channel's axis, the alarm's period shaded, and Acknowledge.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QTest>
+
+#include "alarms/limit_watch.h"
+#include "trend/trend_alarms.h"
+#include "trend/trend_chart.h"
+#include "trend/trend_history.h"
+#include "trend/trend_window.h"
+
+namespace {
+
+MeterReading Volts(std::int32_t millivolts) {
+    MeterReading r;
+    r.voltageLetter = 'D';
+    r.voltage = millivolts;
+    r.voltageMark = '+';
+    r.currentLetter = 'C';
+    r.current = 500;
+    r.currentMark = '+';
+    r.highCurrent = true;
+    r.currentKnown = true;
+    return r;
+}
+
+QPushButton* Button(const QWidget& window, const QString& text) {
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+TEST(TrendAlarmsTest, LimitLinesAlarmShadingAndAcknowledge) {
+    LimitSpec high;
+    high.channel = AlarmChannel::kVoltage;
+    high.side = LimitSide::kHigh;
+    high.threshold = 12.0;
+    high.hysteresis = 0.1;
+    CLimitWatch watch({high}, SystemClock());
+    CWatchedAlarms alarms(watch);
+    CTrendHistory history;
+    // 40 s of readings a second apart ending now: above the limit from 30 s to 20 s ago.
+    const Stamp now = SystemClock().Now();
+    for (int ago = 40; ago >= 0; --ago) {
+        StampedReading reading;
+        reading.stamp = {now.wall - std::chrono::seconds(ago),
+                         now.monotonic - std::chrono::seconds(ago)};
+        reading.reading = Volts(ago <= 30 && ago > 20 ? 12500 : 11000);
+        history.OnReading(reading);
+        watch.OnReading(reading);
+    }
+    CTrendWindow window(history, '.');
+    window.SetSpanIndex(0);  // the last minute, x in seconds
+    window.SetAlarms(&alarms);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Refresh();
+
+    const ChartAlarms& marks = window.Chart().Alarms();
+    ASSERT_EQ(marks.limits.size(), 1u);
+    EXPECT_EQ(marks.limits[0].channel, 0);
+    EXPECT_DOUBLE_EQ(marks.limits[0].value, 12.0);
+    ASSERT_EQ(marks.shades.size(), 1u);
+    // Risen by the first reading above, cleared by the first one back inside.
+    EXPECT_NEAR(marks.shades[0].begin, -30.0, 0.5);
+    EXPECT_NEAR(marks.shades[0].end, -20.0, 0.5);
+
+    QPushButton* acknowledge = Button(window, QStringLiteral("Acknowledge"));
+    ASSERT_NE(acknowledge, nullptr);
+    EXPECT_TRUE(acknowledge->isVisible());
+    EXPECT_TRUE(acknowledge->isEnabled());  // cleared, still latched
+    EXPECT_TRUE(watch.AnyStands());
+    acknowledge->click();
+    EXPECT_FALSE(watch.AnyStands());
+    EXPECT_FALSE(acknowledge->isEnabled());
+    window.Refresh();
+    EXPECT_FALSE(acknowledge->isEnabled());
+    EXPECT_EQ(window.Chart().Alarms().shades.size(), 1u);  // what happened stays drawn
+}
+
+TEST(TrendAlarmsTest, WithoutLimitsThereIsNothingToAcknowledge) {
+    CTrendHistory history;
+    CTrendWindow window(history, '.');
+    QPushButton* acknowledge = Button(window, QStringLiteral("Acknowledge"));
+    ASSERT_NE(acknowledge, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(acknowledge->isVisible());
+    EXPECT_TRUE(window.Chart().Alarms().limits.empty());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+#include "trend/store_traces.h"
+
+#include <cmath>
+
+namespace {
+
+// The summaries' units: millivolts and 10 uA.
+constexpr double kVoltsPerCount = 1e-3;
+constexpr double kAmperesPerCount = 1e-5;
+
+// A summary is used once a pixel column spans this many of its buckets: then it holds enough
+// readings that only their extremes and mean can be seen.
+constexpr std::int64_t kBucketsPerColumn = 1;
+
+}  // namespace
+
+StoreStatus CStoreTraces::Open(const std::string& path) {
+    store_.Close();
+    return store_.Open(path, CHistoryStore::Mode::kRead);
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> CStoreTraces::Extent() {
+    return store_.TimeSpan(0);
+}
+
+std::int64_t CStoreTraces::TierFor(std::int64_t spanMs, int columns) {
+    const std::int64_t columnMs = spanMs / std::max(1, columns);
+    std::int64_t tier = 0;
+    for (const std::int64_t span : kTierSpans) {
+        if (columnMs >= span * kBucketsPerColumn) {
+            tier = span;
+        }
+    }
+    return tier;
+}
+
+std::optional<TimedReading> CStoreTraces::ReadingNear(std::int64_t atMs, std::int64_t withinMs) {
+    std::optional<TimedReading> nearest;
+    std::int64_t distance = withinMs + 1;
+    store_.ReadReadings(0, atMs - withinMs, atMs + withinMs, [&](const StoredReading& row) {
+        const std::int64_t d = row.timeMs > atMs ? row.timeMs - atMs : atMs - row.timeMs;
+        if (d < distance) {
+            distance = d;
+            nearest = TimedReading{row.utcMs, row.reading};
+        }
+        // Past the time, each next one is further.
+        return row.timeMs <= atMs;
+    });
+    return nearest;
+}
+
+StoreStatus CStoreTraces::Readings(std::int64_t beginMs, std::int64_t endMs,
+                                   const CHistoryStore::ReadingVisitor& visit) {
+    return store_.ReadReadings(0, beginMs, endMs, visit);
+}
+
+TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int columns,
+                                 const TimeAxis& axis, bool withPower) {
+    const std::int64_t tier = TierFor(endMs - beginMs, columns);
+    if (tier == 0) {
+        CTraceBuilder builder(beginMs, endMs, columns, endMs, axis, withPower);
+        // One reading before the range carries the line to its left edge.
+        store_.ReadReadings(0, beginMs - kTrendGapMs, endMs, [&](const StoredReading& row) {
+            builder.Add(row.timeMs, row.reading);
+            return true;
+        });
+        return builder.Take();
+    }
+    // A bucket follows the one before when it starts a span later; a missing one is a gap.
+    const auto x = [&](std::int64_t ms) { return static_cast<double>(ms - endMs) / axis.unitMs; };
+    const TraceView view{x(beginMs), x(endMs), columns,
+                         static_cast<double>(tier) * 1.5 / axis.unitMs};
+    CTraceReducer voltage(view);
+    CTraceReducer current(view);
+    for (const TierRow& row : store_.ReadTier(0, tier, beginMs, endMs)) {
+        const double at = x(row.startMs + tier / 2);
+        const ChannelSummary& v = row.voltage;
+        const ChannelSummary& i = row.current;
+        voltage.AddSummary(at, static_cast<double>(v.min) * kVoltsPerCount,
+                           static_cast<double>(v.max) * kVoltsPerCount,
+                           static_cast<double>(v.sum) * kVoltsPerCount, static_cast<long>(v.count));
+        current.AddSummary(at, static_cast<double>(i.min) * kAmperesPerCount,
+                           static_cast<double>(i.max) * kAmperesPerCount,
+                           static_cast<double>(i.sum) * kAmperesPerCount,
+                           static_cast<long>(i.count));
+    }
+    TrendTraces traces;
+    traces.voltage = TakeChannel(voltage);
+    traces.current = TakeChannel(current);
+    return traces;
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The history store as the trend chart draws it: the readings of a range on the chart's pixel
+// columns, from the readings themselves where a column holds a few minutes or less, from the
+// store's minute or hour summaries where it holds more, so a range of a month reads some
+// thousands of rows, not millions. Gaps stay gaps: readings further apart than a status period,
+// and a summary bucket without readings, break the traces.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "history/history_store.h"
+#include "trend/trend_store.h"
+#include "trend/trend_traces.h"
+
+class CStoreTraces final : public ITrendStore {
+  public:
+    // Read only; the store may be written by another program meanwhile.
+    StoreStatus Open(const std::string& path);
+    bool IsOpen() const { return store_.IsOpen(); }
+    const std::string& Path() const { return store_.Path(); }
+
+    // The first and last reading's time, of every meter; none in an empty store.
+    std::optional<std::pair<std::int64_t, std::int64_t>> Extent() override;
+    // The range from `beginMs` to `endMs` (the store's times) on `columns` columns, x in `axis`
+    // units from `endMs`. The power is traced from readings only: the summaries keep none.
+    TrendTraces Traces(std::int64_t beginMs, std::int64_t endMs, int columns, const TimeAxis& axis,
+                       bool withPower) override;
+    // The summary span a range of `spanMs` on `columns` columns is drawn from; 0 for readings.
+    std::optional<TimedReading> ReadingNear(std::int64_t atMs, std::int64_t withinMs) override;
+    static std::int64_t TierFor(std::int64_t spanMs, int columns);
+    // Every reading from `beginMs` to `endMs`, oldest first; false from `visit` stops.
+    StoreStatus Readings(std::int64_t beginMs, std::int64_t endMs,
+                         const CHistoryStore::ReadingVisitor& visit);
+
+  private:
+    CHistoryStore store_;
+};

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// What the trend window shows of the limits and their alarms, and the one thing it does to them:
+// acknowledge those that stand. The front-end that watches the limits hands the window one of
+// these; CWatchedAlarms is the one over a CLimitWatch.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "alarms/limit.h"
+#include "alarms/limit_watch.h"
+
+// The time an alarm stood, on the monotonic clock the chart places readings by.
+struct TrendAlarmPeriod {
+    AlarmChannel channel = AlarmChannel::kVoltage;
+    std::int64_t beginMs = 0;
+    std::optional<std::int64_t> endMs;  // none while it is active
+};
+
+class ITrendAlarms {
+  public:
+    virtual ~ITrendAlarms() = default;
+    // The limits as set, for their lines on the chart.
+    virtual std::vector<LimitSpec> Limits() const = 0;
+    // The periods that reach into `fromMs` to `toMs`, oldest first.
+    virtual std::vector<TrendAlarmPeriod> Periods(std::int64_t fromMs, std::int64_t toMs) const = 0;
+    // Whether an alarm stands that Acknowledge would take back.
+    virtual bool AnyUnacknowledged() const = 0;
+    virtual void AcknowledgeAll() = 0;
+};
+
+// The limits of `watch`, and the periods of its alarms since this was made: it listens to the
+// watch, on the session's thread, as the window reads it.
+class CWatchedAlarms final : public ITrendAlarms, public IAlarmListener {
+  public:
+    // `watch` outlives this; this adds itself as a listener.
+    explicit CWatchedAlarms(CLimitWatch& watch);
+
+    void OnAlarm(const AlarmNotice& notice) override;
+
+    std::vector<LimitSpec> Limits() const override;
+    std::vector<TrendAlarmPeriod> Periods(std::int64_t fromMs, std::int64_t toMs) const override;
+    bool AnyUnacknowledged() const override;
+    void AcknowledgeAll() override { watch_.AcknowledgeAll(); }
+
+  private:
+    CLimitWatch& watch_;
+    // Each limit's open period, by the limit's place in the watch.
+    std::vector<std::optional<std::size_t>> open_;
+    std::vector<TrendAlarmPeriod> periods_;
+};
