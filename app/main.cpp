@@ -11,6 +11,7 @@
 #include "cli/usage_text.h"
 #include "files/standard_descriptors.h"
 #include "files/write_signals.h"
+#include "logger/window_broker.h"
 #include "port/meter_port.h"
 #include "settings/settings_store.h"
 
@@ -39,7 +40,12 @@ int main(int argc, char** argv) {
     // failed write, not the end.
     IgnoreWriteSignals();
     // Read before the GUI application exists, so that --help works over ssh.
-    const StartRequest request = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    std::vector<std::string> words(argv + 1, argv + argc);
+    if (const std::string complaint = TakeWindowBrokerOptions(words); !complaint.empty()) {
+        std::fputs(BadUseText("tolvexusb", complaint).c_str(), stderr);
+        return kBadUseStatus;
+    }
+    const StartRequest request = ReadCommandLine(words);
     switch (request.action) {
         case StartAction::kPrintHelp:
         case StartAction::kPrintVersion:

@@ -84,6 +84,7 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
     HistorySettings historySettings;
     LoadHistorySettings(historySettings, historyProfile_);
     UseHistorySettings(historySettings, history);
+    presenter_.Session().AddSink(broker_);
 
     connect(controls_.As<QAbstractButton>(ControlId::kOptions), &QAbstractButton::clicked, this,
             &CMeterDialog::OnOptions);

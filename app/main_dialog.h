@@ -19,6 +19,7 @@
 #include "desktop/alarm_notices.h"
 #include "desktop/desktop_notifier.h"
 #include "presenter/limit_presenter.h"
+#include "logger/window_broker.h"
 #include "presenter/main_presenter.h"
 #include "resources/template_builder.h"
 #include "trend/trend_history.h"
@@ -108,6 +109,7 @@ class CMeterDialog : public QDialog, private IMainView {
     CDialogControls controls_;
     CProfileFile profile_;
     CTrendHistory history_;
+    CWindowBroker broker_{ProfilePath().toStdString()};
     CMainPresenter presenter_;
     CProfileFile historyProfile_{ProfilePath(), kHistorySection};
     CHistoryLink store_;

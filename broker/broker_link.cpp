@@ -16,6 +16,7 @@ constexpr std::string_view kOnline = "online";
 constexpr std::string_view kOffline = "offline";
 // Home Assistant's status is one word; anything longer is not it.
 constexpr int kLongestStatusPayload = 16;
+constexpr std::chrono::seconds kRefusedRetry{1};
 
 // The library is set up once for the process, and never torn down while a link may live.
 void InitLibrary() {
@@ -50,8 +51,9 @@ struct CBrokerLink::Core {
     bool stopping = false;
     bool finished = false;  // the thread has ended
     bool connected = false;
-    std::vector<int> acknowledged;  // ids of messages the broker has, once stopping
-    std::string lastFailure;        // told once until the link is up again
+    bool connectedThisTime = false;  // since the last attempt began
+    std::vector<int> acknowledged;   // ids of messages the broker has, once stopping
+    std::string lastFailure;         // told once until the link is up again
     std::vector<LinkEvent> notices;
 
     ~Core() {
@@ -121,8 +123,6 @@ std::string CBrokerLink::Start() {
     mosquitto_disconnect_callback_set(core.mosq, &Core::OnDisconnect);
     mosquitto_message_callback_set(core.mosq, &Core::OnMessage);
     mosquitto_publish_callback_set(core.mosq, &Core::OnPublish);
-    mosquitto_reconnect_delay_set(
-        core.mosq, 1, static_cast<unsigned>(core.settings.longestBackoff.count()), true);
     mosquitto_will_set(core.mosq, core.statusTopic.c_str(), static_cast<int>(kOffline.size()),
                        kOffline.data(), 1, true);
     if (!core.settings.user.empty()) {
@@ -160,15 +160,17 @@ void CBrokerLink::Core::RunLoops() {
             if (stopping) {
                 return;
             }
+            connectedThisTime = false;
         }
         // The connection is made within the loop, which the owner can end at any moment.
         int code = mosquitto_connect_async(mosq, settings.url.host.c_str(), settings.url.port,
                                            static_cast<int>(settings.keepalive.count()));
-        if (code == MOSQ_ERR_SUCCESS) {
-            // Until disconnected on purpose or a fault that another try would not mend (a
-            // refused login, a certificate); the library tries again after the others.
-            code = mosquitto_loop_forever(mosq, -1, 1);
+        // Until the connection ends, on purpose or by a fault; then the wait below, not the
+        // library's own, decides when to try again.
+        while (code == MOSQ_ERR_SUCCESS) {
+            code = mosquitto_loop(mosq, -1, 1);
         }
+        const int error = errno;
         std::unique_lock lock(mutex);
         if (stopping) {
             return;
@@ -178,8 +180,18 @@ void CBrokerLink::Core::RunLoops() {
             lastFailure = reason;
             notices.push_back({LinkNotice::kLost, reason});
         }
-        wake.wait_for(lock, backoff, [this] { return stopping; });
-        backoff = std::min(backoff * 2, settings.longestBackoff);
+        if (connectedThisTime) {
+            backoff = std::chrono::seconds(1);
+        }
+        // Nothing listening at the broker's port is told at once and costs nothing to ask again:
+        // asked each second, a broker that starts is taken up within about a second. A host that
+        // does not answer, a refused login or a certificate is asked again after a wait that
+        // doubles up to the longest backoff.
+        const bool nobodyListens = code == MOSQ_ERR_ERRNO && error == ECONNREFUSED;
+        wake.wait_for(lock, nobodyListens ? kRefusedRetry : backoff, [this] { return stopping; });
+        if (!nobodyListens) {
+            backoff = std::min(backoff * 2, settings.longestBackoff);
+        }
     }
 }
 
@@ -226,6 +238,7 @@ void CBrokerLink::Core::OnConnect(mosquitto* mosq, void* self, int code) {
             return;
         }
         core->connected = true;
+        core->connectedThisTime = true;
         core->lastFailure.clear();
         core->notices.push_back({LinkNotice::kConnected, {}});
     }

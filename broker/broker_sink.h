@@ -5,6 +5,7 @@
 // each alarm event at QoS 1, and the link's comings and goings told once each. Nothing here
 // waits for the broker: what cannot be sent while the link is down is counted as missed.
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
 
     // Empty when the link's thread runs; otherwise why not.
     std::string Start() { return link_.Start(); }
+    // The meter's totals from now on; null for none.
+    void SetEnergy(const CEnergySink* energy) { energy_ = energy; }
 
     void OnReading(const StampedReading& reading) override;
     void OnStatusTick(const Stamp& stamp) override;
@@ -41,8 +44,19 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
     // State messages that could not be sent while the link was down.
     long long Missed() const { return missed_; }
 
+    // The wall times (ms since the epoch) of the first and the last reading that could not be
+    // sent, once the link is up again: the readings to send late, from the store. Taken once.
+    struct Outage {
+        long long fromMs = 0;
+        long long toMs = 0;
+    };
+    std::optional<Outage> TakeOutage();
+    // A state message of readings sent late, on the same topic; false when the link is down.
+    bool PublishLate(const std::string& payload);
+
   private:
-    void Send(const std::string& payload);
+    // `fromMs` to `toMs`: the wall times of the readings in the message.
+    void Send(const std::string& payload, long long fromMs, long long toMs);
     std::optional<EnergyTotals> Energy() const;
 
     BrokerSinkSettings settings_;
@@ -53,5 +67,16 @@ class CBrokerSink final : public IReadingSink, public IAlarmListener {
     CBrokerLink link_;
     CStateWindow window_;
     std::optional<std::chrono::steady_clock::time_point> windowStart_;
+    long long windowFromMs_ = 0;  // the wall times of the window's first and last readings
+    long long lastWallMs_ = 0;
     long long missed_ = 0;
+    std::optional<Outage> outage_;  // readings not sent since the link was lost
+    // What was handed to the link lately: a message of QoS 0 taken just before the connection
+    // was found dead went nowhere, so the last seconds before a loss are sent late too.
+    struct Sent {
+        std::chrono::steady_clock::time_point at;
+        long long fromMs = 0;
+        long long toMs = 0;
+    };
+    std::deque<Sent> recent_;
 };

@@ -3,7 +3,7 @@
 
 # Programs, each with its manual page; a program not configured in this build is left out.
 set(TOLVEX_MAN_PAGES)
-foreach(program tolvexusb tolvexusb-decode tolvexusb-sim)
+foreach(program tolvexusb tolvexusb-decode tolvexusb-logger tolvexusb-sim)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -22,6 +22,17 @@ endforeach()
 if(TOLVEX_MAN_PAGES)
   add_custom_target(tolvex_man_pages ALL DEPENDS ${TOLVEX_MAN_PAGES})
   install(FILES ${TOLVEX_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# The logger's systemd user unit, where systemd looks for the units packages ship. Its program's
+# path is the one of the install itself (cpack installs under its own prefix), so it is made then.
+if(TARGET tolvexusb-logger)
+  install(CODE "
+    set(TOLVEX_LOGGER_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb-logger.service.in
+                   ${PROJECT_BINARY_DIR}/systemd/tolvexusb-logger.service @ONLY)")
+  install(FILES ${PROJECT_BINARY_DIR}/systemd/tolvexusb-logger.service
+          DESTINATION lib/systemd/user)
 endif()
 
 set(TOLVEX_PACKAGE_MAINTAINER "TolvexUSB maintainers <maintainers@tolvexusb.invalid>"
@@ -113,7 +124,17 @@ if(TOLVEX_BUILD_TESTS)
     add_test(NAME Packaging.MetainfoIsValid
              COMMAND ${TOLVEX_APPSTREAMCLI} validate --no-net ${TOLVEX_METAINFO})
   endif()
-  foreach(program tolvexusb tolvexusb-decode tolvexusb-sim)
+  # The unit as installed, but starting the program of this build: systemd checks that it can.
+  if(TARGET tolvexusb-logger)
+    set(TOLVEX_LOGGER_BINDIR ${PROJECT_BINARY_DIR})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/tolvexusb-logger.service.in
+                   ${PROJECT_BINARY_DIR}/systemd-test/tolvexusb-logger.service @ONLY)
+    add_test(NAME Packaging.LoggerUnitIsValid
+             COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check_user_unit.sh
+                     ${PROJECT_BINARY_DIR}/systemd-test/tolvexusb-logger.service)
+    set_tests_properties(Packaging.LoggerUnitIsValid PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+  foreach(program tolvexusb tolvexusb-decode tolvexusb-logger tolvexusb-sim)
     if(TARGET ${program} AND EXISTS ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
       add_test(NAME Packaging.ManPage.${program}
                COMMAND bash ${PROJECT_SOURCE_DIR}/packaging/check_man_page.sh
@@ -142,8 +163,9 @@ ranges and current input it uses, logs readings to a text file at a fixed
 period and applies optional calibration factors.
 
 The package also holds tolvexusb-decode, which decodes a captured byte stream
-or logs the live port without a screen, and tolvexusb-sim, a meter simulator
-on a pseudo-terminal.")
+or logs the live port without a screen, tolvexusb-logger, which logs several
+meters into the history store as a user service, and tolvexusb-sim, a meter
+simulator on a pseudo-terminal.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plugins at run time, so dpkg-shlibdeps cannot see it: draws the SVG window icon.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")

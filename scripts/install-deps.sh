@@ -32,6 +32,8 @@ test_packages=(
   mosquitto openssl
   desktop-file-utils appstream librsvg2-bin
   dpkg-dev file man-db bsdextrautils lintian devscripts
+  # systemd-analyze, which checks the logger's user unit.
+  systemd
 )
 windows_packages=(
   build-essential cmake ninja-build

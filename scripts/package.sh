@@ -28,12 +28,13 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 metainfo=$(grep -E '^\./usr/share/metainfo/[^/]+\.metainfo\.xml$' <<<"$contents" || true)
 app_id=$(basename "${metainfo:-none.metainfo.xml}" .metainfo.xml)
 expected=(
-  ./usr/bin/tolvexusb ./usr/bin/tolvexusb-decode ./usr/bin/tolvexusb-sim
+  ./usr/bin/tolvexusb ./usr/bin/tolvexusb-decode ./usr/bin/tolvexusb-logger ./usr/bin/tolvexusb-sim
   "./usr/share/applications/$app_id.desktop" "./usr/share/metainfo/$app_id.metainfo.xml"
   ./usr/share/icons/hicolor/scalable/apps/tolvexusb.svg
   ./usr/share/man/man1/tolvexusb.1.gz ./usr/share/man/man1/tolvexusb-decode.1.gz
-  ./usr/share/man/man1/tolvexusb-sim.1.gz
+  ./usr/share/man/man1/tolvexusb-logger.1.gz ./usr/share/man/man1/tolvexusb-sim.1.gz
   ./usr/share/doc/tolvexusb/copyright ./usr/share/doc/tolvexusb/changelog.gz
+  ./usr/lib/systemd/user/tolvexusb-logger.service
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/tolvexusb.png")
@@ -42,7 +43,7 @@ for path in "${expected[@]}"; do
   grep -qxF -- "$path" <<<"$contents" || fail "$deb lacks $path"
 done
 # Nothing from the build or test tree may slip in.
-unexpected=$(grep -vE '^\./(usr/(bin/.*|share/((applications|icons|man|doc|metainfo)/.*)?)?)?$' <<<"$contents" || true)
+unexpected=$(grep -vE '^\./(usr/(bin/.*|lib/(systemd/(user/.*)?)?|share/((applications|icons|man|doc|metainfo)/.*)?)?)?$' <<<"$contents" || true)
 [[ -z $unexpected ]] || fail "$deb holds unexpected paths: $unexpected"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -71,10 +72,13 @@ for size in 16 32 48 64 128 256; do
   [[ -f $png ]] || continue
   [[ $(file -b "$png") == *"PNG image data, $size x $size,"* ]] || fail "$png is not a ${size}x${size} PNG"
 done
+# The unit starts the program where the package puts it.
+grep -qx 'ExecStart=/usr/bin/tolvexusb-logger' "$unpacked/usr/lib/systemd/user/tolvexusb-logger.service" ||
+  fail "the logger's unit does not start /usr/bin/tolvexusb-logger"
 for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
   gzip -t "$page" || fail "$page is not a gzip file"
 done
-for program in tolvexusb-decode tolvexusb-sim; do
+for program in tolvexusb-decode tolvexusb-logger tolvexusb-sim; do
   [[ -x $unpacked/usr/bin/$program ]] || continue
   "$unpacked/usr/bin/$program" --help >/dev/null || fail "$program --help failed"
 done

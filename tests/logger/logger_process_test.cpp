@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+// tolvexusb-logger as a process: simulated meters on pseudo-terminals behind the per-user port
+// links, a real history store, a real broker of the test's own.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "history/history_store.h"
+#include "sinks/utc_text.h"
+#include "tests/broker/test_broker.h"
+#include "tests/sim/sim_process.h"
+#include "tests/support/child_program.h"
+#include "tests/support/test_profile.h"
+#include "tests/support/wait.h"
+
+namespace {
+
+using Readings = std::map<std::string, std::vector<StoredReading>>;
+
+// Every meter's readings in the store, by name, in the store's order.
+Readings ReadStore(const std::string& path) {
+    CHistoryStore store;
+    Readings readings;
+    if (!store.Open(path, CHistoryStore::Mode::kRead).ok()) {
+        return readings;
+    }
+    for (const StoredMeter& meter : store.Meters()) {
+        std::vector<StoredReading>& of = readings[meter.name];
+        store.ReadReadings(meter.id, 0, INT64_MAX, [&](const StoredReading& r) {
+            of.push_back(r);
+            return true;
+        });
+    }
+    return readings;
+}
+
+std::string FormatUtcMs(std::int64_t ms) {
+    return FormatUtc(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
+}
+
+std::size_t CountOf(const std::string& path, const std::string& meter) {
+    const Readings readings = ReadStore(path);
+    const auto found = readings.find(meter);
+    return found == readings.end() ? 0 : found->second.size();
+}
+
+// A simulated meter on port `port` sending `frames` frames of `millivolts`.
+ChildProgram Meter(int port, int millivolts, int frames) {
+    return StartSim({"--port", std::to_string(port), "--voltage", std::to_string(millivolts),
+                     "--frames", std::to_string(frames)});
+}
+
+class LoggerProcessTest : public testing::Test {
+  protected:
+    std::string StorePath() const { return profile_.WorkFile("store.sqlite").toStdString(); }
+    std::string ConfigPath() const { return profile_.WorkFile("logger.conf").toStdString(); }
+    void WriteConfig(const std::string& meters, const std::string& more = {}) const {
+        std::ofstream(ConfigPath()) << "[Meters]\n"
+                                    << meters << "[History]\nfile = " << StorePath() << "\n"
+                                    << more;
+    }
+    ChildProgram Logger(const QStringList& more = {}) const {
+        return ChildProgram(QStringLiteral(LOGGER_PROGRAM),
+                            QStringList{"--config", QString::fromStdString(ConfigPath())} + more);
+    }
+    // Ends the logger as the service manager would and returns its exit status.
+    static int Stop(ChildProgram& logger) {
+        logger.Signal(SIGTERM);
+        return logger.Wait();
+    }
+
+    TestProfile profile_;
+};
+
+TEST_F(LoggerProcessTest, TwoMetersGoIntoOneStoreApartAndOneUnpluggedLeavesTheOtherGoingOn) {
+    ChildProgram a = Meter(1, 1111, 10);
+    ChildProgram b = Meter(2, 2222, 30);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+    WriteConfig("a = 1\nb = 2\n");
+    ChildProgram logger = Logger();
+
+    // Meter a sends its frames and goes, its line with it, as an adapter pulled out.
+    EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+    // Meter b's last frames were read before its simulator went; the store holds them only once
+    // the logger has written what it had on SIGTERM.
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+
+    const Readings readings = ReadStore(StorePath());
+    ASSERT_EQ(readings.size(), 2u) << logger.ErrorOutput();
+    ASSERT_EQ(readings.at("a").size(), 10u) << logger.ErrorOutput();
+    ASSERT_EQ(readings.at("b").size(), 30u) << logger.ErrorOutput();
+    for (const auto& [name, voltage] : {std::pair{"a", 1111}, std::pair{"b", 2222}}) {
+        for (const StoredReading& r : readings.at(name)) {
+            EXPECT_EQ(r.reading.voltage, voltage) << name;
+        }
+    }
+    // b went on for seconds after a was gone.
+    EXPECT_GT(readings.at("b").back().utcMs, readings.at("a").back().utcMs + 2000);
+    EXPECT_NE(logger.ErrorOutput().find("a: The pseudo-terminal"), std::string::npos)
+        << logger.ErrorOutput();
+}
+
+TEST_F(LoggerProcessTest, SighupTakesAChangedConfigurationAndKeepsTheOldOneForABadOne) {
+    ChildProgram a = Meter(1, 1111, 40);
+    ChildProgram b = Meter(2, 2222, 10);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+    WriteConfig("a = 1\n");
+    ChildProgram logger = Logger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountOf(StorePath(), "a") >= 3; }, kWaitMs))
+        << logger.ErrorOutput();
+
+    // A mistake: refused, said why, and a goes on as before.
+    std::ofstream(ConfigPath()) << "[Meters]\na = 1\nb = 1\n";
+    logger.Signal(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logger.ErrorOutput().find("not used") != std::string::npos; }, kWaitMs));
+    EXPECT_NE(logger.ErrorOutput().find("two meters on port 1"), std::string::npos)
+        << logger.ErrorOutput();
+
+    // b added: its port opened while a's stays open.
+    WriteConfig("a = 1\nb = 2\n");
+    logger.Signal(SIGHUP);
+    EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+
+    const Readings readings = ReadStore(StorePath());
+    // Not one of a's frames lost across both reloads; b's all there from when it was added.
+    EXPECT_EQ(readings.at("a").size(), 40u) << logger.ErrorOutput();
+    EXPECT_EQ(readings.at("b").size(), 10u) << logger.ErrorOutput();
+}
+
+TEST_F(LoggerProcessTest, AConfigurationThatCannotRunEndsItWithItsOwnStatus) {
+    struct Case {
+        std::string config;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"[Meters]\n", "no meter to log"},
+        {"[Meters]\na = 1\n[MQTT]\nurl = ftp://127.0.0.1\n", "ftp"},
+        {"[Meters]\na = 1\n[MQTT]\nurl = mqtt://127.0.0.1\nuser = u\npassword-file = "
+         "/nonexistent\n",
+         "password file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        std::ofstream(ConfigPath()) << c.config;
+        ChildProgram logger = Logger();
+        EXPECT_EQ(logger.Wait(), 78);
+        EXPECT_NE(logger.ErrorOutput().find(c.said), std::string::npos) << logger.ErrorOutput();
+    }
+    ChildProgram bad(QStringLiteral(LOGGER_PROGRAM), {"--mqtt-password", "secret"});
+    EXPECT_EQ(bad.Wait(), 2);
+    EXPECT_EQ(bad.ErrorOutput().find("secret"), std::string::npos) << bad.ErrorOutput();
+}
+
+class LoggerBrokerTest : public LoggerProcessTest {
+  protected:
+    void SetUp() override {
+        if (TestBroker::Program().isEmpty()) {
+            GTEST_SKIP() << "no mosquitto broker here (Debian's package mosquitto)";
+        }
+        ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    }
+    TestBroker broker_;
+};
+
+struct StateTimes {
+    std::vector<std::string> live;
+    std::vector<std::string> late;
+};
+
+StateTimes TimesOf(const std::vector<std::string>& payloads) {
+    StateTimes times;
+    for (const std::string& payload : payloads) {
+        const std::size_t at = payload.find("\"time\":\"");
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string time = payload.substr(at + 8, 24);
+        (payload.find("\"late\":true") != std::string::npos ? times.late : times.live)
+            .push_back(time);
+    }
+    return times;
+}
+
+TEST_F(LoggerBrokerTest, ABrokerKilledAndRestartedLosesNothingAndGetsTheMissedReadingsLateInOrder) {
+    ChildProgram a = Meter(1, 1111, 50);
+    ChildProgram b = Meter(2, 2222, 50);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+    WriteConfig("a = 1\nb = 2\n");
+    auto before = std::make_unique<TestSubscriber>(broker_.Port(), "tolvexusb/+/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->Subscribed(); }, kWaitMs));
+    ChildProgram logger =
+        Logger({"--mqtt", QString::fromStdString(broker_.Url()), "--mqtt-every-reading"});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return before->On("tolvexusb/b/state").size() >= 3; }, kWaitMs))
+        << logger.ErrorOutput();
+
+    broker_.Kill();
+    const std::size_t storedAtKill = CountOf(StorePath(), "a");
+    // The store goes on without the broker, which the logger has found gone.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return CountOf(StorePath(), "a") >= storedAtKill + 8 &&
+                   logger.ErrorOutput().find("b: MQTT: no connection") != std::string::npos;
+        },
+        2 * kWaitMs))
+        << logger.ErrorOutput();
+
+    // The logger held still while the broker comes back and the test subscribes, so that the
+    // subscriber is there before anything is sent again.
+    logger.Signal(SIGSTOP);
+    ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    TestSubscriber after(broker_.Port(), "tolvexusb/+/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.Subscribed(); }, kWaitMs));
+    logger.Signal(SIGCONT);
+
+    EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+    // Written at the logger's next status tick.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return CountOf(StorePath(), "a") == 50 && CountOf(StorePath(), "b") == 50; },
+        kWaitMs))
+        << logger.ErrorOutput();
+    const Readings readings = ReadStore(StorePath());
+    for (const std::string name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(readings.at(name).size(), 50u) << logger.ErrorOutput();
+        const std::string topic = "tolvexusb/" + name + "/state";
+        std::set<std::string> stored;
+        for (const StoredReading& r : readings.at(name)) {
+            stored.insert(FormatUtcMs(r.utcMs));
+        }
+        // Every stored reading reaches the broker, live or late.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                std::set<std::string> seen;
+                for (const auto* subscriber : {before.get(), &after}) {
+                    const StateTimes times = TimesOf(subscriber->On(topic));
+                    seen.insert(times.live.begin(), times.live.end());
+                    seen.insert(times.late.begin(), times.late.end());
+                }
+                return std::includes(seen.begin(), seen.end(), stored.begin(), stored.end());
+            },
+            2 * kWaitMs))
+            << logger.ErrorOutput();
+        const StateTimes after_ = TimesOf(after.On(topic));
+        EXPECT_FALSE(after_.live.empty());  // publishing resumed
+        ASSERT_FALSE(after_.late.empty());
+        EXPECT_TRUE(std::is_sorted(after_.late.begin(), after_.late.end()));
+    }
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+}
+
+}  // namespace
