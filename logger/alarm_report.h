@@ -22,5 +22,3 @@ class CAlarmReport final : public IAlarmListener {
     Say say_;
     CAlarmCommands commands_;
 };
-
-AlarmFacts FactsOf(const AlarmNotice& notice);
