@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "alarms/alarm_facts.h"
 #include "broker/json_object.h"
 #include "sinks/utc_text.h"
 
@@ -19,18 +20,6 @@ std::string WithoutFullStop(std::string reason) {
         reason.pop_back();
     }
     return reason;
-}
-
-const char* EventName(AlarmEventKind kind) {
-    switch (kind) {
-        case AlarmEventKind::kRise:
-            return "rise";
-        case AlarmEventKind::kClear:
-            return "clear";
-        case AlarmEventKind::kAcknowledge:
-            return "acknowledge";
-    }
-    return "";
 }
 
 }  // namespace
