@@ -95,7 +95,7 @@ std::string ReadMqttSection(const std::string& text, MqttConfig& config) {
     }
     LoggerConfig parsed;
     parsed.mqtt = config;
-    const std::string failure = ParseLoggerConfig(only, parsed);
+    std::string failure = ParseLoggerConfig(only, parsed);
     if (failure.empty()) {
         config = parsed.mqtt;
     }

@@ -33,7 +33,8 @@ std::int64_t LocalOffsetMs(std::int64_t wallMs) {
     const std::int64_t localS = DaysFromCivil(t.tm_year + 1900, static_cast<unsigned>(t.tm_mon + 1),
                                               static_cast<unsigned>(t.tm_mday)) *
                                     kDayS +
-                                t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+                                std::int64_t{t.tm_hour} * 3600 + std::int64_t{t.tm_min} * 60 +
+                                t.tm_sec;
     const std::int64_t utcS = wallMs >= 0 ? wallMs / 1000 : (wallMs - 999) / 1000;
     return (localS - utcS) * 1000;
 }
