@@ -92,12 +92,20 @@ int PixelsOf(const QImage& image, const QColor& color) {
 
 // A history stamped with wall times alone: each sample is taken as made at the monotonic time the
 // system clock had at that wall time, as it would be with the wall clock left alone.
+// The two clocks' difference is read once: read at each reading, it moves by a millisecond now and
+// then on a slow machine, and readings 205 ms apart would be 204 or 206 ms apart. A millisecond
+// less, so that a reading made "now" is never a millisecond ahead of the window's now.
 class WallHistory : public CTrendHistory {
   public:
     void Add(std::int64_t wallMs, const MeterReading& reading) {
-        const Stamp now = SystemClock().Now();
-        CTrendHistory::Add(wallMs, wallMs - WallMs(now) + MonotonicMs(now), reading);
+        CTrendHistory::Add(wallMs, wallMs + monotonicAhead_, reading);
     }
+
+  private:
+    std::int64_t monotonicAhead_ = [] {
+        const Stamp now = SystemClock().Now();
+        return MonotonicMs(now) - WallMs(now) - 1;
+    }();
 };
 
 class TrendWindowTest : public ::testing::Test {
