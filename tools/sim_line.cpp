@@ -71,10 +71,6 @@ int CSimLine::Unread() const {
     return pending;
 }
 
-void CSimLine::DiscardUnread() {
-    ::tcflush(slave_, TCIFLUSH);
-}
-
 void CSimLine::WaitUntilTaken(std::chrono::milliseconds patience,
                               const volatile std::sig_atomic_t& interrupted) {
     using Clock = std::chrono::steady_clock;

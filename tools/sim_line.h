@@ -19,8 +19,6 @@ class CSimLine {
 
     // Bytes sent that no reader has taken yet.
     int Unread() const;
-    // Throws away what nobody has taken, as a line with no listener would.
-    void DiscardUnread();
     // Waits until a reader has taken everything sent, giving up after `patience` without progress.
     // Closing the meter's end hangs the line up, which would throw the rest away.
     void WaitUntilTaken(std::chrono::milliseconds patience,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -19,8 +20,10 @@ constexpr std::size_t kFastChunk = 4096;
 // Falling further behind than this (the reader stalled the line) restarts the clock instead of
 // bursting to catch up.
 constexpr double kMaxLagSeconds = 0.5;
-// More unread than about 1.5 s of stream means nobody is listening; a real line would lose it,
-// and a reader that arrives later should see the present, not a backlog.
+// More unread than about 1.5 s of stream means nobody is listening; a real line would lose what
+// follows, and a reader that arrives later should see the present, not a long backlog. Whole
+// frames are left out, never a part of one: a cut frame joined to the next would be a reading
+// the meter never made.
 constexpr int kUnreadLimit = 3000;
 
 }  // namespace
@@ -38,6 +41,7 @@ void CSimSender::Run(ISimSource& source) {
     std::vector<std::uint8_t> piece;
     std::size_t position = 0;
     std::vector<std::uint8_t> chunk;
+    bool skipping = false;
     start_ = Clock::now();
     while (stop_ == 0) {
         if (position == piece.size()) {
@@ -54,6 +58,14 @@ void CSimSender::Run(ISimSource& source) {
                 return;
             }
             position = 0;
+            const bool behind = !pacing_.fast && line_.Unread() > kUnreadLimit;
+            if (behind && !skipping) {
+                std::fputs(
+                    "tolvexusb-sim: the line is not being read; whole frames are left out "
+                    "until it is\n",
+                    stderr);
+            }
+            skipping = behind;
             continue;
         }
         const std::size_t allowance = Allowance();
@@ -69,7 +81,10 @@ void CSimSender::Run(ISimSource& source) {
         if (limitReached) {
             position = piece.size();
         }
-        if (!WriteAll(chunk.data(), chunk.size())) {
+        if (skipping) {
+            // The meter goes on sending at its pace while the reader is away.
+            sent_ += static_cast<long long>(chunk.size());
+        } else if (!WriteAll(chunk.data(), chunk.size())) {
             return;
         }
     }
@@ -78,9 +93,6 @@ void CSimSender::Run(ISimSource& source) {
 std::size_t CSimSender::Allowance() {
     if (pacing_.fast) {
         return kFastChunk;
-    }
-    if (line_.Unread() > kUnreadLimit) {
-        line_.DiscardUnread();
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
     const double due = elapsed * kLineBytesPerSecond - static_cast<double>(sent_);

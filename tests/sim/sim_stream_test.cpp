@@ -188,6 +188,36 @@ TEST_F(SimTest, QuietSpellStopsBetweenFramesThenResumes) {
     EXPECT_EQ(got.bytes[resumedAt], kSyncByte);
 }
 
+// A reader that stops reading for a while misses whole frames, never a part of one: a cut frame
+// joined to the next would be a reading the meter never made.
+TEST_F(SimTest, AReaderThatFallsBehindMissesWholeFramesOnly) {
+    constexpr int kFrames = 16;
+    // About 205 mV less at each frame, so that a frame left out shows as a bigger step.
+    ChildProgram sim = StartSim(
+        {"--frames", std::to_string(kFrames), "--voltage", "20000", "--voltage-ramp", "-60000"});
+    const std::string device = sim.FirstLine();
+    ASSERT_EQ(device.rfind("/dev/pts/", 0), 0u) << device;
+    const std::string err = sim.WaitForErrorLines(1);
+    ASSERT_NE(err.find("the line is not being read"), std::string::npos) << err;
+
+    const TimedBytes got = ReadLine(device, 100000);
+    EXPECT_EQ(sim.Wait(), 0);
+    ASSERT_FALSE(got.bytes.empty());
+    EXPECT_EQ(got.bytes[0], kSyncByte);
+    EXPECT_EQ(got.bytes.size() % (kFrameSize + 1), 0u) << "a frame arrived in part";
+    const std::vector<Frame> frames = FramesOf(got.bytes);
+    ASSERT_EQ(frames.size(), got.bytes.size() / (kFrameSize + 1));
+    EXPECT_LT(frames.size(), static_cast<std::size_t>(kFrames));
+    int biggestStep = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const int step = ComputeReading(frames[i - 1], CalibrationTable{}).voltage -
+                         ComputeReading(frames[i], CalibrationTable{}).voltage;
+        EXPECT_GT(step, 150) << "frame " << i;
+        biggestStep = std::max(biggestStep, step);
+    }
+    EXPECT_GT(biggestStep, 300) << "no frame was left out";
+}
+
 TEST_F(SimTest, LinksLeadToTheDeviceAndGoAwayAtEachStopSignal) {
     // The simulator makes the per-user folder itself.
     ASSERT_TRUE(QDir(profile.HalvornDir()).removeRecursively());

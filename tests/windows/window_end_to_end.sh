@@ -13,16 +13,34 @@ script=$(realpath "$0")
 if [[ ${1:-} == --drive ]]; then
   # Inside Xvfb: the keyboard part.
   window=$2 shot=$3
-  wait_window() {  # name pattern; until it is there and shown
-    timeout 60 xdotool search --sync --onlyvisible --name "$1" >/dev/null || {
-      echo "no window $1" >&2
-      cat window.out >&2
-      return 1
-    }
+  # Windows come and go while xdotool walks the tree; one that goes mid-walk ends that xdotool
+  # with an X error, which says nothing about the window looked for: ask again.
+  xerrors=$(mktemp)
+  trap 'rm -f "$xerrors"' EXIT
+  find_windows() {  # xdotool search options...; the ids found, status 2 on an X error
+    local found
+    found=$(xdotool search "$@" 2>"$xerrors") || true
+    if grep -q 'X Error' "$xerrors"; then return 2; fi
+    [[ -n $found ]] && echo "$found"
+    return 0
+  }
+  wait_window() {  # name pattern; until it is there and shown, then the first one's id
+    local found
+    for _ in $(seq 600); do
+      found=$(find_windows --onlyvisible --name "$1") && [[ -n $found ]] && {
+        head -1 <<<"$found"
+        return 0
+      }
+      sleep 0.1
+    done
+    echo "no window $1" >&2
+    cat window.out >&2
+    return 1
   }
   wait_gone() {  # name pattern; until it is gone
+    local found
     for _ in $(seq 300); do
-      xdotool search --name "$1" >/dev/null 2>&1 || return 0
+      found=$(find_windows --name "$1") && [[ -z $found ]] && return 0
       sleep 0.1
     done
     echo "window $1 stayed open" >&2
@@ -53,14 +71,14 @@ if [[ ${1:-} == --drive ]]; then
   }
   wine "$window" >window.out 2>&1 &
   app=$!
-  wait_window '^TolvexUSB$'
+  main_window=$(wait_window '^TolvexUSB$')
   # No window manager runs in Xvfb: the window gets the keyboard from us.
-  xdotool search --onlyvisible --name '^TolvexUSB$' windowfocus --sync
+  xdotool windowfocus --sync "$main_window"
   wait_focus '^TolvexUSB$'
   # The focus starts on Exit; Options is the next tab stop. In Options the focus is on OK; past
   # the file name, the period's text is selected, so typing replaces it.
   xdotool key Tab space
-  wait_window '^TolvexUSB options$'
+  wait_window '^TolvexUSB options$' >/dev/null
   xdotool key Tab Tab
   xdotool type --delay 50 1
   xdotool key Return
@@ -72,7 +90,7 @@ if [[ ${1:-} == --drive ]]; then
   import -window root "$shot"
   # The window menu, then its last entry: About (Wine's own "About Wine" shares its letter).
   xdotool key alt+space Up Return
-  wait_window '^TolvexUSB options$'
+  wait_window '^TolvexUSB options$' >/dev/null
   # The recording goes on while About is open.
   wait_lines $(($(record_lines) + 1))
   xdotool key Escape
