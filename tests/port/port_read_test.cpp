@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QCoreApplication>
+#include <future>
 #include <span>
 
 #include "tests/support/wait.h"
@@ -9,6 +10,20 @@
 namespace {
 
 using PortReadTest = PortTest;
+
+// Reads on another thread, so that a read that waits for bytes which never come shows as a
+// failure instead of a hung test; `release` (closing the far end) lets such a read go.
+template <typename Read>
+bool ReturnsOnItsOwn(Read read, const std::function<void()>& release) {
+    std::future<void> done = std::async(std::launch::async, read);
+    const bool returned =
+        done.wait_for(std::chrono::milliseconds(kWaitMs)) == std::future_status::ready;
+    if (!returned) {
+        release();
+    }
+    done.wait();
+    return returned;
+}
 
 TEST_F(PortReadTest, OneReadTakesAtMost950BytesAndNothingIsLostOrReordered) {
     Pty pty;
@@ -41,10 +56,10 @@ TEST_F(PortReadTest, ReadWithNothingPendingReturnsZeroWithoutBlocking) {
     port.OpenPort(1);
     ASSERT_EQ(port.GetState(), PortState::kReady);
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(port.ReadBytes(), 0);
-    // Generous: the wait is for one first byte only, never for a whole read.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    int n = -1;
+    EXPECT_TRUE(ReturnsOnItsOwn([&] { n = port.ReadBytes(); }, [&] { pty.CloseMaster(); }))
+        << "the read waits for bytes that never come";
+    EXPECT_EQ(n, 0);
     EXPECT_EQ(port.GetState(), PortState::kReady);
 }
 
@@ -92,11 +107,16 @@ TEST_F(PortReadTest, VanishedPeerReadsZeroAndTheLineIsClosed) {
     ASSERT_EQ(port.GetState(), PortState::kReady);
 
     pty->CloseMaster();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(port.ReadBytes(), 0);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::vector<int> counts;
+    EXPECT_TRUE(ReturnsOnItsOwn(
+        [&] {
+            for (int i = 0; i < 5; ++i) {
+                counts.push_back(port.ReadBytes());
+            }
+        },
+        [] {}))  // the far end is gone already: nothing left to let such a read go
+        << "reads of a vanished line wait";
+    EXPECT_EQ(counts, std::vector<int>(5, 0));
     EXPECT_EQ(port.GetState(), PortState::kNotOpen);
     EXPECT_TRUE(port.IsRetrying());
     EXPECT_TRUE(warnings.texts.empty());

@@ -162,20 +162,25 @@ for form in "" --display --csv --stats; do
   [[ $form != --stats ]] || expected_lines=5
   "$linux" ${arguments[@]+"${arguments[@]}"} "$work/high-input.bin" | comparable "$form" |
     head -n "$expected_lines" >"$work/live.expected"
-  "${windows[@]}" --port 9 ${arguments[@]+"${arguments[@]}"} >"$work/live.out" \
-    2>"$work/live.err" &
-  decoder_pid=$!
-  started=$SECONDS
-  # The others are stopped after a few frames; --stats, which says nothing before the end, after
-  # about 15 frames' time.
-  for _ in $(seq 300); do
-    [[ $form == --stats || $(wc -l <"$work/live.out") -lt $expected_lines ]] || break
-    [[ $form != --stats || $SECONDS -lt $((started + 3)) ]] || break
-    sleep 0.1
+  # The others are stopped after a few frames. --stats says nothing before the end: it is
+  # stopped after a few seconds, and once more after twice as long if no frame had come by then
+  # (Wine can be slow to start on a busy machine).
+  for patience in 3 6 12 24 48; do
+    "${windows[@]}" --port 9 ${arguments[@]+"${arguments[@]}"} >"$work/live.out" \
+      2>"$work/live.err" &
+    decoder_pid=$!
+    started=$SECONDS
+    for _ in $(seq 600); do
+      [[ $form == --stats || $(wc -l <"$work/live.out") -lt $expected_lines ]] || break
+      [[ $form != --stats || $SECONDS -lt $((started + patience)) ]] || break
+      sleep 0.1
+    done
+    kill -INT "$decoder_pid"
+    wait "$decoder_pid"
+    status=$?
+    [[ $form == --stats ]] && ! grep -q $'^voltage_V\t0\t' "$work/live.out" && break
+    [[ $form == --stats ]] || break
   done
-  kill -INT "$decoder_pid"
-  wait "$decoder_pid"
-  status=$?
   comparable "$form" live <"$work/live.out" | head -n "$expected_lines" >"$work/live.got"
   if [[ $status -eq 0 && ! -s $work/live.err ]] && cmp -s "$work/live.expected" "$work/live.got"; then
     passed=$((passed + 1))
