@@ -70,8 +70,9 @@ installed=$(host_path 'C:\Program Files\TolvexUSB')
 shortcut=$(host_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\TolvexUSB.lnk')
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvexUSB'
 registry_value() {
-  "${wine[@]}" reg query "$uninstall_key" /v "$1" 2>/dev/null | tr -d '\r' |
+  "${wine[@]}" reg query "$uninstall_key" /v "$1" 2>"$work/reg.err" | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z]* *//p"
+  [[ ! -s $work/reg.err ]] || sed 's/^/reg query: /' "$work/reg.err" >&2
 }
 
 check "the silent install succeeds" "${wine[@]}" "$setup" /S
@@ -79,7 +80,11 @@ for file in "${expected[@]}"; do
   check "the installed ${file#*/} is the one in the zip" cmp -s "$installed/${file#*/}" "$work/$file"
 done
 check "the uninstaller is installed" test -f "$installed/uninstall.exe"
-value_is() { [[ $(registry_value "$1") == "$2" ]]; }
+value_is() {
+  local got
+  got=$(registry_value "$1")
+  [[ $got == "$2" ]] || { echo "$1 is <$got>, not <$2>"; return 1; }
+}
 check "Apps & features lists TolvexUSB" value_is DisplayName TolvexUSB
 check "... with its version" value_is DisplayVersion "$version"
 check "... where it is" value_is InstallLocation 'C:\Program Files\TolvexUSB'
