@@ -96,9 +96,13 @@ INSTANTIATE_TEST_SUITE_P(Periods, PresenterTickTest,
 TEST_F(PresenterRecordingTest, TheHeaderCarriesTheLocalStartTimeAndPeriod) {
     StartWithPeriod(7);
     Session().SetClock(SystemClock());
-    const std::time_t before = std::time(nullptr);
+    // The clock the program reads, not time(), which glibc takes from a coarser clock that can
+    // still be in the last second when the program's is in the next.
+    const std::time_t before =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     presenter->StartRecord();
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     presenter->StopRecord();
     const std::string text = FileText();
     ASSERT_EQ(text.size(), std::string("Start: 2008.09.17 - 19:58:58\nPeriod: 7 sec\n\n").size())
