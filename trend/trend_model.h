@@ -100,6 +100,8 @@ class CTrendModel {
     // starts again with the first reading in view, as on opening.
     void ChooseMeter(bool fromStore, std::string name);
     bool FromStore() const { return fromStore_; }
+    // The meter's name as the summary says it; empty while there is no choice of meters.
+    const std::string& MeterName() const { return meterName_; }
     // The name the summary's line says, the summary as it was.
     void NameMeter(std::string name);
     // A second meter's voltage and current over the same range, named `name`; null for none. It

@@ -514,6 +514,10 @@ QString CTrendWindow::SaveImage(const QString& path) {
     TrendImage image;
     const TrendImageSpan shown = model_.ImageSpan(image.size.width() / 2);
     image.title = TrendImageTitle(shown.beginWallMs, shown.endWallMs);
+    // A file on its own says whose readings it shows; with two meters, the legend does.
+    if (!model_.MeterName().empty() && !shown.traces.compared) {
+        image.title += QStringLiteral(", ") + QString::fromStdString(model_.MeterName());
+    }
     image.separator = model_.Separator();
     image.colors = ChartColorsFor(palette());
     image.style = model_.Style();

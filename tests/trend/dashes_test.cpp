@@ -29,8 +29,10 @@ TEST(Dashes, ThePatternRunsOnAlongTheLineAndAroundItsCorners) {
         // The dash begun before the corner goes on after it, the gap too.
         {"corner", {{0, 0}, {8, 0}, {8, 10}}, {6, 6}, {{0, 0}, {8, 2}}},
         // Many short steps, as a trace through its columns has: still 6 on, 4 off.
-        {"steps", {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {10, 0}, {12, 0}},
-         {6, 2}, {{0, 0}, {10, 0}}},
+        {"steps",
+         {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {8, 0}, {10, 0}, {12, 0}},
+         {6, 2},
+         {{0, 0}, {10, 0}}},
         // A dash would begin at the very end: it has no length and is left out.
         {"ends on a gap", {{0, 0}, {10, 0}}, {6}, {{0, 0}}},
         {"a dot", {{3, 4}}, {0}, {{3, 4}}},

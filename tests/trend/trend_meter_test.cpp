@@ -152,7 +152,8 @@ TEST_F(TrendMeterTest, TheChoiceListsTheOwnMeterFirstAndEachShowsOnlyItsReadings
         double volts;
         double amperes;
     };
-    for (const Case& c : {Case{"bench", 12.0, 0.5}, Case{"load", 5.0, 0.3}, Case{"bench", 12, 0.5}}) {
+    for (const Case& c :
+         {Case{"bench", 12.0, 0.5}, Case{"load", 5.0, 0.3}, Case{"bench", 12, 0.5}}) {
         SCOPED_TRACE(c.meter);
         Choose(*bar.MeterList(), QString::fromLatin1(c.meter));
         const TrendTraces& traces = window.Chart().Traces();
@@ -295,10 +296,11 @@ TEST_F(TrendMeterTest, AMetersAlarmsAreItsOwn) {
     EXPECT_EQ(marks.limits[0].channel, 0);
     EXPECT_DOUBLE_EQ(marks.limits[0].value, 11.5);
     ASSERT_EQ(marks.shades.size(), 1u);
-    // Hours back from the right edge, which is now.
+    // Hours back from the right edge, the present as last drawn.
     constexpr double kHourMs = 3600000.0;
-    EXPECT_NEAR(marks.shades[0].begin, -100000 / kHourMs, 0.001);
-    EXPECT_NEAR(marks.shades[0].end, -90000 / kHourMs, 0.001);
+    const std::int64_t edge = window.Model().RangeInView().endMs;
+    EXPECT_NEAR(marks.shades[0].begin, static_cast<double>(now - 100000 - edge) / kHourMs, 1e-4);
+    EXPECT_NEAR(marks.shades[0].end, static_cast<double>(now - 90000 - edge) / kHourMs, 1e-4);
     // Whoever watches that meter acknowledges its alarms, not this window.
     EXPECT_FALSE(acknowledge->isVisible());
 
