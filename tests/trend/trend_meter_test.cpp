@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -165,6 +166,17 @@ TEST_F(TrendMeterTest, TheChoiceListsTheOwnMeterFirstAndEachShowsOnlyItsReadings
         EXPECT_FALSE(traces.compared.has_value());
     }
 
+    // Export CSV writes the meter shown, and no other.
+    const QString csv = profile.WorkFile(QStringLiteral("bench.csv"));
+    ASSERT_EQ(window.ExportCsv(csv).toStdString(), "");
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), kFrames + 1);  // and the header
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].split(',').value(2), QStringLiteral("12.000")) << rows[i].toStdString();
+    }
+
     // Another meter is read from the store at a short span too, and its summary, power and energy
     // are its own: its readings of the last ten minutes.
     window.SetSpanIndex(kLastTenMinutes);
@@ -253,7 +265,7 @@ TEST_F(TrendMeterTest, TwoMetersAtOnceShareTheTimeAxisEachNamed) {
     EXPECT_NEAR(traces.compared->voltage.segments.back().columns.back().x, 0, 1.5 * columnHours);
 
     // The readout names each meter beside its values.
-    const double share = 1.0 - static_cast<double>(kRunMs / 2) / kDayMs;
+    const double share = 1.0 - static_cast<double>(kRunMs) / 2 / kDayMs;
     const std::string readout = window.Model().CursorText(share);
     EXPECT_NE(readout.find("   load   5.000 V   0.300 A   bench   12.000 V   0.500 A"),
               std::string::npos)
