@@ -132,6 +132,13 @@ void CTrendModel::ChooseMeter(bool fromStore, std::string name) {
     meterName_ = std::move(name);
     StartAtView();
     ChooseTimeScale();
+    // The view as it stands gets the meter's alarms at once, paused or not.
+    if (shownAt_) {
+        const TrendRange range = RangeInView();
+        MarkAlarms(ByWallTime() ? range.endMs + MonotonicMs(*shownAt_) - WallMs(*shownAt_)
+                                : MonotonicMs(*shownAt_),
+                   range.endMs - range.beginMs);
+    }
 }
 
 void CTrendModel::NameMeter(std::string name) {

@@ -324,6 +324,12 @@ TEST_F(TrendMeterTest, AMetersAlarmsAreItsOwn) {
     // A second meter's alarms are not the first one's.
     Choose(*bar.ComparedList(), QStringLiteral("bench"));
     EXPECT_TRUE(window.Chart().Alarms().shades.empty());
+
+    // Paused, the view that stands still gets the meter's alarms with its readings.
+    window.SetPaused(true);
+    Choose(*bar.MeterList(), QStringLiteral("bench"));
+    EXPECT_EQ(window.Chart().Alarms().shades.size(), 1u);
+    EXPECT_DOUBLE_EQ(window.Chart().Traces().voltage.high, 12.0);
 }
 
 TEST_F(TrendMeterTest, AMeterThatStartsLoggingLaterIsOfferedWhenTheListOpens) {
