@@ -73,7 +73,7 @@ bool CTrendMeters::Update() {
     const bool restart = !shown || meters_.empty() || listed[*shown].own != meters_[shown_].own;
     meters_ = std::move(listed);
     shown_ = meters_.empty() ? 0 : shown.value_or(0);
-    compared_ = compared != shown ? compared : std::nullopt;
+    compared_ = compared != shown_ ? compared : std::nullopt;
     Apply(restart);
     return true;
 }
