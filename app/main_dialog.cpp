@@ -156,6 +156,8 @@ void CMeterDialog::OnTrend() {
                                         presenter_.Session().Clock());
         trendWindow_->setAttribute(Qt::WA_DeleteOnClose);
         trendWindow_->setWindowIcon(icon);
+        // Its own meter as this window names it in the store, whatever the name or port now.
+        trendWindow_->SetOwnMeter([this] { return presenter_.Session().Meter(); });
         // Earlier runs and the long spans from the store this window writes, when there is one.
         trendWindow_->SetHistory(QString::fromStdString(store_.HistoryPath()));
     }

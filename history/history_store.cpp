@@ -657,11 +657,11 @@ StoreStatus CHistoryStore::ReadReadings(int meter, std::int64_t fromMs, std::int
     CStatement stepQuery;
     int result = stepQuery.Prepare(db_,
                                    "SELECT meter, t, skew FROM clock_step WHERE t <= ?1 "
-                                   "ORDER BY meter, t");
+                                   "AND (?2 = 0 OR meter = ?2) ORDER BY meter, t");
     if (result != SQLITE_OK) {
         return Fault(result, "read");
     }
-    stepQuery.Bind(1, toMs);
+    stepQuery.Bind(1, toMs).Bind(2, meter);
     while ((result = stepQuery.Step()) == SQLITE_ROW) {
         steps[static_cast<int>(stepQuery.Int(0))].emplace_back(stepQuery.Int(1), stepQuery.Int(2));
     }
@@ -672,18 +672,17 @@ StoreStatus CHistoryStore::ReadReadings(int meter, std::int64_t fromMs, std::int
     std::map<int, std::int64_t> skews;
 
     CStatement query;
-    if ((result = query.Prepare(db_, "SELECT k, v, i, f FROM reading WHERE k BETWEEN ?1 AND ?2")) !=
-        SQLITE_OK) {
+    // One meter's readings are left out by SQLite, not handed over to be skipped.
+    if ((result = query.Prepare(db_,
+                                "SELECT k, v, i, f FROM reading WHERE k BETWEEN ?1 AND ?2 "
+                                "AND (?3 = 0 OR (k & 63) = ?3)")) != SQLITE_OK) {
         return Fault(result, "read");
     }
-    query.Bind(1, ReadingKey(fromMs, 0)).Bind(2, ReadingKey(toMs, kMaxMeterId));
+    query.Bind(1, ReadingKey(fromMs, 0)).Bind(2, ReadingKey(toMs, kMaxMeterId)).Bind(3, meter);
     StoredReading row;
     while ((result = query.Step()) == SQLITE_ROW) {
         const std::int64_t key = query.Int(0);
         row.meter = KeyMeter(key);
-        if (meter != 0 && row.meter != meter) {
-            continue;
-        }
         row.timeMs = KeyTime(key);
         const auto& meterSteps = steps[row.meter];
         std::size_t& next = nextStep[row.meter];

@@ -36,6 +36,7 @@ class CMeterSession : private IPortWarnings {
     void RemoveSink(IReadingSink& sink) { sinks_.Remove(sink); }
     // The meter's name and device, as the sinks are told.
     void SetMeter(MeterIdentity meter) { meter_ = std::move(meter); }
+    const MeterIdentity& Meter() const { return meter_; }
 
     // (Re)opens the port with `portNumber`; the sinks hear of its state when it changed.
     void OpenPort(int portNumber);

@@ -54,5 +54,7 @@ ChartColors ChartColorsFor(const QPalette& palette) {
             FromQColor(Mix(background, text, kGridShare)),
             {FromQColor(Contrasting(ToQColor(kVoltageHue), background)),
              FromQColor(Contrasting(ToQColor(kCurrentHue), background)),
-             FromQColor(Contrasting(ToQColor(kPowerHue), background))}};
+             FromQColor(Contrasting(ToQColor(kPowerHue), background)),
+             FromQColor(Contrasting(ToQColor(kComparedVoltageHue), background)),
+             FromQColor(Contrasting(ToQColor(kComparedCurrentHue), background))}};
 }

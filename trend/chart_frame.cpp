@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -120,31 +122,66 @@ void PaintGrid(IChartPainter& painter, const ChartFrame& frame, const ChartRect&
     }
 }
 
-void PaintLegend(IChartPainter& painter, const ChartFrame& frame, const ChartLayout& layout) {
-    const struct {
-        std::string name;
-        ChartColor color;
-    } keys[] = {{"voltage", frame.colors.lines.voltage},
-                {"current", frame.colors.lines.current},
-                {"power", frame.colors.lines.power}};
-    // The power's key only with its trace.
-    const std::size_t shown = frame.power != nullptr ? std::size(keys) : 2;
+struct LegendKey {
+    std::string name;
+    ChartColor color;
+    bool dashed = false;
+};
+
+// A key's line: solid, or in dashes as the second meter's traces are.
+void PaintKey(IChartPainter& painter, double x, double y, const LegendKey& key) {
+    constexpr double kPieces = 3;
+    const double piece = key.dashed ? kKeyLength / (2 * kPieces - 1) : kKeyLength;
+    for (double at = 0; at + piece <= kKeyLength + 0.01; at += 2 * piece) {
+        painter.Fill({x + at, y - kKeyWidth / 2, piece, kKeyWidth}, key.color);
+    }
+}
+
+// One row of the legend, centred, at `y`: `heading` (none when empty), then each key.
+void PaintLegendRow(IChartPainter& painter, const ChartFrame& frame, const ChartLayout& layout,
+                    double y, const std::string& heading, std::span<const LegendKey> keys) {
     const double spacing = painter.LineHeight(ChartFont::kLabel);
-    ChartSize sizes[std::size(keys)];
+    std::vector<ChartSize> sizes;
     double width = -spacing;
-    for (std::size_t k = 0; k < shown; ++k) {
-        sizes[k] = painter.MeasureText(keys[k].name, ChartFont::kLabel);
-        width += kKeyLength + kLabelGap + sizes[k].width + spacing;
+    const ChartSize headingSize = painter.MeasureText(heading, ChartFont::kAxisTitle);
+    if (!heading.empty()) {
+        width += headingSize.width + spacing;
+    }
+    for (const LegendKey& key : keys) {
+        sizes.push_back(painter.MeasureText(key.name, ChartFont::kLabel));
+        width += kKeyLength + kLabelGap + sizes.back().width + spacing;
     }
     double x = layout.bounds.Centre().x - width / 2;
-    const double y = layout.legendTop + spacing / 2;
-    for (std::size_t k = 0; k < shown; ++k) {
-        painter.Fill({x, y - kKeyWidth / 2, kKeyLength, kKeyWidth}, keys[k].color);
+    if (!heading.empty()) {
+        painter.Text(heading, ChartFont::kAxisTitle, {x + headingSize.width / 2, y}, 0,
+                     frame.colors.text);
+        x += headingSize.width + spacing;
+    }
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        PaintKey(painter, x, y, keys[k]);
         x += kKeyLength + kLabelGap;
         painter.Text(keys[k].name, ChartFont::kLabel, {x + sizes[k].width / 2, y}, 0,
                      frame.colors.text);
         x += sizes[k].width + spacing;
     }
+}
+
+void PaintLegend(IChartPainter& painter, const ChartFrame& frame, const ChartLayout& layout) {
+    const TraceColors& lines = frame.colors.lines;
+    const LegendKey keys[] = {
+        {"voltage", lines.voltage}, {"current", lines.current}, {"power", lines.power}};
+    // The power's key only with its trace.
+    const std::size_t shown = frame.power != nullptr ? std::size(keys) : 2;
+    const double line = painter.LineHeight(ChartFont::kLabel);
+    const double y = layout.legendTop + line / 2;
+    if (frame.comparedMeter.empty()) {
+        PaintLegendRow(painter, frame, layout, y, {}, std::span(keys, shown));
+        return;
+    }
+    PaintLegendRow(painter, frame, layout, y, frame.shownMeter, std::span(keys, shown));
+    const LegendKey compared[] = {{"voltage", lines.comparedVoltage, true},
+                                  {"current", lines.comparedCurrent, true}};
+    PaintLegendRow(painter, frame, layout, y + line, frame.comparedMeter, compared);
 }
 
 }  // namespace
@@ -159,7 +196,8 @@ ChartLayout LayOutChart(const ChartFrame& frame, const ChartRect& bounds,
         top += measure.LineHeight(ChartFont::kTitle) + line / 2;
     }
     layout.legendTop = top;
-    top += line * 1.5;
+    // A second row for a second meter.
+    top += line * (frame.comparedMeter.empty() ? 1.5 : 2.5);
     // Beyond each edge: tick marks, labels, the axis title and a margin.
     const double beyondTicks = kTickLength + 2 * kLabelGap + line + margin;
     layout.leftLabels = WidestLabel(measure, frame.voltage);

@@ -17,6 +17,9 @@ struct ChartFrame {
     const ChartColors& colors;
     const std::string& title;          // none when empty
     const AxisScale* power = nullptr;  // a third value axis beyond the current's, when shown
+    // With a second meter, the legend has a row for each, headed by its name; none when empty.
+    std::string shownMeter = {};
+    std::string comparedMeter = {};
 };
 
 // Where the frame's parts go in `bounds`.

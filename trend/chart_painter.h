@@ -21,6 +21,9 @@ struct TraceColors {
     ChartColor voltage;
     ChartColor current;
     ChartColor power;
+    // A second meter's, drawn dashed.
+    ChartColor comparedVoltage;
+    ChartColor comparedCurrent;
 
     bool operator==(const TraceColors&) const = default;
 };
@@ -41,6 +44,9 @@ inline constexpr ChartColor kVoltageHue{0x1f, 0x5f, 0xbf};
 inline constexpr ChartColor kCurrentHue{0xc8, 0x3c, 0x1e};
 // Green, apart from both in hue and lightness.
 inline constexpr ChartColor kPowerHue{0x2e, 0x8b, 0x3e};
+// A second meter's: violet and amber, apart from the first meter's and the power's in hue.
+inline constexpr ChartColor kComparedVoltageHue{0x86, 0x3c, 0xc8};
+inline constexpr ChartColor kComparedCurrentHue{0xb0, 0x78, 0x00};
 
 // Where an alarm stood: a light red over any background.
 inline constexpr ChartColor kAlarmShade{0xe0, 0x30, 0x30, 48};
@@ -48,7 +54,10 @@ inline constexpr ChartColor kAlarmShade{0xe0, 0x30, 0x30, 48};
 // Black on white with a light grey grid, for a chart that stands in no window: the hues stand out
 // on it as they are.
 inline constexpr ChartColors kPaperColors{
-    {255, 255, 255}, {0, 0, 0}, {204, 204, 204}, {kVoltageHue, kCurrentHue, kPowerHue}};
+    {255, 255, 255},
+    {0, 0, 0},
+    {204, 204, 204},
+    {kVoltageHue, kCurrentHue, kPowerHue, kComparedVoltageHue, kComparedCurrentHue}};
 
 struct ChartPoint {
     double x = 0;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "trend/store_traces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 
 namespace {
 
@@ -15,13 +18,65 @@ constexpr std::int64_t kBucketsPerColumn = 1;
 
 }  // namespace
 
+void CStoreTraces::SetMeters(std::vector<int> ids) {
+    every_ = false;
+    ids_ = std::move(ids);
+}
+
+int CStoreTraces::ReadId() const {
+    // An id the store never gives stands for none.
+    constexpr int kNoMeter = -1;
+    if (every_ || ids_.size() > 1) {
+        return 0;
+    }
+    return ids_.empty() ? kNoMeter : ids_.front();
+}
+
+bool CStoreTraces::Wanted(int meter) const {
+    return every_ || std::find(ids_.begin(), ids_.end(), meter) != ids_.end();
+}
+
+std::vector<TierRow> CStoreTraces::Tier(std::int64_t tier, std::int64_t beginMs,
+                                        std::int64_t endMs) {
+    std::vector<TierRow> rows = store_.ReadTier(ReadId(), tier, beginMs, endMs);
+    if (every_ || ids_.size() <= 1) {
+        return rows;
+    }
+    std::erase_if(rows, [&](const TierRow& row) { return !Wanted(row.meter); });
+    // The meters' buckets of the same start as one.
+    std::map<std::int64_t, TierRow> merged;
+    for (const TierRow& row : rows) {
+        const auto [at, added] = merged.try_emplace(row.startMs, row);
+        if (!added) {
+            at->second.voltage.Merge(row.voltage);
+            at->second.current.Merge(row.current);
+        }
+    }
+    rows.clear();
+    for (const auto& [start, row] : merged) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 StoreStatus CStoreTraces::Open(const std::string& path) {
     store_.Close();
     return store_.Open(path, CHistoryStore::Mode::kRead);
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> CStoreTraces::Extent() {
-    return store_.TimeSpan(0);
+    if (every_) {
+        return store_.TimeSpan(0);
+    }
+    std::optional<std::pair<std::int64_t, std::int64_t>> extent;
+    for (const int id : ids_) {
+        if (const auto span = store_.TimeSpan(id)) {
+            extent = extent ? std::make_pair(std::min(extent->first, span->first),
+                                             std::max(extent->second, span->second))
+                            : *span;
+        }
+    }
+    return extent;
 }
 
 std::int64_t CStoreTraces::TierFor(std::int64_t spanMs, int columns) {
@@ -38,7 +93,7 @@ std::int64_t CStoreTraces::TierFor(std::int64_t spanMs, int columns) {
 std::optional<TimedReading> CStoreTraces::ReadingNear(std::int64_t atMs, std::int64_t withinMs) {
     std::optional<TimedReading> nearest;
     std::int64_t distance = withinMs + 1;
-    store_.ReadReadings(0, atMs - withinMs, atMs + withinMs, [&](const StoredReading& row) {
+    Readings(atMs - withinMs, atMs + withinMs, [&](const StoredReading& row) {
         const std::int64_t d = row.timeMs > atMs ? row.timeMs - atMs : atMs - row.timeMs;
         if (d < distance) {
             distance = d;
@@ -52,7 +107,26 @@ std::optional<TimedReading> CStoreTraces::ReadingNear(std::int64_t atMs, std::in
 
 StoreStatus CStoreTraces::Readings(std::int64_t beginMs, std::int64_t endMs,
                                    const CHistoryStore::ReadingVisitor& visit) {
-    return store_.ReadReadings(0, beginMs, endMs, visit);
+    if (every_ || ids_.size() <= 1) {
+        return store_.ReadReadings(ReadId(), beginMs, endMs, visit);
+    }
+    return store_.ReadReadings(0, beginMs, endMs, [&](const StoredReading& row) {
+        return !Wanted(row.meter) || visit(row);
+    });
+}
+
+void CStoreTraces::VisitReadings(std::int64_t beginMs, std::int64_t endMs,
+                                 const TrendReadingVisitor& visit) {
+    Readings(beginMs, endMs, [&](const StoredReading& row) {
+        return visit(row.timeMs, TimedReading{row.utcMs, row.reading});
+    });
+}
+
+std::vector<StoredAlarm> CStoreTraces::Alarms(std::int64_t toMs) {
+    std::vector<StoredAlarm> alarms =
+        store_.ReadAlarms(ReadId(), std::numeric_limits<std::int64_t>::min(), toMs);
+    std::erase_if(alarms, [&](const StoredAlarm& alarm) { return !Wanted(alarm.meter); });
+    return alarms;
 }
 
 TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int columns,
@@ -61,7 +135,7 @@ TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int c
     if (tier == 0) {
         CTraceBuilder builder(beginMs, endMs, columns, endMs, axis, withPower);
         // One reading before the range carries the line to its left edge.
-        store_.ReadReadings(0, beginMs - kTrendGapMs, endMs, [&](const StoredReading& row) {
+        Readings(beginMs - kTrendGapMs, endMs, [&](const StoredReading& row) {
             builder.Add(row.timeMs, row.reading);
             return true;
         });
@@ -73,7 +147,7 @@ TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int c
                          static_cast<double>(tier) * 1.5 / axis.unitMs};
     CTraceReducer voltage(view);
     CTraceReducer current(view);
-    for (const TierRow& row : store_.ReadTier(0, tier, beginMs, endMs)) {
+    for (const TierRow& row : Tier(tier, beginMs, endMs)) {
         const double at = x(row.startMs + tier / 2);
         const ChannelSummary& v = row.voltage;
         const ChannelSummary& i = row.current;

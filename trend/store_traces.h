@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "history/history_store.h"
 #include "trend/trend_store.h"
@@ -21,8 +22,15 @@ class CStoreTraces final : public ITrendStore {
     StoreStatus Open(const std::string& path);
     bool IsOpen() const { return store_.IsOpen(); }
     const std::string& Path() const { return store_.Path(); }
+    // Whose readings every read below returns: those of the meters with these ids in the store
+    // (one meter by its name, on whichever device it was), of none for none; every meter's
+    // until this is called.
+    void SetMeters(std::vector<int> ids);
+    std::vector<StoredMeter> Meters() { return store_.Meters(); }
+    // The meters' rises, clears and acknowledgements up to `toMs`, in time order.
+    std::vector<StoredAlarm> Alarms(std::int64_t toMs);
 
-    // The first and last reading's time, of every meter; none in an empty store.
+    // The first and last reading's time; none without readings.
     std::optional<std::pair<std::int64_t, std::int64_t>> Extent() override;
     // The range from `beginMs` to `endMs` (the store's times) on `columns` columns, x in `axis`
     // units from `endMs`. The power is traced from readings only: the summaries keep none.
@@ -34,7 +42,16 @@ class CStoreTraces final : public ITrendStore {
     // Every reading from `beginMs` to `endMs`, oldest first; false from `visit` stops.
     StoreStatus Readings(std::int64_t beginMs, std::int64_t endMs,
                          const CHistoryStore::ReadingVisitor& visit);
+    void VisitReadings(std::int64_t beginMs, std::int64_t endMs,
+                       const TrendReadingVisitor& visit) override;
 
   private:
+    // The store's id to read by: one meter's, or every meter's where `Wanted` picks them.
+    int ReadId() const;
+    bool Wanted(int meter) const;
+    std::vector<TierRow> Tier(std::int64_t tier, std::int64_t beginMs, std::int64_t endMs);
+
     CHistoryStore store_;
+    bool every_ = true;
+    std::vector<int> ids_;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "trend/dashes.h"
+
 namespace {
 
 constexpr std::uint8_t kBandAlpha = 60;
@@ -11,23 +13,35 @@ constexpr std::uint8_t kBandAlpha = 60;
 // fill at a fraction of the cost of one polygon along the whole band.
 constexpr double kBarWidth = 2.0;
 
+// A second meter's lines are dashed: long enough to follow a trace's shape, apart enough to
+// tell from a solid line.
+constexpr double kDash = 6.0;
+constexpr double kDashGap = 4.0;
+
 // One polyline per segment, through the point that `pointOf` makes of each of its items.
 template <typename Item, typename PointOf>
 void PaintRuns(IChartPainter& painter, const ChannelTrace& trace,
-               std::vector<Item> TraceSegment::*items, const ChartColor& color, PointOf pointOf) {
+               std::vector<Item> TraceSegment::*items, const ChartColor& color, bool dashed,
+               PointOf pointOf) {
     std::vector<ChartPoint> line;
     for (const TraceSegment& segment : trace.segments) {
         line.clear();
         for (const Item& item : segment.*items) {
             line.push_back(pointOf(item));
         }
-        painter.Polyline(line, color);
+        if (!dashed) {
+            painter.Polyline(line, color);
+            continue;
+        }
+        for (const std::vector<ChartPoint>& piece : DashPieces(line, kDash, kDashGap)) {
+            painter.Polyline(piece, color);
+        }
     }
 }
 
 void PaintLine(IChartPainter& painter, const ChannelTrace& trace, const CPlotMap& map,
-               const ChartColor& color) {
-    PaintRuns(painter, trace, &TraceSegment::points, color,
+               const ChartColor& color, bool dashed) {
+    PaintRuns(painter, trace, &TraceSegment::points, color, dashed,
               [&map](const TracePoint& p) { return map(p.x, p.y); });
 }
 
@@ -47,8 +61,8 @@ void PaintBand(IChartPainter& painter, const ChannelTrace& trace, const CPlotMap
 }
 
 void PaintMean(IChartPainter& painter, const ChannelTrace& trace, const CPlotMap& map,
-               const ChartColor& color) {
-    PaintRuns(painter, trace, &TraceSegment::columns, color,
+               const ChartColor& color, bool dashed) {
+    PaintRuns(painter, trace, &TraceSegment::columns, color, dashed,
               [&map](const TraceColumn& c) { return map(c.x, c.mean); });
 }
 
@@ -65,24 +79,30 @@ CPlotMap::CPlotMap(const ChartRect& area, double xBegin, double xEnd, double yLo
 void PaintTraces(IChartPainter& painter, const ChartRect& area, const TrendTraces& traces,
                  TraceStyle style, const TraceMaps& maps, const TraceColors& colors) {
     painter.Clip(area);
-    const struct {
+    struct Channel {
         const ChannelTrace& trace;
         const CPlotMap& map;
         const ChartColor& color;
-    } channels[] = {{traces.voltage, maps.voltage, colors.voltage},
-                    {traces.current, maps.current, colors.current},
-                    {traces.power, maps.power, colors.power}};
+        bool dashed;
+    };
+    std::vector<Channel> channels = {{traces.voltage, maps.voltage, colors.voltage, false},
+                                     {traces.current, maps.current, colors.current, false},
+                                     {traces.power, maps.power, colors.power, false}};
+    if (traces.compared) {
+        channels.push_back({traces.compared->voltage, maps.voltage, colors.comparedVoltage, true});
+        channels.push_back({traces.compared->current, maps.current, colors.comparedCurrent, true});
+    }
     if (style == TraceStyle::kBand) {
         // Every band under every mean, so that no mean is hidden by another channel's band.
         for (const auto& c : channels) {
             PaintBand(painter, c.trace, c.map, c.color);
         }
         for (const auto& c : channels) {
-            PaintMean(painter, c.trace, c.map, c.color);
+            PaintMean(painter, c.trace, c.map, c.color, c.dashed);
         }
     } else {
         for (const auto& c : channels) {
-            PaintLine(painter, c.trace, c.map, c.color);
+            PaintLine(painter, c.trace, c.map, c.color, c.dashed);
         }
     }
     painter.Unclip();

@@ -10,6 +10,27 @@ ValueExtent ExtentOf(const ChannelTrace& trace) {
     return {trace.any, trace.low, trace.high};
 }
 
+// The extent of `trace` and, where there is one, the second meter's trace of the same channel:
+// both are drawn on the one axis.
+ValueExtent ExtentOf(const ChannelTrace& trace, const ChannelTrace* compared) {
+    ValueExtent extent = ExtentOf(trace);
+    if (compared == nullptr || !compared->any) {
+        return extent;
+    }
+    if (!extent.any) {
+        return ExtentOf(*compared);
+    }
+    return {true, std::min(extent.low, compared->low), std::max(extent.high, compared->high)};
+}
+
+// Voltage, current and power as drawn.
+std::array<ValueExtent, 3> ExtentsOf(const TrendTraces& traces) {
+    const ComparedTraces* compared = traces.compared ? &*traces.compared : nullptr;
+    return {ExtentOf(traces.voltage, compared != nullptr ? &compared->voltage : nullptr),
+            ExtentOf(traces.current, compared != nullptr ? &compared->current : nullptr),
+            ExtentOf(traces.power)};
+}
+
 bool SameExtent(const ValueExtent& a, const ValueExtent& b) {
     return a.any == b.any && a.low == b.low && a.high == b.high;
 }
@@ -38,7 +59,7 @@ void CTrendChart::SetTitle(const std::string& title) {
 
 void CTrendChart::SetSeparator(char separator) {
     separator_ = separator;
-    madeFor_ = {ExtentOf(traces_.voltage), ExtentOf(traces_.current), ExtentOf(traces_.power)};
+    madeFor_ = ExtentsOf(traces_);
     values_ = PairedValueAxes(madeFor_[0], madeFor_[1], separator_);
     power_ = MakePowerAxis();
     ++frameVersion_;
@@ -68,15 +89,25 @@ void CTrendChart::Show(TrendTraces traces, const AxisScale& time, TraceStyle sty
         time_ = time;
         ++frameVersion_;
     }
-    const ValueExtent voltage = ExtentOf(traces_.voltage);
-    const ValueExtent current = ExtentOf(traces_.current);
+    const ComparedTraces* compared = traces_.compared ? &*traces_.compared : nullptr;
+    const std::array<ValueExtent, 3> extents = ExtentsOf(traces_);
+    const ValueExtent& voltage = extents[0];
+    const ValueExtent& current = extents[1];
+    // The legend names the meters only while there are two.
+    std::string names[] = {compared != nullptr ? compared->shownName : std::string(),
+                           compared != nullptr ? compared->name : std::string()};
+    if (names[0] != meterNames_[0] || names[1] != meterNames_[1]) {
+        meterNames_[0] = std::move(names[0]);
+        meterNames_[1] = std::move(names[1]);
+        ++frameVersion_;
+    }
     // A channel without values keeps its axis, but with nothing in view both show 0 to 1.
     const bool nothing = !voltage.any && !current.any;
     // A steady reading never fills its axis; while it stays what the axis was made for, the axis
     // it got then is the one it would get now.
     const bool fit[] = {StillFits(values_.voltage, voltage) || SameExtent(voltage, madeFor_[0]),
                         StillFits(values_.current, current) || SameExtent(current, madeFor_[1])};
-    const ValueExtent power = ExtentOf(traces_.power);
+    const ValueExtent& power = extents[2];
     bool remakePower = false;
     if (nothing || !fit[0] || !fit[1]) {
         madeFor_[0] = voltage;
@@ -129,8 +160,9 @@ void CTrendChart::PaintAlarms(IChartPainter& painter, const ChartRect& plot,
 }
 
 ChartFrame CTrendChart::Frame() const {
-    return {time_,   values_.voltage, values_.current,
-            colors_, title_,          powerShown_ ? &power_ : nullptr};
+    return {time_,          values_.voltage, values_.current,
+            colors_,        title_,          powerShown_ ? &power_ : nullptr,
+            meterNames_[0], meterNames_[1]};
 }
 
 ChartLayout CTrendChart::LayOut(const ChartRect& bounds, const IChartMeasure& measure) const {

@@ -84,5 +84,6 @@ class CTrendChart {
     AxisScale power_;
     ChartColors colors_ = kPaperColors;
     std::string title_;
+    std::string meterNames_[2];  // the legend's, while there are two meters
     std::uint64_t frameVersion_ = 0;
 };

@@ -100,8 +100,24 @@ CTrendModel::CTrendModel(const CTrendHistory& history, const IClock& clock, char
       separator_(separator),
       spanIndex_(spanIndex >= 0 && spanIndex < static_cast<int>(std::size(kSpans)) ? spanIndex
                                                                                    : 0) {
+    StartAtView();
+    ChooseTimeScale();
+}
+
+void CTrendModel::StartAtView() {
     // The summary starts with what the view shows on opening, so that it agrees with the chart.
     const Stamp now = clock_.Now();
+    if (fromStore_) {
+        // As much as the kept hour would hold.
+        storeSeenMs_ = WallMs(now) - std::min(Span().spanMs, kKeptMs) - 1;
+        StartSummary(WallMs(now), MonotonicMs(now), false);
+        if (const std::optional<TimedReading> first = TakeStoreSamples()) {
+            sinceWallMs_ = first->wallMs;
+            sinceMonotonicMs_ = first->wallMs + MonotonicMs(now) - WallMs(now);
+            ShowSummary();
+        }
+        return;
+    }
     const std::size_t first = FirstAtOrAfter(history_, MonotonicMs(now) - Span().spanMs);
     seen_ = history_.Added() - (history_.Size() - first);
     if (first < history_.Size()) {
@@ -109,7 +125,60 @@ CTrendModel::CTrendModel(const CTrendHistory& history, const IClock& clock, char
     } else {
         StartSummary(WallMs(now), MonotonicMs(now), false);
     }
+}
+
+void CTrendModel::ChooseMeter(bool fromStore, std::string name) {
+    fromStore_ = fromStore && store_ != nullptr;
+    meterName_ = std::move(name);
+    StartAtView();
     ChooseTimeScale();
+    // The view as it stands gets the meter's alarms at once, paused or not.
+    if (shownAt_) {
+        const TrendRange range = RangeInView();
+        MarkAlarms(ByWallTime() ? range.endMs + MonotonicMs(*shownAt_) - WallMs(*shownAt_)
+                                : MonotonicMs(*shownAt_),
+                   range.endMs - range.beginMs);
+    }
+}
+
+void CTrendModel::NameMeter(std::string name) {
+    meterName_ = std::move(name);
+    WriteSummary();
+}
+
+void CTrendModel::SetCompared(ITrendStore* store, std::string name) {
+    compared_ = store;
+    comparedName_ = std::move(name);
+}
+
+std::optional<TimedReading> CTrendModel::TakeStoreSamples() {
+    std::optional<TimedReading> first;
+    if (store_ == nullptr) {
+        return first;
+    }
+    store_->VisitReadings(storeSeenMs_ + 1, std::numeric_limits<std::int64_t>::max(),
+                          [&](std::int64_t timeMs, const TimedReading& row) {
+                              stats_.Add(row.reading);
+                              power_.Add(timeMs, row.reading);
+                              storeSeenMs_ = timeMs;
+                              if (!first) {
+                                  first = row;
+                              }
+                              return true;
+                          });
+    return first;
+}
+
+void CTrendModel::AddCompared(TrendTraces& traces, const TrendRange& range, int columns,
+                              const TimeAxis& axis, double shift) const {
+    if (compared_ == nullptr) {
+        return;
+    }
+    TrendTraces other = compared_->Traces(range.beginMs, range.endMs, columns, axis, false);
+    ShiftTrace(other.voltage, shift);
+    ShiftTrace(other.current, shift);
+    traces.compared = ComparedTraces{meterName_, comparedName_, std::move(other.voltage),
+                                     std::move(other.current)};
 }
 
 const TrendSpan& CTrendModel::Span() const {
@@ -146,6 +215,10 @@ void CTrendModel::SetSeparator(char separator) {
 }
 
 void CTrendModel::TakeNewSamples() {
+    if (fromStore_) {
+        TakeStoreSamples();
+        return;
+    }
     for (std::size_t i = history_.IndexOf(seen_); i < history_.Size(); ++i) {
         const TrendSample& sample = history_.At(i);
         stats_.Add(sample.reading);
@@ -156,7 +229,7 @@ void CTrendModel::TakeNewSamples() {
 
 bool CTrendModel::ByWallTime() const {
     // Beyond the hour the window keeps, the store has what there is.
-    return browse_ || Span().spanMs == 0 || Span().spanMs > kKeptMs;
+    return fromStore_ || browse_ || Span().spanMs == 0 || Span().spanMs > kKeptMs;
 }
 
 TrendRange CTrendModel::RangeInView() const {
@@ -273,16 +346,32 @@ std::string CTrendModel::CursorText(double share) const {
             }
         }
     }
-    if (!nearest) {
+    // With a second meter, each meter's values after its name.
+    const std::optional<TimedReading> other =
+        compared_ != nullptr ? compared_->ReadingNear(at, kTrendGapMs) : std::nullopt;
+    if (!nearest && !other) {
         return {};
     }
-    const SiReading si = ToSiUnits(nearest->reading);
-    std::string text = LocalTimeText(nearest->wallMs) + "   " + FormatExact(si.volts) + " V";
+    std::string text = LocalTimeText((nearest ? nearest : other)->wallMs);
+    if (compared_ == nullptr) {
+        return text + ValuesText(nearest->reading);
+    }
+    const std::pair<const std::string&, const std::optional<TimedReading>&> meters[] = {
+        {meterName_, nearest}, {comparedName_, other}};
+    for (const auto& [name, reading] : meters) {
+        text += "   " + name + (reading ? ValuesText(reading->reading) : "   -");
+    }
+    return text;
+}
+
+std::string CTrendModel::ValuesText(const MeterReading& reading) const {
+    const SiReading si = ToSiUnits(reading);
+    std::string text = "   " + FormatExact(si.volts) + " V";
     if (si.amperes) {
         text += "   " + FormatExact(*si.amperes) + " A";
     }
-    // The values in the user's separator, the time's milliseconds kept apart by '.'.
-    std::replace(text.begin() + 23, text.end(), '.', separator_);
+    // In the user's separator.
+    std::replace(text.begin(), text.end(), '.', separator_);
     return text;
 }
 
@@ -311,6 +400,7 @@ std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
                                         TimeAxisFor(range.endMs - range.beginMs));
         }
         TrendTraces traces = WallTraces(range, columns);
+        AddCompared(traces, range, columns, TimeAxisFor(range.endMs - range.beginMs));
         MarkAlarms(range.endMs + MonotonicMs(*shownAt_) - WallMs(*shownAt_),
                    range.endMs - range.beginMs);
         anyInView_ = traces.voltage.any || traces.current.any;
@@ -319,6 +409,7 @@ std::optional<TrendTraces> CTrendModel::Refresh(bool shown, int columns) {
     }
     TrendTraces traces =
         RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
+    AddCompared(traces, RangeInView(), columns, TimeAxisFor(Span().spanMs));
     MarkAlarms(MonotonicMs(*shownAt_), Span().spanMs);
     anyInView_ = traces.voltage.any || traces.current.any;
     ShowSummary();
@@ -329,29 +420,35 @@ std::optional<TrendTraces> CTrendModel::Redraw(int columns) const {
     if (!shownAt_) {
         return std::nullopt;
     }
-    if (ByWallTime()) {
-        return WallTraces(RangeInView(), columns);
-    }
-    return RecentTraces(history_, MonotonicMs(*shownAt_), Span().spanMs, columns, powerShown_);
+    const TrendRange range = RangeInView();
+    TrendTraces traces = ByWallTime() ? WallTraces(range, columns)
+                                      : RecentTraces(history_, MonotonicMs(*shownAt_),
+                                                     Span().spanMs, columns, powerShown_);
+    AddCompared(traces, range, columns, TimeAxisFor(range.endMs - range.beginMs));
+    return traces;
 }
 
 TrendImageSpan CTrendModel::ImageSpan(int columns) const {
     if (ByWallTime()) {
         // The range in view, as the chart draws it.
         const TrendRange range = RangeInView();
-        return {
-            range.beginMs, range.endMs, WallTraces(range, columns),
-            LocalClockAxis(range.beginMs, range.endMs, TimeAxisFor(range.endMs - range.beginMs))};
+        TrendTraces traces = WallTraces(range, columns);
+        const TimeAxis& axis = TimeAxisFor(range.endMs - range.beginMs);
+        AddCompared(traces, range, columns, axis);
+        return {range.beginMs, range.endMs, std::move(traces),
+                LocalClockAxis(range.beginMs, range.endMs, axis)};
     }
     // Which readings from the monotonic clock, the clock times on the axis from the wall clock as
     // it read then.
     const Stamp end = shownAt_ ? *shownAt_ : clock_.Now();
     const std::int64_t spanMs = Span().spanMs;
     const std::int64_t endMonotonic = MonotonicMs(end);
-    return {WallMs(end) - spanMs, WallMs(end),
-            TracesBetween(history_, endMonotonic - spanMs, endMonotonic, columns,
-                          endMonotonic - spanMs, kSeconds, powerShown_),
-            std::nullopt};
+    TrendTraces traces = TracesBetween(history_, endMonotonic - spanMs, endMonotonic, columns,
+                                       endMonotonic - spanMs, kSeconds, powerShown_);
+    // Counted from the left edge, as the first meter's.
+    AddCompared(traces, {WallMs(end) - spanMs, WallMs(end)}, columns, kSeconds,
+                static_cast<double>(spanMs) / kSeconds.unitMs);
+    return {WallMs(end) - spanMs, WallMs(end), std::move(traces), std::nullopt};
 }
 
 void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonotonicMs,
@@ -371,7 +468,8 @@ void CTrendModel::ShowSummary() {
 }
 
 std::string CTrendModel::CoverageText() const {
-    std::string text = "Summary since ";
+    std::string text =
+        meterName_.empty() ? "Summary since " : "Summary of " + meterName_ + " since ";
     text += sinceReset_ ? "Reset at " : "";
     text += ClockText(sinceWallMs_);
     if (!shownAt_) {

@@ -94,6 +94,19 @@ class CTrendModel {
     // It outlives the model.
     void SetStore(ITrendStore* store) { store_ = store; }
     bool HasStore() const { return store_ != nullptr; }
+    // Whose readings the view, the summary and the cursor show: the window's own meter (the kept
+    // hour, the store beyond it), or, `fromStore`, another meter of the store's, read from the
+    // store at every span. `name` is said in the summary's line, none when empty. The summary
+    // starts again with the first reading in view, as on opening.
+    void ChooseMeter(bool fromStore, std::string name);
+    bool FromStore() const { return fromStore_; }
+    // The meter's name as the summary says it; empty while there is no choice of meters.
+    const std::string& MeterName() const { return meterName_; }
+    // The name the summary's line says, the summary as it was.
+    void NameMeter(std::string name);
+    // A second meter's voltage and current over the same range, named `name`; null for none. It
+    // outlives the model.
+    void SetCompared(ITrendStore* store, std::string name);
 
     // Browsing: the view stops following the present. `factor` below 1 zooms in, about the
     // point `anchor` of the way across (0 left, 1 right); Pan moves by `share` of the view's
@@ -140,7 +153,17 @@ class CTrendModel {
     TrendImageSpan ImageSpan(int columns) const;
 
   private:
+    // The summary from the first reading in view of the span.
+    void StartAtView();
     void TakeNewSamples();
+    // "   12,003 V   0,50000 A": a reading's values for the cursor's readout.
+    std::string ValuesText(const MeterReading& reading) const;
+    // The first of the store's readings counted, if any.
+    std::optional<TimedReading> TakeStoreSamples();
+    // The second meter's traces added to `traces`, x as the view's from `range`'s end moved by
+    // `shift` units.
+    void AddCompared(TrendTraces& traces, const TrendRange& range, int columns,
+                     const TimeAxis& axis, double shift = 0) const;
     void StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonotonicMs, bool reset);
     void ShowSummary();
     void WriteSummary();
@@ -166,6 +189,11 @@ class CTrendModel {
     CPowerSummary shownPower_;
     bool powerShown_ = false;
     ITrendStore* store_ = nullptr;
+    bool fromStore_ = false;
+    std::string meterName_;
+    std::int64_t storeSeenMs_ = 0;  // the store's last reading counted, on its timeline
+    ITrendStore* compared_ = nullptr;
+    std::string comparedName_;
     ITrendAlarms* alarms_ = nullptr;
     ChartAlarms marks_;
     std::optional<TrendRange> browse_;

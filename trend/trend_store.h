@@ -4,6 +4,7 @@
 // front-end opens it (CStoreTraces on systems that have the store).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -15,6 +16,10 @@ struct TimedReading {
     std::int64_t wallMs = 0;
     MeterReading reading;
 };
+
+// A reading at its time on the store's timeline (which orders it and measures the spans between
+// readings) and its wall time; false stops.
+using TrendReadingVisitor = std::function<bool(std::int64_t timeMs, const TimedReading& reading)>;
 
 class ITrendStore {
   public:
@@ -28,4 +33,7 @@ class ITrendStore {
                                const TimeAxis& axis, bool withPower) = 0;
     // The reading nearest `atMs`, if one lies within `withinMs` of it.
     virtual std::optional<TimedReading> ReadingNear(std::int64_t atMs, std::int64_t withinMs) = 0;
+    // Each reading from `beginMs` to `endMs`, oldest first.
+    virtual void VisitReadings(std::int64_t beginMs, std::int64_t endMs,
+                               const TrendReadingVisitor& visit) = 0;
 };

@@ -71,7 +71,7 @@ void CTraceBuilder::Add(std::int64_t timeMs, const MeterReading& reading) {
 
 TrendTraces CTraceBuilder::Take() {
     TrendTraces traces{TakeChannel(voltage_), TakeChannel(current_), TakeChannel(power_),
-                       powerKinds_};
+                       powerKinds_, std::nullopt};
     powerKinds_ = {};
     return traces;
 }
@@ -110,4 +110,15 @@ TrendTraces RecentTraces(const CTrendHistory& history, std::int64_t nowMs, std::
                          int columns, bool withPower) {
     return TracesBetween(history, nowMs - spanMs, nowMs, columns, nowMs, TimeAxisFor(spanMs),
                          withPower);
+}
+
+void ShiftTrace(ChannelTrace& trace, double dx) {
+    for (TraceSegment& segment : trace.segments) {
+        for (TracePoint& point : segment.points) {
+            point.x += dx;
+        }
+        for (TraceColumn& column : segment.columns) {
+            column.x += dx;
+        }
+    }
 }

@@ -3,6 +3,8 @@
 // The voltage and current traces of a run of readings, ready to draw.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "meter/reading.h"
@@ -29,12 +31,25 @@ struct PowerKinds {
     bool voltAmperes = false;
 };
 
+// A second meter's voltage and current on the same time axis, and the names that tell the two
+// meters apart in the legend.
+struct ComparedTraces {
+    std::string shownName;  // the first meter's
+    std::string name;
+    ChannelTrace voltage;
+    ChannelTrace current;
+};
+
 struct TrendTraces {
     ChannelTrace voltage;  // volts
     ChannelTrace current;  // amperes
     ChannelTrace power;    // watts or volt-amperes; empty unless asked for
     PowerKinds powerKinds;
+    std::optional<ComparedTraces> compared;  // none unless a second meter is shown
 };
+
+// Moves every point of `trace` by `dx` along the time axis.
+void ShiftTrace(ChannelTrace& trace, double dx);
 
 // The time axis' unit, so the chart can label it.
 struct TimeAxis {

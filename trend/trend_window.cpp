@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include "trend/chart_colors.h"
+#include "trend/meter_bar.h"
 #include "trend/png_file.h"
 #include "trend/store_traces.h"
 #include "trend/trend_alarms.h"
@@ -76,6 +77,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       power_(new QCheckBox(QStringLiteral("Power"))),
       live_(new QPushButton(QStringLiteral("Live"))),
       acknowledge_(new QPushButton(QStringLiteral("Acknowledge"))),
+      meters_(new CTrendMeterBar(model_, clock)),
       view_(new CTrendView(separator)),
       content_(new QWidget),
       coverage_(new QLabel),
@@ -202,6 +204,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     summary->addWidget(totals_, kSummaryColumns + 2, 0, 1, kSummaryRows + 2);
 
     auto* layout = new QVBoxLayout(content_);
+    connect(meters_, &CTrendMeterBar::Changed, this, &CTrendWindow::ShowMeter);
+    layout->addWidget(meters_);
     layout->addLayout(bar);
     layout->addWidget(pausedLabel_);
     // Over the middle of the chart, in the chart's text colour, letting the mouse through.
@@ -331,7 +335,10 @@ void CTrendWindow::ShowInChart(const TrendTraces& traces) {
         acknowledge_->setEnabled(alarms->AnyUnacknowledged());
     }
     view_->Show(traces, model_.TimeScale(), model_.Style());
-    emptyView_->setVisible(!Chart().Traces().voltage.any && !Chart().Traces().current.any);
+    const TrendTraces& shown = Chart().Traces();
+    emptyView_->setVisible(
+        !shown.voltage.any && !shown.current.any &&
+        !(shown.compared && (shown.compared->voltage.any || shown.compared->current.any)));
 }
 
 QString CTrendWindow::SummaryText(int row, int column) const {
@@ -380,14 +387,26 @@ QString CTrendWindow::SetHistory(const QString& path) {
             reason = QString::fromStdString(status.message);
         }
     }
+    meters_->UseStore(store_.get());
     Refresh();
     return reason;
 }
 
 void CTrendWindow::SetAlarms(ITrendAlarms* alarms) {
-    model_.SetAlarms(alarms);
-    acknowledge_->setVisible(alarms != nullptr);
+    meters_->Meters().SetOwnAlarms(alarms);
+    acknowledge_->setVisible(alarms != nullptr && meters_->Meters().OwnShown());
     Refresh();
+}
+
+void CTrendWindow::SetOwnMeter(std::function<MeterIdentity()> own) {
+    meters_->SetOwnMeter(std::move(own));
+}
+
+void CTrendWindow::ShowMeter() {
+    // Only the own meter's alarms are the window's to acknowledge.
+    acknowledge_->setVisible(model_.Alarms() != nullptr && meters_->Meters().OwnShown());
+    Redraw();
+    WriteSummary();
 }
 
 void CTrendWindow::AcknowledgeAlarms() {
@@ -495,6 +514,10 @@ QString CTrendWindow::SaveImage(const QString& path) {
     TrendImage image;
     const TrendImageSpan shown = model_.ImageSpan(image.size.width() / 2);
     image.title = TrendImageTitle(shown.beginWallMs, shown.endWallMs);
+    // A file on its own says whose readings it shows; with two meters, the legend does.
+    if (!model_.MeterName().empty() && !shown.traces.compared) {
+        image.title += QStringLiteral(", ") + QString::fromStdString(model_.MeterName());
+    }
     image.separator = model_.Separator();
     image.colors = ChartColorsFor(palette());
     image.style = model_.Style();

@@ -14,6 +14,8 @@
 #include "trend/trend_model.h"
 
 class CStoreTraces;
+class CTrendMeterBar;
+struct MeterIdentity;
 class ITrendAlarms;
 class CTrendChart;
 class CTrendHistory;
@@ -63,7 +65,12 @@ class CTrendWindow : public QWidget {
     void Pan(double share);
     void GoLive();
     // The limits and alarms to draw and acknowledge; null for none. They outlive the window.
+    // They are the own meter's: another meter chosen shows its alarms from the store.
     void SetAlarms(ITrendAlarms* alarms);
+    // The meter the window's own readings come from, asked for as the store's meters are read.
+    void SetOwnMeter(std::function<MeterIdentity()> own);
+    // The choice of the meter shown and a second one beside it.
+    CTrendMeterBar* MeterBar() const { return meters_; }
     // The standing alarms acknowledged, as the button does.
     void AcknowledgeAlarms();
     void ResetStats();
@@ -105,6 +112,8 @@ class CTrendWindow : public QWidget {
     // The pixel columns the chart draws on.
     int Columns() const;
     void ShowInChart(const TrendTraces& traces);
+    // Another meter chosen: drawn and summed up at once, paused or not.
+    void ShowMeter();
     void WriteSummary();
     void AskSaveImage();
     void AskExportCsv();
@@ -121,6 +130,7 @@ class CTrendWindow : public QWidget {
     QPushButton* live_;
     QPushButton* acknowledge_;
     std::unique_ptr<CStoreTraces> store_;
+    CTrendMeterBar* meters_;
     std::optional<double> dragFrom_;  // where a drag started, in the view's coordinates
     CTrendView* view_;
     QWidget* content_;  // all of it, inside a scroll area
