@@ -13,8 +13,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 if [[ ! -e $WINEPREFIX/.made-by-wine-run ]]; then
   mkdir -p "$WINEPREFIX"
   # A first wineboot was once seen to hang for good: it gets a bounded time, and one more try with
-  # a fresh server.
-  flock "$WINEPREFIX" bash -c '[[ -e $WINEPREFIX/.made-by-wine-run ]] && exit 0
+  # a fresh server. The lock stays with flock alone (-o): the Wine services wineboot starts live on
+  # with the server and would hold it until the end of the run.
+  flock -o "$WINEPREFIX" bash -c '[[ -e $WINEPREFIX/.made-by-wine-run ]] && exit 0
     for attempt in 1 2; do
       timeout 240 wine wineboot --init >/dev/null 2>&1 && exec touch "$WINEPREFIX/.made-by-wine-run"
       echo "wine-run.sh: making the Wine prefix failed or hung (attempt $attempt)" >&2
