@@ -35,6 +35,7 @@ void CReadingPages::Close() {
     db_ = nullptr;
     count_ = 0;
     marks_.clear();
+    settled_.reset();
 }
 
 std::string CReadingPages::Open(const std::string& path) {
@@ -55,30 +56,74 @@ std::string CReadingPages::Open(const std::string& path) {
     return {};
 }
 
-std::int64_t CReadingPages::Select(int meter, std::int64_t fromMs, std::int64_t toMs) {
+std::int64_t CReadingPages::CountKeys(std::int64_t fromKey, std::int64_t toKey) {
+    if (fromKey > toKey) {
+        return 0;
+    }
+    countQuery_.Bind(1, fromKey).Bind(2, toKey).Bind(3, meter_);
+    std::int64_t count = 0;
+    if (countQuery_.Step() == SQLITE_ROW) {
+        count = countQuery_.Int(0);
+        countQuery_.Reset();
+    }
+    return count;
+}
+
+std::int64_t CReadingPages::Select(int meter, std::int64_t fromMs, std::int64_t toMs,
+                                   std::int64_t settledMs) {
+    const std::int64_t fromKey = ReadingKey(ClampTime(fromMs), 0);
+    const std::int64_t toKey = ReadingKey(ClampTime(toMs), kMaxMeterId);
+    const std::int64_t settledTo = std::min(toKey, ReadingKey(ClampTime(settledMs), kMaxMeterId));
+    const bool reuse = db_ != nullptr && meter == meter_ && settled_ && fromKey <= toKey &&
+                       fromKey <= settled_->toKey && settledTo >= settled_->fromKey &&
+                       fromKey <= settledTo;
     meter_ = meter;
-    fromKey_ = ReadingKey(ClampTime(fromMs), 0);
-    toKey_ = ReadingKey(ClampTime(toMs), kMaxMeterId);
-    marks_.clear();
-    count_ = 0;
     steps_.clear();
-    if (db_ == nullptr || toKey_ < fromKey_) {
+    count_ = 0;
+    if (db_ == nullptr || toKey < fromKey) {
+        fromKey_ = fromKey;
+        toKey_ = toKey;
+        marks_.clear();
+        settled_.reset();
         return 0;
     }
     CStatement steps;
     if (steps.Prepare(db_,
                       "SELECT meter, t, skew FROM clock_step WHERE t <= ?1 ORDER BY meter, t") ==
         SQLITE_OK) {
-        steps.Bind(1, KeyTime(toKey_));
+        steps.Bind(1, KeyTime(toKey));
         while (steps.Step() == SQLITE_ROW) {
             steps_[static_cast<int>(steps.Int(0))].emplace_back(steps.Int(1), steps.Int(2));
         }
     }
-    countQuery_.Bind(1, fromKey_).Bind(2, toKey_).Bind(3, meter_);
-    if (countQuery_.Step() == SQLITE_ROW) {
-        count_ = countQuery_.Int(0);
-        countQuery_.Reset();
+    // The part of the range no writer adds to any more is counted from the last one's by what
+    // the edges moved over, so a browsing step counts the readings it passes, not all of them.
+    Settled settled{fromKey, settledTo, 0};
+    std::int64_t shift = 0;
+    if (reuse) {
+        const Settled& last = *settled_;
+        shift = fromKey > last.fromKey ? -CountKeys(last.fromKey, fromKey - 1)
+                                       : CountKeys(fromKey, last.fromKey - 1);
+        settled.count = last.count + shift + CountKeys(last.toKey + 1, settledTo) -
+                        CountKeys(settledTo + 1, last.toKey);
+    } else {
+        settled.count = CountKeys(fromKey, settledTo);
     }
+    count_ = std::max<std::int64_t>(0, settled.count) +
+             CountKeys(std::max(fromKey, settledTo + 1), toKey);
+    // The places already found keep their readings where those are still in the range.
+    std::map<std::int64_t, std::int64_t> marks;
+    if (reuse) {
+        for (const auto& [place, key] : marks_) {
+            if (key >= fromKey && key <= toKey && place + shift >= 0) {
+                marks.emplace(place + shift, key);
+            }
+        }
+    }
+    marks_ = std::move(marks);
+    settled_ = fromKey <= settledTo ? std::optional<Settled>(settled) : std::nullopt;
+    fromKey_ = fromKey;
+    toKey_ = toKey;
     return count_;
 }
 
@@ -137,11 +182,22 @@ std::int64_t CReadingPages::PlaceOf(std::int64_t timeMs) {
     if (key > toKey_) {
         return count_;
     }
-    countQuery_.Bind(1, fromKey_).Bind(2, key - 1).Bind(3, meter_);
-    std::int64_t before = 0;
-    if (countQuery_.Step() == SQLITE_ROW) {
-        before = countQuery_.Int(0);
-        countQuery_.Reset();
+    // Counted from the nearest place before it whose reading is known.
+    std::int64_t from = 0;
+    std::int64_t fromKey = fromKey_;
+    for (const auto& [markPlace, markKey] : marks_) {
+        if (markKey >= key) {
+            break;
+        }
+        from = markPlace;
+        fromKey = markKey;
     }
-    return before;
+    const std::int64_t place = from + CountKeys(fromKey, key - 1);
+    // The reading there, so that the page read next starts from it.
+    pageQuery_.Bind(1, key).Bind(2, toKey_).Bind(3, meter_).Bind(4, 1).Bind(5, 0);
+    if (pageQuery_.Step() == SQLITE_ROW) {
+        marks_[place] = pageQuery_.Int(0);
+        pageQuery_.Reset();
+    }
+    return place;
 }

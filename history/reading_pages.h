@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,10 @@ class CReadingPages {
     void Close();
 
     // The readings of `meter` (0: every meter) with fromMs <= time <= toMs, on the timeline;
-    // returns how many there are.
-    std::int64_t Select(int meter, std::int64_t fromMs, std::int64_t toMs);
+    // returns how many there are. Up to `settledMs` no writer adds readings any more: what the
+    // last range counted there is counted again only where the range moved.
+    std::int64_t Select(int meter, std::int64_t fromMs, std::int64_t toMs,
+                        std::int64_t settledMs = 0);
     std::int64_t Count() const { return count_; }
     // At most `rows` readings from place `first` (0: the range's oldest) on, oldest first.
     std::vector<StoredReading> Read(std::int64_t first, int rows);
@@ -38,6 +41,12 @@ class CReadingPages {
     std::int64_t PlaceOf(std::int64_t timeMs);
 
   private:
+    struct Settled {
+        std::int64_t fromKey;
+        std::int64_t toKey;
+        std::int64_t count;
+    };
+    std::int64_t CountKeys(std::int64_t fromKey, std::int64_t toKey);
     std::int64_t SkewAt(int meter, std::int64_t timeMs) const;
 
     sqlite3* db_ = nullptr;
@@ -46,6 +55,7 @@ class CReadingPages {
     std::int64_t fromKey_ = 0;
     std::int64_t toKey_ = -1;
     std::int64_t count_ = 0;
+    std::optional<Settled> settled_;  // the last range's part up to its settled time
     // A place and the key of the reading there, for the pages read so far.
     std::map<std::int64_t, std::int64_t> marks_;
     // Each meter's clock steps up to the range's end: (time, skew), in time order.

@@ -6,12 +6,14 @@ namespace {
 // A page is a few screens of rows; a few dozen pages stay, a few hundred kilobytes.
 constexpr int kPageRows = 256;
 constexpr std::size_t kKeptPages = 32;
+// Readings older than this are all in the store: its writers write once a status period.
+constexpr std::int64_t kSettleMs = 10000;
 
 }  // namespace
 
-std::int64_t CStoreRows::Select(std::int64_t beginMs, std::int64_t endMs, Stamp) {
+std::int64_t CStoreRows::Select(std::int64_t beginMs, std::int64_t endMs, Stamp at) {
     cache_.clear();
-    return pages_.Select(0, beginMs, endMs);
+    return pages_.Select(0, beginMs, endMs, WallMs(at) - kSettleMs);
 }
 
 std::optional<TimedReading> CStoreRows::Row(std::int64_t index) {

@@ -17,7 +17,7 @@ class CStoreRows final : public ITrendRows {
     // Read only, beside the program writing it. Empty when open, else why not.
     std::string Open(const std::string& path) { return pages_.Open(path); }
 
-    // The store's times are its timeline's; `at` is not needed.
+    // The store's times are its timeline's; up to a little before `at` no writer adds to them.
     std::int64_t Select(std::int64_t beginMs, std::int64_t endMs, Stamp at) override;
     std::int64_t Count() const override { return pages_.Count(); }
     std::optional<TimedReading> Row(std::int64_t index) override;
