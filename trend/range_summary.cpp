@@ -42,7 +42,12 @@ ChannelFigures CRangeChannel::Figures() const {
     if (count_ == 0) {
         return {};
     }
-    return {count_, min_, max_, ExactValue{sum_ / count_, sumExponent_}};
+    // All three at one step, so that their columns read alike where the buckets' step is finer
+    // than the readings'.
+    const auto atSum = [&](const ExactValue& value) {
+        return ExactValue{value.CountAt(sumExponent_), sumExponent_};
+    };
+    return {count_, atSum(min_), atSum(max_), ExactValue{sum_ / count_, sumExponent_}};
 }
 
 EnergyTotals RangeFigures::Totals() const {

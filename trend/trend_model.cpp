@@ -491,13 +491,8 @@ void CTrendModel::SummarizeRange() {
 std::string CTrendModel::CoverageText() const {
     if (rangeFigures_) {
         // To the second: the view's edges rarely fall on a reading.
-        std::string text = "Summary of the view from " +
-                           LocalTimeText(summarized_.beginMs).substr(0, 19) + " to " +
-                           LocalTimeText(summarized_.endMs).substr(0, 19);
-        if (rangeFigures_->estimated) {
-            text += "; charge and energy estimated from the store's minute and hour summaries";
-        }
-        return text;
+        return "Summary of the view, " + LocalTimeText(summarized_.beginMs).substr(0, 19) + " to " +
+               LocalTimeText(summarized_.endMs).substr(0, 19);
     }
     std::string text =
         meterName_.empty() ? "Summary since " : "Summary of " + meterName_ + " since ";
@@ -564,6 +559,7 @@ void CTrendModel::WriteSummary() {
         summary_.totals += " and " + QuantityText(totals.energyVAh, "VAh", separator_);
     }
     summary_.totals += " over " + RunTimeText(totals.runMs);
+    // From the store's minute and hour summaries, which keep no power.
     if (rangeFigures_ && rangeFigures_->estimated) {
         summary_.totals += " (estimated)";
     }

@@ -39,7 +39,7 @@ CTrendTable::CTrendTable(const CTrendHistory& history, char separator, QWidget* 
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + fontMetrics().descent() + 2);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setStretchLastSection(true);
-    const int margin = 2 * fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int margin = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int column = 0; column < CTrendTableModel::kColumns; ++column) {
         const QString title = model_->headerData(column, Qt::Horizontal).toString();
         setColumnWidth(

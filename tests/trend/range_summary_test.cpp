@@ -158,7 +158,7 @@ TEST_F(RangeSummaryTest, TheWindowSummarizesTheRangeItBrowses) {
                 << row.row << "," << column;
         }
     }
-    EXPECT_TRUE(window.CoverageText().startsWith(QStringLiteral("Summary of the view from ")));
+    EXPECT_TRUE(window.CoverageText().startsWith(QStringLiteral("Summary of the view, ")));
     EXPECT_FALSE(window.TotalsText().contains(QStringLiteral("estimated")));
 
     // The next ten seconds: frames 49 (10055 ms) to 97 (19904 ms); paused, it follows too.
