@@ -52,7 +52,8 @@ double Ms(F&& step) {
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const auto at = [&](double share) {
-        return times[std::min(times.size() - 1, static_cast<std::size_t>(share * times.size()))];
+        return times[std::min(times.size() - 1,
+                              static_cast<std::size_t>(share * static_cast<double>(times.size())))];
     };
     std::printf("%-5s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (%zu)\n", what, at(0.5),
                 at(0.95), times.back(), times.size());

@@ -99,8 +99,8 @@ TEST_F(RangeSummaryTest, EachRangeHasTheFiguresOfItsReadings) {
         EXPECT_NEAR(voltage.min->ToDouble(), static_cast<double>(expected.minMv) / 1000, 1e-9);
         EXPECT_NEAR(voltage.max->ToDouble(), static_cast<double>(expected.maxMv) / 1000, 1e-9);
         // Truncated at the millivolt, as the summary's means are.
-        EXPECT_NEAR(voltage.mean->ToDouble(),
-                    static_cast<double>(expected.sumMv / expected.count) / 1000, 1e-9);
+        const std::int64_t meanMv = expected.sumMv / expected.count;
+        EXPECT_NEAR(voltage.mean->ToDouble(), static_cast<double>(meanMv) / 1000, 1e-9);
         for (const auto& value : {current.min, current.max, current.mean}) {
             EXPECT_NEAR(value->ToDouble(), 0.5, 1e-9);
         }
