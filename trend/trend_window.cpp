@@ -154,12 +154,13 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     bar->addWidget(span_);
     bar->addWidget(pause_);
     bar->addWidget(power_);
-    bar->addWidget(tableShown_);
     bar->addWidget(reset);
     bar->addStretch();
     auto* output = new QHBoxLayout;
     // Beside the readings it brings back; the row above sets how narrow the window can be.
     output->addWidget(live_);
+    // Here rather than above: the row above sets how narrow the window can be.
+    output->addWidget(tableShown_);
     output->addWidget(acknowledge_);
     output->addWidget(note_, 1);
     output->addWidget(saveImage);
