@@ -159,7 +159,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* output = new QHBoxLayout;
     // Beside the readings it brings back; the row above sets how narrow the window can be.
     output->addWidget(live_);
-    // Here rather than above: the row above sets how narrow the window can be.
+    // Down here, where there is room: one more button above would widen the window.
     output->addWidget(tableShown_);
     output->addWidget(acknowledge_);
     output->addWidget(note_, 1);
