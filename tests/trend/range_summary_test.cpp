@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <chrono>
 #include <string>
 
+#include "sinks/clock.h"
 #include "tests/trend/store_import.h"
 #include "trend/store_traces.h"
 #include "trend/trend_history.h"
@@ -173,6 +175,37 @@ TEST_F(RangeSummaryTest, TheWindowSummarizesTheRangeItBrowses) {
     window.SetSpanIndex(1);
     EXPECT_EQ(window.SummaryText(0, 0), QStringLiteral("0"));
     EXPECT_TRUE(window.CoverageText().startsWith(QStringLiteral("Summary since ")));
+}
+
+// Without a store, a browsed range within the kept hour is summarized from it.
+TEST(RangeSummaryHistoryTest, ABrowsedRangeOfTheKeptHourHasItsOwnFigures) {
+    CSettableClock clock(std::chrono::system_clock::time_point(std::chrono::hours(500000)));
+    CTrendHistory history;
+    // Two minutes, a reading every 200 ms rising by 1 mV from 1 V; the present a step after the
+    // last.
+    for (int n = 0; n < 600; ++n) {
+        const Stamp at = clock.Now();
+        MeterReading reading;
+        reading.voltageLetter = 'C';
+        reading.voltage = 1000 + n;
+        reading.voltageMark = '+';
+        history.Add(WallMs(at), MonotonicMs(at), reading);
+        clock.Advance(std::chrono::milliseconds(200));
+    }
+    CTrendWindow window(history, '.', nullptr, clock);
+    window.SetSpanIndex(1);  // Last 10 minutes
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Refresh();
+    EXPECT_EQ(window.SummaryText(0, 0), QStringLiteral("600"));
+
+    // The last ten seconds: readings 550 to 599.
+    window.Zoom(10000.0 / 600000.0, 1.0);
+    ASSERT_EQ(window.Model().RangeInView().endMs - window.Model().RangeInView().beginMs, 10000);
+    EXPECT_EQ(window.SummaryText(0, 0), QStringLiteral("50"));
+    EXPECT_EQ(window.SummaryText(0, 1), QStringLiteral("1.550"));
+    EXPECT_EQ(window.SummaryText(0, 2), QStringLiteral("1.599"));
+    EXPECT_EQ(window.SummaryText(0, 3), QStringLiteral("1.574"));
 }
 
 }  // namespace
