@@ -8,11 +8,12 @@
 
 namespace {
 
-// The rows of a range: the meter's alone where one is asked for.
+// The rows of a range of the meters whose bits are set in ?3 (a reading's meter is its key's low
+// bits; -1 has every bit).
 constexpr const char* kCountSql =
-    "SELECT count(*) FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 = 0 OR (k & 63) = ?3)";
+    "SELECT count(*) FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 >> (k & 63)) & 1";
 constexpr const char* kPageSql =
-    "SELECT k, v, i, f FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 = 0 OR (k & 63) = ?3) "
+    "SELECT k, v, i, f FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 >> (k & 63)) & 1 "
     "ORDER BY k LIMIT ?4 OFFSET ?5";
 constexpr int kBusyWaitMs = 2000;
 
@@ -60,7 +61,7 @@ std::int64_t CReadingPages::CountKeys(std::int64_t fromKey, std::int64_t toKey) 
     if (fromKey > toKey) {
         return 0;
     }
-    countQuery_.Bind(1, fromKey).Bind(2, toKey).Bind(3, meter_);
+    countQuery_.Bind(1, fromKey).Bind(2, toKey).Bind(3, meters_);
     std::int64_t count = 0;
     if (countQuery_.Step() == SQLITE_ROW) {
         count = countQuery_.Int(0);
@@ -69,15 +70,15 @@ std::int64_t CReadingPages::CountKeys(std::int64_t fromKey, std::int64_t toKey) 
     return count;
 }
 
-std::int64_t CReadingPages::Select(int meter, std::int64_t fromMs, std::int64_t toMs,
+std::int64_t CReadingPages::Select(std::int64_t meters, std::int64_t fromMs, std::int64_t toMs,
                                    std::int64_t settledMs) {
     const std::int64_t fromKey = ReadingKey(ClampTime(fromMs), 0);
     const std::int64_t toKey = ReadingKey(ClampTime(toMs), kMaxMeterId);
     const std::int64_t settledTo = std::min(toKey, ReadingKey(ClampTime(settledMs), kMaxMeterId));
-    const bool reuse = db_ != nullptr && meter == meter_ && settled_ && fromKey <= toKey &&
+    const bool reuse = db_ != nullptr && meters == meters_ && settled_ && fromKey <= toKey &&
                        fromKey <= settled_->toKey && settledTo >= settled_->fromKey &&
                        fromKey <= settledTo;
-    meter_ = meter;
+    meters_ = meters;
     steps_.clear();
     count_ = 0;
     if (db_ == nullptr || toKey < fromKey) {
@@ -153,7 +154,11 @@ std::vector<StoredReading> CReadingPages::Read(std::int64_t first, int rows) {
         from = mark->first;
         fromKey = mark->second;
     }
-    pageQuery_.Bind(1, fromKey).Bind(2, toKey_).Bind(3, meter_).Bind(4, rows).Bind(5, first - from);
+    pageQuery_.Bind(1, fromKey)
+        .Bind(2, toKey_)
+        .Bind(3, meters_)
+        .Bind(4, rows)
+        .Bind(5, first - from);
     read.reserve(static_cast<std::size_t>(rows));
     while (pageQuery_.Step() == SQLITE_ROW) {
         const std::int64_t key = pageQuery_.Int(0);
@@ -194,7 +199,7 @@ std::int64_t CReadingPages::PlaceOf(std::int64_t timeMs) {
     }
     const std::int64_t place = from + CountKeys(fromKey, key - 1);
     // The reading there, so that the page read next starts from it.
-    pageQuery_.Bind(1, key).Bind(2, toKey_).Bind(3, meter_).Bind(4, 1).Bind(5, 0);
+    pageQuery_.Bind(1, key).Bind(2, toKey_).Bind(3, meters_).Bind(4, 1).Bind(5, 0);
     if (pageQuery_.Step() == SQLITE_ROW) {
         marks_[place] = pageQuery_.Int(0);
         pageQuery_.Reset();

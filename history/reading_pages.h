@@ -19,6 +19,8 @@
 
 class CReadingPages {
   public:
+    static constexpr std::int64_t kEveryMeter = -1;
+
     CReadingPages() = default;
     ~CReadingPages();
     CReadingPages(const CReadingPages&) = delete;
@@ -29,10 +31,11 @@ class CReadingPages {
     bool IsOpen() const { return db_ != nullptr; }
     void Close();
 
-    // The readings of `meter` (0: every meter) with fromMs <= time <= toMs, on the timeline;
+    // The readings of the meters whose ids are the bits set in `meters` (kEveryMeter, or
+    // 1 << id for each) with fromMs <= time <= toMs, on the timeline;
     // returns how many there are. Up to `settledMs` no writer adds readings any more: what the
     // last range counted there is counted again only where the range moved.
-    std::int64_t Select(int meter, std::int64_t fromMs, std::int64_t toMs,
+    std::int64_t Select(std::int64_t meters, std::int64_t fromMs, std::int64_t toMs,
                         std::int64_t settledMs = 0);
     std::int64_t Count() const { return count_; }
     // At most `rows` readings from place `first` (0: the range's oldest) on, oldest first.
@@ -51,7 +54,7 @@ class CReadingPages {
 
     sqlite3* db_ = nullptr;
     CStatement countQuery_, pageQuery_;
-    int meter_ = 0;
+    std::int64_t meters_ = kEveryMeter;
     std::int64_t fromKey_ = 0;
     std::int64_t toKey_ = -1;
     std::int64_t count_ = 0;

@@ -13,7 +13,7 @@ constexpr std::int64_t kSettleMs = 10000;
 
 std::int64_t CStoreRows::Select(std::int64_t beginMs, std::int64_t endMs, Stamp at) {
     cache_.clear();
-    return pages_.Select(0, beginMs, endMs, WallMs(at) - kSettleMs);
+    return pages_.Select(traces_.MeterMask(), beginMs, endMs, WallMs(at) - kSettleMs);
 }
 
 std::optional<TimedReading> CStoreRows::Row(std::int64_t index) {

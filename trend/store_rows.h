@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "history/reading_pages.h"
+#include "trend/store_traces.h"
 #include "trend/trend_rows.h"
 
 class CStoreRows final : public ITrendRows {
   public:
+    // The meters `traces` reads are the ones whose rows are read, as they are at each Select;
+    // it outlives this.
+    explicit CStoreRows(const CStoreTraces& traces) : traces_(traces) {}
+
     // Read only, beside the program writing it. Empty when open, else why not.
     std::string Open(const std::string& path) { return pages_.Open(path); }
 
@@ -24,6 +29,7 @@ class CStoreRows final : public ITrendRows {
     std::int64_t RowAt(std::int64_t wallMs) override { return pages_.PlaceOf(wallMs); }
 
   private:
+    const CStoreTraces& traces_;
     CReadingPages pages_;
     std::map<std::int64_t, std::vector<TimedReading>> cache_;  // by page number
 };

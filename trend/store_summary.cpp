@@ -31,7 +31,7 @@ RangeFigures CStoreTraces::Summary(std::int64_t beginMs, std::int64_t endMs) {
         if (from > to) {
             return;
         }
-        store_.ReadReadings(0, from, to, [&](const StoredReading& row) {
+        Readings(from, to, [&](const StoredReading& row) {
             const SiReading si = ToSiUnits(row.reading);
             figures.voltage.Add(si.volts);
             if (si.amperes) {
@@ -50,7 +50,7 @@ RangeFigures CStoreTraces::Summary(std::int64_t beginMs, std::int64_t endMs) {
         if (from >= to) {
             return;
         }
-        for (const TierRow& row : store_.ReadTier(0, span, from, to - 1)) {
+        for (const TierRow& row : Tier(span, from, to - 1)) {
             const ChannelSummary& v = row.voltage;
             const ChannelSummary& i = row.current;
             figures.voltage.AddBucket(v.count, v.min, v.max, v.sum, kVoltExponent);

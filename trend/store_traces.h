@@ -27,6 +27,8 @@ class CStoreTraces final : public ITrendStore {
     // until this is called.
     void SetMeters(std::vector<int> ids);
     std::vector<StoredMeter> Meters() { return store_.Meters(); }
+    // The meters read, each id a bit (1 << id); every bit for every meter.
+    std::int64_t MeterMask() const;
     // The meters' rises, clears and acknowledgements up to `toMs`, in time order.
     std::vector<StoredAlarm> Alarms(std::int64_t toMs);
 

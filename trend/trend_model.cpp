@@ -468,7 +468,8 @@ void CTrendModel::ShowSummary() {
 }
 
 void CTrendModel::SummarizeView() {
-    if (ByWallTime() && shownAt_) {
+    // Another meter live on a span of the kept hour's counts since opening, as the own one does.
+    if ((browse_ || Span().spanMs == 0 || Span().spanMs > kKeptMs) && shownAt_) {
         SummarizeRange();
     } else {
         rangeFigures_.reset();
@@ -491,7 +492,9 @@ void CTrendModel::SummarizeRange() {
 std::string CTrendModel::CoverageText() const {
     if (rangeFigures_) {
         // To the second: the view's edges rarely fall on a reading.
-        return "Summary of the view, " + LocalTimeText(summarized_.beginMs).substr(0, 19) + " to " +
+        return (meterName_.empty() ? "Summary of the view, "
+                                   : "Summary of " + meterName_ + " in the view, ") +
+               LocalTimeText(summarized_.beginMs).substr(0, 19) + " to " +
                LocalTimeText(summarized_.endMs).substr(0, 19);
     }
     std::string text =

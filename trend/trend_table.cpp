@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trend_table.h"
 
-#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <optional>
@@ -55,17 +54,16 @@ CTrendTable::~CTrendTable() {
     delete model_;
 }
 
-QString CTrendTable::SetStore(const QString& path) {
+QString CTrendTable::SetStore(const CStoreTraces* store) {
     if (model_->Rows() == storeRows_.get()) {
         model_->Show(nullptr, 0, 0, {});
     }
     storeRows_.reset();
-    if (path.isEmpty()) {
+    if (store == nullptr) {
         return {};
     }
-    auto rows = std::make_unique<CStoreRows>();
-    if (const std::string reason = rows->Open(QFile::encodeName(path).toStdString());
-        !reason.empty()) {
+    auto rows = std::make_unique<CStoreRows>(*store);
+    if (const std::string reason = rows->Open(store->Path()); !reason.empty()) {
         return QString::fromStdString(reason);
     }
     storeRows_ = std::move(rows);

@@ -12,6 +12,7 @@
 
 class CHistoryRows;
 class CStoreRows;
+class CStoreTraces;
 class CTrendHistory;
 class CTrendTableModel;
 
@@ -22,9 +23,10 @@ class CTrendTable : public QTableView {
     CTrendTable(const CTrendHistory& history, char separator, QWidget* parent = nullptr);
     ~CTrendTable() override;
 
-    // The store at `path`, read only; an empty path for none. Empty when it could be read,
-    // else why not (the table goes on with the kept hour then).
-    QString SetStore(const QString& path);
+    // The readings of `store`'s file, of the meters it reads, read only; null for none. Empty
+    // when it could be read, else why not (the table goes on with the kept hour then). `store`
+    // outlives the table or the next call.
+    QString SetStore(const CStoreTraces* store);
     // The readings from `beginMs` to `endMs` as of `at`, from the store when `fromStore` and
     // there is one. While `live`, a table scrolled to its last row stays there.
     void Follow(std::int64_t beginMs, std::int64_t endMs, Stamp at, bool fromStore, bool live);

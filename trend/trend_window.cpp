@@ -409,8 +409,8 @@ void CTrendWindow::FollowInTable() {
 
 QString CTrendWindow::SetHistory(const QString& path) {
     model_.SetStore(nullptr);
+    table_->SetStore(nullptr);
     store_.reset();
-    table_->SetStore({});
     QString reason;
     if (!path.isEmpty()) {
         auto store = std::make_unique<CStoreTraces>();
@@ -418,7 +418,7 @@ QString CTrendWindow::SetHistory(const QString& path) {
         if (store->IsOpen()) {
             store_ = std::move(store);
             model_.SetStore(store_.get());
-            table_->SetStore(path);
+            table_->SetStore(store_.get());
         } else {
             reason = QString::fromStdString(status.message);
         }

@@ -37,12 +37,16 @@ inline std::string RisingCapture(const TestProfile& profile, const std::string& 
     return path;
 }
 
+// Under the meter name `meter` (the decoder's "import" when empty).
 inline void ImportCapture(const std::string& store, std::int64_t startMs,
-                          const std::string& capture) {
+                          const std::string& capture, const std::string& meter = {}) {
     const QString start =
         QDateTime::fromMSecsSinceEpoch(startMs, Qt::UTC).toString(Qt::ISODateWithMs);
-    ChildProgram tool(QString::fromLatin1(DECODE_TOOL),
-                      {QStringLiteral("--history"), QString::fromStdString(store),
-                       QStringLiteral("--start"), start, QString::fromStdString(capture)});
+    QStringList args = {QStringLiteral("--history"), QString::fromStdString(store),
+                        QStringLiteral("--start"), start, QString::fromStdString(capture)};
+    if (!meter.empty()) {
+        args << QStringLiteral("--meter") << QString::fromStdString(meter);
+    }
+    ChildProgram tool(QString::fromLatin1(DECODE_TOOL), args);
     ASSERT_EQ(tool.Wait(), 0) << tool.ErrorOutput();
 }

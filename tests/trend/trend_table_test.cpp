@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include "sinks/clock.h"
 #include "tests/trend/store_import.h"
 #include "trend/clock_axis.h"
+#include "trend/meter_bar.h"
 #include "trend/trend_history.h"
 #include "trend/trend_model.h"
 #include "trend/trend_table_model.h"
@@ -198,6 +200,49 @@ TEST_F(TrendTableTest, IsReachedAndUsedFromTheKeyboard) {
     QTest::keyClick(window.windowHandle(), Qt::Key_T, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !table.isVisible(); }));
     EXPECT_TRUE(window.View()->isVisible());
+}
+
+// A store of two meters: the table and the summary read the one the window shows.
+TEST(TrendTableMetersTest, TheTableHasTheChosenMetersReadingsAlone) {
+    TestProfile profile;
+    const std::string store = profile.WorkFile(QStringLiteral("two.sqlite")).toStdString();
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    // The supply's 300 readings overlap the load's 200.
+    ImportCapture(store, now - 2 * kDayMs, RisingCapture(profile, "supply.bin", 5000, 300),
+                  "supply");
+    ImportCapture(store, now - 2 * kDayMs + 10000, RisingCapture(profile, "load.bin", 9000, 200),
+                  "load");
+    CTrendHistory history;
+    CTrendWindow window(history, '.');
+    ASSERT_EQ(window.SetHistory(QString::fromStdString(store)).toStdString(), "");
+    window.SetSpanIndex(kEverything);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.SetTableShown(true);
+    window.Refresh();
+    const CTrendTable& table = *window.Table();
+
+    QComboBox& list = *window.MeterBar()->MeterList();
+    const struct {
+        const char* meter;
+        int rows;
+        const char* first;
+        const char* last;
+    } meters[] = {{"load", 200, "9.000", "9.199"}, {"supply", 300, "5.000", "5.299"}};
+    for (const auto& meter : meters) {
+        SCOPED_TRACE(meter.meter);
+        const int index = list.findText(QString::fromLatin1(meter.meter));
+        ASSERT_GE(index, 0);
+        list.setCurrentIndex(index);
+        emit list.activated(index);
+        window.Refresh();
+        ASSERT_EQ(table.model()->rowCount(), meter.rows);
+        EXPECT_EQ(Cell(table, 0, CTrendTableModel::kVoltage), QString::fromLatin1(meter.first));
+        EXPECT_EQ(Cell(table, meter.rows - 1, CTrendTableModel::kVoltage),
+                  QString::fromLatin1(meter.last));
+        EXPECT_EQ(window.SummaryText(0, 0), QString::number(meter.rows));
+        EXPECT_EQ(window.SummaryText(0, 1), QString::fromLatin1(meter.first));
+    }
 }
 
 // Without a store the table reads the kept hour; live, it stays at its newest row.
