@@ -9,11 +9,12 @@
 namespace {
 
 // The rows of a range of the meters whose bits are set in ?3 (a reading's meter is its key's low
-// bits; -1 has every bit).
+// bits; -1, every meter, is not shifted for each row).
 constexpr const char* kCountSql =
-    "SELECT count(*) FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 >> (k & 63)) & 1";
+    "SELECT count(*) FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 = -1 OR (?3 >> (k & 63)) & 1)";
 constexpr const char* kPageSql =
-    "SELECT k, v, i, f FROM reading WHERE k BETWEEN ?1 AND ?2 AND (?3 >> (k & 63)) & 1 "
+    "SELECT k, v, i, f FROM reading WHERE k BETWEEN ?1 AND ?2 "
+    "AND (?3 = -1 OR (?3 >> (k & 63)) & 1) "
     "ORDER BY k LIMIT ?4 OFFSET ?5";
 constexpr int kBusyWaitMs = 2000;
 
@@ -75,6 +76,19 @@ std::int64_t CReadingPages::Select(std::int64_t meters, std::int64_t fromMs, std
     const std::int64_t fromKey = ReadingKey(ClampTime(fromMs), 0);
     const std::int64_t toKey = ReadingKey(ClampTime(toMs), kMaxMeterId);
     const std::int64_t settledTo = std::min(toKey, ReadingKey(ClampTime(settledMs), kMaxMeterId));
+    // Meters that cover every one in the store are no filter: a test on each row doubles a count.
+    if (db_ != nullptr && meters != kEveryMeter) {
+        std::uint64_t present = 0;
+        CStatement ids;
+        if (ids.Prepare(db_, "SELECT id FROM meter") == SQLITE_OK) {
+            while (ids.Step() == SQLITE_ROW) {
+                present |= std::uint64_t{1} << (ids.Int(0) & kMaxMeterId);
+            }
+        }
+        if ((static_cast<std::uint64_t>(meters) & present) == present) {
+            meters = kEveryMeter;
+        }
+    }
     const bool reuse = db_ != nullptr && meters == meters_ && settled_ && fromKey <= toKey &&
                        fromKey <= settled_->toKey && settledTo >= settled_->fromKey &&
                        fromKey <= settledTo;
