@@ -792,7 +792,10 @@ std::optional<EnergyTotals> CHistoryStore::ReadEnergy(int meter) {
 std::optional<std::pair<std::int64_t, std::int64_t>> CHistoryStore::TimeSpan(int meter) {
     CStatement query;
     if (db_ == nullptr ||
-        query.Prepare(db_, "SELECT min(k), max(k) FROM reading WHERE ?1 = 0") != SQLITE_OK) {
+        // Each bound on its own: min and max in one select read every row.
+        query.Prepare(db_,
+                      "SELECT (SELECT min(k) FROM reading), (SELECT max(k) FROM reading) "
+                      "WHERE ?1 = 0") != SQLITE_OK) {
         return std::nullopt;
     }
     if (meter != 0) {

@@ -32,6 +32,17 @@ int CStoreTraces::ReadId() const {
     return ids_.empty() ? kNoMeter : ids_.front();
 }
 
+std::int64_t CStoreTraces::MeterMask() const {
+    if (every_) {
+        return -1;
+    }
+    std::uint64_t mask = 0;
+    for (const int id : ids_) {
+        mask |= std::uint64_t{1} << (id & 63);
+    }
+    return static_cast<std::int64_t>(mask);
+}
+
 bool CStoreTraces::Wanted(int meter) const {
     return every_ || std::find(ids_.begin(), ids_.end(), meter) != ids_.end();
 }

@@ -27,6 +27,8 @@ class CStoreTraces final : public ITrendStore {
     // until this is called.
     void SetMeters(std::vector<int> ids);
     std::vector<StoredMeter> Meters() { return store_.Meters(); }
+    // The meters read, each id a bit (1 << id); every bit for every meter.
+    std::int64_t MeterMask() const;
     // The meters' rises, clears and acknowledgements up to `toMs`, in time order.
     std::vector<StoredAlarm> Alarms(std::int64_t toMs);
 
@@ -38,6 +40,9 @@ class CStoreTraces final : public ITrendStore {
                        bool withPower) override;
     // The summary span a range of `spanMs` on `columns` columns is drawn from; 0 for readings.
     std::optional<TimedReading> ReadingNear(std::int64_t atMs, std::int64_t withinMs) override;
+    // Exact up to an hour; beyond, the channels from the summaries' whole buckets and the readings
+    // at the ends, charge and energy estimated from the buckets (store_summary.cpp).
+    RangeFigures Summary(std::int64_t beginMs, std::int64_t endMs) override;
     static std::int64_t TierFor(std::int64_t spanMs, int columns);
     // Every reading from `beginMs` to `endMs`, oldest first; false from `visit` stops.
     StoreStatus Readings(std::int64_t beginMs, std::int64_t endMs,

@@ -464,10 +464,39 @@ void CTrendModel::StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonot
 void CTrendModel::ShowSummary() {
     shownStats_ = stats_;
     shownPower_ = power_;
+    SummarizeView();
+}
+
+void CTrendModel::SummarizeView() {
+    // Another meter live on a span of the kept hour's counts since opening, as the own one does.
+    if ((browse_ || Span().spanMs == 0 || Span().spanMs > kKeptMs) && shownAt_) {
+        SummarizeRange();
+    } else {
+        rangeFigures_.reset();
+    }
     WriteSummary();
 }
 
+void CTrendModel::SummarizeRange() {
+    summarized_ = RangeInView();
+    if (store_ != nullptr) {
+        rangeFigures_ = store_->Summary(summarized_.beginMs, summarized_.endMs);
+        return;
+    }
+    // The kept hour, placed by the monotonic clock as the chart places it.
+    const std::int64_t toMonotonic = MonotonicMs(*shownAt_) - WallMs(*shownAt_);
+    rangeFigures_ = HistoryFigures(history_, summarized_.beginMs + toMonotonic,
+                                   summarized_.endMs + toMonotonic);
+}
+
 std::string CTrendModel::CoverageText() const {
+    if (rangeFigures_) {
+        // To the second: the view's edges rarely fall on a reading.
+        return (meterName_.empty() ? "Summary of the view, "
+                                   : "Summary of " + meterName_ + " in the view, ") +
+               LocalTimeText(summarized_.beginMs).substr(0, 19) + " to " +
+               LocalTimeText(summarized_.endMs).substr(0, 19);
+    }
     std::string text =
         meterName_.empty() ? "Summary since " : "Summary of " + meterName_ + " since ";
     text += sinceReset_ ? "Reset at " : "";
@@ -489,25 +518,35 @@ std::string CTrendModel::CoverageText() const {
 
 void CTrendModel::WriteSummary() {
     // The power row in the kind most of its readings are: watts and volt-amperes never mix.
-    const CValueStats& watts = shownPower_.Of(PowerKind::kWatts);
-    const CValueStats& voltAmperes = shownPower_.Of(PowerKind::kVoltAmperes);
+    const CPowerSummary& power = rangeFigures_ ? rangeFigures_->power : shownPower_;
+    const CValueStats& watts = power.Of(PowerKind::kWatts);
+    const CValueStats& voltAmperes = power.Of(PowerKind::kVoltAmperes);
     if (watts.Count() > 0 || voltAmperes.Count() > 0) {
         powerKind_ =
             voltAmperes.Count() > watts.Count() ? PowerKind::kVoltAmperes : PowerKind::kWatts;
     }
-    const CValueStats* stats[] = {&shownStats_.Voltage(), &shownStats_.Current(),
-                                  &shownPower_.Of(powerKind_)};
+    // The summaries of the store keep no power: a range read from them has none to show.
+    const std::optional<ChannelFigures> rows[] = {
+        rangeFigures_ ? rangeFigures_->voltage.Figures() : FiguresOf(shownStats_.Voltage()),
+        rangeFigures_ ? rangeFigures_->current.Figures() : FiguresOf(shownStats_.Current()),
+        rangeFigures_ && rangeFigures_->estimated
+            ? std::nullopt
+            : std::optional<ChannelFigures>(FiguresOf(power.Of(powerKind_)))};
     for (int row = 0; row < kSummaryRows; ++row) {
-        const CValueStats& values = *stats[row];
         std::string* texts = summary_.values[row];
-        texts[0] = std::to_string(values.Count());
-        std::fill(texts + 1, texts + kSummaryColumns, kNoValue);
+        std::fill(texts, texts + kSummaryColumns, kNoValue);
+        if (!rows[row]) {
+            summary_.titles[row] = SummaryRowTitle(row, *prefix_[row], powerKind_);
+            continue;
+        }
+        const ChannelFigures& values = *rows[row];
+        texts[0] = std::to_string(values.count);
         // Nothing counted (since Reset, say) leaves the title in the unit it had.
-        if (values.Count() > 0) {
+        if (values.count > 0) {
             const SiPrefix& prefix = PrefixFor(
-                std::max(std::fabs(values.Min()->ToDouble()), std::fabs(values.Max()->ToDouble())));
+                std::max(std::fabs(values.min->ToDouble()), std::fabs(values.max->ToDouble())));
             prefix_[row] = &prefix;
-            const ExactValue shown[] = {*values.Min(), *values.Max(), *values.Mean()};
+            const ExactValue shown[] = {*values.min, *values.max, *values.mean};
             for (int column = 1; column < kSummaryColumns; ++column) {
                 texts[column] = FormatExact(InPrefixedUnit(shown[column - 1], prefix));
                 std::replace(texts[column].begin(), texts[column].end(), '.', separator_);
@@ -516,13 +555,17 @@ void CTrendModel::WriteSummary() {
         summary_.titles[row] = SummaryRowTitle(row, *prefix_[row], powerKind_);
     }
     summary_.coverage = CoverageText();
-    const EnergyTotals& totals = shownPower_.Totals();
+    const EnergyTotals totals = rangeFigures_ ? rangeFigures_->Totals() : shownPower_.Totals();
     summary_.totals = "Charge " + QuantityText(totals.chargeAh, "Ah", separator_) + ", energy " +
                       QuantityText(totals.energyWh, "Wh", separator_);
     if (totals.energyVAh != 0) {
         summary_.totals += " and " + QuantityText(totals.energyVAh, "VAh", separator_);
     }
     summary_.totals += " over " + RunTimeText(totals.runMs);
+    // From the store's minute and hour summaries, which keep no power.
+    if (rangeFigures_ && rangeFigures_->estimated) {
+        summary_.totals += " (estimated)";
+    }
 }
 
 TraceStyle CTrendModel::Style() const {

@@ -15,6 +15,7 @@
 #include "meter/reading_stats.h"
 #include "sinks/clock.h"
 #include "trend/axis_ticks.h"
+#include "trend/range_summary.h"
 #include "trend/trace_painter.h"
 #include "trend/trend_alarms.h"
 #include "trend/trend_chart.h"
@@ -120,6 +121,9 @@ class CTrendModel {
     bool Live() const { return !browse_; }
     // The range in view as of now.
     TrendRange RangeInView() const;
+    // Whether the view is read from the store or by wall times rather than from the kept hour
+    // by the monotonic clock.
+    bool ByWallTime() const;
     // "2027-01-09 16:40:12.345   12,003 V   0,50000 A": the reading nearest the point `share` of
     // the way across the view, within a status period; empty where there is none.
     std::string CursorText(double share) const;
@@ -147,6 +151,9 @@ class CTrendModel {
     // The time axis of the span in the separator: made once per span, not at every redraw.
     const AxisScale& TimeScale() const { return timeScale_; }
     const TrendSummaryTexts& Summary() const { return summary_; }
+    // The summary of the range in view again, paused or not, where it is of a range (browsing,
+    // a span beyond the kept hour): after a browsing step.
+    void SummarizeView();
     const CValueStats& VoltageStats() const { return stats_.Voltage(); }
     const CValueStats& CurrentStats() const { return stats_.Current(); }
     const CPowerSummary& PowerSummary() const { return power_; }
@@ -167,11 +174,10 @@ class CTrendModel {
     void StartSummary(std::int64_t sinceWallMs, std::int64_t sinceMonotonicMs, bool reset);
     void ShowSummary();
     void WriteSummary();
+    // The range in view's figures, from the store where the view is read from one.
+    void SummarizeRange();
     std::string CoverageText() const;
     void ChooseTimeScale();
-    // Whether the view is read from the store or by wall times rather than from the kept hour
-    // by the monotonic clock.
-    bool ByWallTime() const;
     TrendTraces WallTraces(const TrendRange& range, int columns) const;
     void Browse(TrendRange range);
     // The marks of the view that ends at monotonic time `originMs` and spans `spanMs`.
@@ -187,6 +193,9 @@ class CTrendModel {
     CReadingStats shownStats_;  // what the summary shows: stats_ as of the last redraw
     CPowerSummary power_;
     CPowerSummary shownPower_;
+    // What the summary shows while it is of the range in view, and that range.
+    std::optional<RangeFigures> rangeFigures_;
+    TrendRange summarized_;
     bool powerShown_ = false;
     ITrendStore* store_ = nullptr;
     bool fromStore_ = false;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "meter/reading.h"
+#include "trend/range_summary.h"
 #include "trend/trend_traces.h"
 
 // A reading and its time, as the cursor reads it out.
@@ -36,4 +37,6 @@ class ITrendStore {
     // Each reading from `beginMs` to `endMs`, oldest first.
     virtual void VisitReadings(std::int64_t beginMs, std::int64_t endMs,
                                const TrendReadingVisitor& visit) = 0;
+    // The summary of the readings from `beginMs` to `endMs`.
+    virtual RangeFigures Summary(std::int64_t beginMs, std::int64_t endMs) = 0;
 };

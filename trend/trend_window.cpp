@@ -33,6 +33,7 @@
 #include "trend/trend_history.h"
 #include "trend/trend_image.h"
 #include "trend/trend_placement.h"
+#include "trend/trend_table.h"
 #include "trend/trend_traces.h"
 #include "trend/trend_view.h"
 
@@ -75,10 +76,12 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       span_(new QComboBox),
       pause_(new QPushButton(QStringLiteral("Pause"))),
       power_(new QCheckBox(QStringLiteral("Power"))),
+      tableShown_(new QPushButton(QStringLiteral("&Table"))),
       live_(new QPushButton(QStringLiteral("Live"))),
       acknowledge_(new QPushButton(QStringLiteral("Acknowledge"))),
       meters_(new CTrendMeterBar(model_, clock)),
       view_(new CTrendView(separator)),
+      table_(new CTrendTable(history, separator)),
       content_(new QWidget),
       coverage_(new QLabel),
       totals_(new QLabel),
@@ -101,6 +104,10 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
         QStringLiteral("Draw the power as well, on an axis of its own: in W where both channels "
                        "are steady, in VA where either alternates"));
     connect(power_, &QCheckBox::toggled, this, &CTrendWindow::SetPowerShown);
+    tableShown_->setCheckable(true);
+    tableShown_->setToolTip(
+        QStringLiteral("The readings in view as a table, in the chart's place"));
+    connect(tableShown_, &QPushButton::toggled, this, &CTrendWindow::SetTableShown);
     live_->setToolTip(QStringLiteral("Follow the present again, in the span chosen"));
     live_->setEnabled(false);
     connect(live_, &QPushButton::clicked, this, &CTrendWindow::GoLive);
@@ -152,6 +159,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     auto* output = new QHBoxLayout;
     // Beside the readings it brings back; the row above sets how narrow the window can be.
     output->addWidget(live_);
+    // Down here, where there is room: one more button above would widen the window.
+    output->addWidget(tableShown_);
     output->addWidget(acknowledge_);
     output->addWidget(note_, 1);
     output->addWidget(saveImage);
@@ -162,6 +171,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     // set how narrow the window can be.
     const int line = fontMetrics().height();
     view_->setMinimumSize(kChartLines.width() * line, kChartLines.height() * line);
+    table_->setMinimumSize(view_->minimumSize());
+    table_->hide();
 
     // A channel to a column with its count, min, max and mean under it: the four values side by
     // side would set the window's narrowest width at a large font. What the summary covers has a
@@ -214,6 +225,7 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     emptyView_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* plot = new QGridLayout;
     plot->addWidget(view_, 0, 0);
+    plot->addWidget(table_, 0, 0);
     plot->addWidget(emptyView_, 0, 0);
     layout->addLayout(plot, 1);
     // A line high whether it says anything or not, so the chart never moves when it does.
@@ -313,6 +325,7 @@ void CTrendWindow::ResetStats() {
 void CTrendWindow::SetSeparator(char separator) {
     model_.SetSeparator(separator);
     view_->SetSeparator(separator);
+    table_->SetSeparator(separator);
     // What the view shows, paused or not, again.
     ShowInChart(Chart().Traces());
     WriteSummary();
@@ -339,6 +352,7 @@ void CTrendWindow::ShowInChart(const TrendTraces& traces) {
     emptyView_->setVisible(
         !shown.voltage.any && !shown.current.any &&
         !(shown.compared && (shown.compared->voltage.any || shown.compared->current.any)));
+    FollowInTable();
 }
 
 QString CTrendWindow::SummaryText(int row, int column) const {
@@ -373,8 +387,29 @@ void CTrendWindow::SetPowerShown(bool shown) {
     }
 }
 
+void CTrendWindow::SetTableShown(bool shown) {
+    if (tableShown_->isChecked() != shown) {
+        tableShown_->setChecked(shown);
+    }
+    view_->setVisible(!shown);
+    table_->setVisible(shown);
+    FollowInTable();
+    if (shown) {
+        table_->setFocus();
+    }
+}
+
+void CTrendWindow::FollowInTable() {
+    if (!table_->isVisibleTo(this)) {
+        return;
+    }
+    const TrendRange range = model_.RangeInView();
+    table_->Follow(range.beginMs, range.endMs, model_.Now(), model_.ByWallTime(), model_.Live());
+}
+
 QString CTrendWindow::SetHistory(const QString& path) {
     model_.SetStore(nullptr);
+    table_->SetStore(nullptr);
     store_.reset();
     QString reason;
     if (!path.isEmpty()) {
@@ -383,6 +418,7 @@ QString CTrendWindow::SetHistory(const QString& path) {
         if (store->IsOpen()) {
             store_ = std::move(store);
             model_.SetStore(store_.get());
+            table_->SetStore(store_.get());
         } else {
             reason = QString::fromStdString(status.message);
         }
@@ -422,6 +458,8 @@ void CTrendWindow::Redraw() {
         Refresh();
     } else if (const std::optional<TrendTraces> traces = model_.Redraw(Columns())) {
         ShowInChart(*traces);
+        model_.SummarizeView();
+        WriteSummary();
     }
 }
 

@@ -19,6 +19,7 @@ struct MeterIdentity;
 class ITrendAlarms;
 class CTrendChart;
 class CTrendHistory;
+class CTrendTable;
 class CTrendView;
 class QComboBox;
 class QLabel;
@@ -55,6 +56,8 @@ class CTrendWindow : public QWidget {
     void SetPaused(bool paused);
     // The power trace with its own axis, beside voltage and current.
     void SetPowerShown(bool shown);
+    // The table of the readings in view in the chart's place, or the chart again.
+    void SetTableShown(bool shown);
     // The history store at `path`, read only, for the day, the week, everything and browsing;
     // an empty path for none (the kept hour alone). Returns why it could not be read, empty when
     // it could; the window goes on with the kept hour then.
@@ -83,6 +86,7 @@ class CTrendWindow : public QWidget {
     const CValueStats& VoltageStats() const { return model_.VoltageStats(); }
     const CValueStats& CurrentStats() const { return model_.CurrentStats(); }
     CTrendView* View() const { return view_; }
+    CTrendTable* Table() const { return table_; }
     const CTrendChart& Chart() const;
     QString SummaryText(int row, int column) const;
     // "Current (mA)": the row's channel and the unit its values are in.
@@ -114,6 +118,8 @@ class CTrendWindow : public QWidget {
     void ShowInChart(const TrendTraces& traces);
     // Another meter chosen: drawn and summed up at once, paused or not.
     void ShowMeter();
+    // The table on the range in view, where it is shown.
+    void FollowInTable();
     void WriteSummary();
     void AskSaveImage();
     void AskExportCsv();
@@ -127,12 +133,14 @@ class CTrendWindow : public QWidget {
     QComboBox* span_;
     QPushButton* pause_;
     QCheckBox* power_;
+    QPushButton* tableShown_;
     QPushButton* live_;
     QPushButton* acknowledge_;
     std::unique_ptr<CStoreTraces> store_;
     CTrendMeterBar* meters_;
     std::optional<double> dragFrom_;  // where a drag started, in the view's coordinates
     CTrendView* view_;
+    CTrendTable* table_;
     QWidget* content_;  // all of it, inside a scroll area
     QLabel* summaryTitles_[kSummaryRows] = {};
     QLabel* summary_[kSummaryRows][kSummaryColumns] = {};

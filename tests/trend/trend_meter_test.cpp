@@ -361,7 +361,9 @@ TEST(TrendMeterBar, AStoreOfOneMeterOffersNoChoice) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Refresh();
     EXPECT_FALSE(window.MeterBar()->isVisible());
-    EXPECT_TRUE(window.CoverageText().startsWith(QStringLiteral("Summary since ")));
+    // No meter named: the last day's summary is that of the view.
+    EXPECT_TRUE(window.CoverageText().startsWith(QStringLiteral("Summary of the view, ")))
+        << window.CoverageText().toStdString();
     EXPECT_DOUBLE_EQ(window.Chart().Traces().voltage.high, 12.0);
 }
 
