@@ -57,10 +57,12 @@ constexpr int kLimitsDialog = 103;
 constexpr int kAppIcon = 128;
 }  // namespace ResourceId
 
-// Window-menu commands: the About and Limits entries and the window commands they sit below.
+// Window-menu commands: the program's entries (About, Limits, Acknowledge alarms) and the window
+// commands they sit below.
 namespace SysCommand {
 constexpr unsigned kAbout = 0x0010;
 constexpr unsigned kLimits = 0x0020;
+constexpr unsigned kAcknowledgeAlarms = 0x0030;
 constexpr unsigned kMinimize = 0xF020;
 constexpr unsigned kClose = 0xF060;
 }  // namespace SysCommand

@@ -107,7 +107,6 @@ void CLimitsDialog::OnOk() {
 void CLimitsDialog::Refuse(const std::string& why, int row) {
     message_ = why;
     SetControlText(ControlId::kLimitsMessage, why);
-    ::MessageBeep(MB_ICONEXCLAMATION);
     if (row >= 0) {
         const HWND field = Control(LimitField(row, ControlId::kLimitValue));
         ::SetFocus(field);

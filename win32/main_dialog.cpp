@@ -58,6 +58,10 @@ bool CMeterDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR
                 OnLimits();
                 return true;
             }
+            if ((wParam & 0xFFF0u) == SysCommand::kAcknowledgeAlarms) {
+                limits_.AcknowledgeAlarms();
+                return true;
+            }
             // Move, minimise, close: the dialog manager's.
             return presenter_.OnSysCommand(static_cast<unsigned>(wParam));
         case kNoticeMessage:
@@ -116,6 +120,9 @@ bool CMeterDialog::OnInitDialog() {
     if (const HMENU menu = ::GetSystemMenu(Handle(), FALSE)) {
         ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         ::AppendMenuW(menu, MF_STRING, SysCommand::kLimits, L"&Limits...");
+        // An alarm that has cleared stays latched until acknowledged, as in the Qt window's
+        // trend window, which this window does not have.
+        ::AppendMenuW(menu, MF_STRING, SysCommand::kAcknowledgeAlarms, L"Ac&knowledge alarms");
     }
     // One message a notice, as Tell posts them once the window is there.
     for (std::size_t each = 0; each < notices_.size(); ++each) {

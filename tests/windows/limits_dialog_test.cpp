@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "alarms/limit_text.h"
+#include "alarms/limit_watch.h"
 #include "port/meter_port.h"
 #include "presenter/limit_profile.h"
 #include "resources/control_ids.h"
@@ -28,15 +31,21 @@ using ControlId::LimitField;
 // Away from the ports the serial tests use.
 constexpr int kLimitsMeterPort = 8;
 
-// The simulator as a meter showing 5 V on Wine's com<kLimitsMeterPort>, until the test is done:
-// it is started through a shell that leaves its process number behind, and stopped by it.
+// The simulator as a meter on Wine's com<kLimitsMeterPort> (5 V, unless `signal` says otherwise),
+// until the test is done: it is started through a shell that leaves its process number behind,
+// and stopped by it.
 class CSimulatedMeter {
   public:
-    explicit CSimulatedMeter(const WindowsTestProfile& profile)
+    explicit CSimulatedMeter(const WindowsTestProfile& profile,
+                             const std::vector<std::string>& signal = {"--voltage", "5000"})
         : pidFile_(UnixPathOf(profile.WorkDir()) + "/meter.pid"),
           link_(L"Z:" + WideFromUtf8(WinePortLink(kLimitsMeterPort))) {
-        StartUnix("/bin/sh", {"-c", "echo $$ > \"$0\"; exec \"$1\" --voltage 5000 --link \"$2\"",
-                              pidFile_, SimulatorPath(), WinePortLink(kLimitsMeterPort)});
+        std::vector<std::string> arguments = {
+            "-c",
+            "echo $$ > \"$0\"; sim=$1 link=$2; shift 2; exec \"$sim\" --link \"$link\" \"$@\"",
+            pidFile_, SimulatorPath(), WinePortLink(kLimitsMeterPort)};
+        arguments.insert(arguments.end(), signal.begin(), signal.end());
+        StartUnix("/bin/sh", arguments);
         EXPECT_TRUE(WaitFor([this] { return Linked(); })) << "the simulator made no line";
     }
     ~CSimulatedMeter() {
@@ -206,6 +215,50 @@ TEST_F(LimitsDialogTest, ALimitSavedFromTheWindowMenuIsKeptAndColoursTheReadings
     EXPECT_EQ(Watched(dialog), std::vector<std::string>{"voltage>4.5,hysteresis=0.1,delay=2"});
     // The settings' own key is as it was.
     EXPECT_EQ(profile.GetRaw(L"FileName").bytes + profile.GetRaw(L"Port").bytes, settingsBefore);
+}
+
+// Events of the kind asked for, as the limits tell them.
+class CAlarmEvents final : public IAlarmListener {
+  public:
+    void OnAlarm(const AlarmNotice& notice) override { kinds_.push_back(notice.event.kind); }
+    bool Saw(AlarmEventKind kind) const {
+        return std::find(kinds_.begin(), kinds_.end(), kind) != kinds_.end();
+    }
+
+  private:
+    std::vector<AlarmEventKind> kinds_;
+};
+
+// A cleared alarm stays latched, and red, until acknowledged: the window has no trend window to
+// do it in, so its window menu does.
+TEST_F(LimitsDialogTest, ALatchedAlarmIsAcknowledgedFromTheWindowMenu) {
+    PutSetting(L"Port", kLimitsMeterPort);
+    {
+        CRegistryProfile kept(kLimitsSection);
+        SaveLimits(kept, {std::get<LimitSpec>(ParseLimit("voltage>100"))});
+    }
+    // 2.65 V, -26 mV, 126 V, over and over: the alarm rises and clears each time round.
+    const char* stream = std::getenv("TOLVEX_SAMPLE_STREAM");
+    ASSERT_NE(stream, nullptr);
+    CSimulatedMeter meter(profile, {"--replay", stream, "--loop"});
+    CMeterPort port;
+    CMeterDialog dialog(port);
+    CAlarmEvents events;
+    dialog.LimitsPresenter().AddListener(events);
+    CDialogScript script;
+    script.Run(dialog, {
+                           [&] { return events.Saw(AlarmEventKind::kClear); },
+                           [&] {
+                               const HMENU menu = ::GetSystemMenu(dialog.Handle(), FALSE);
+                               wchar_t entry[64] = {};
+                               ::GetMenuStringW(menu, SysCommand::kAcknowledgeAlarms, entry, 64,
+                                                MF_BYCOMMAND);
+                               EXPECT_EQ(std::wstring(entry), L"Ac&knowledge alarms");
+                               return ::PostMessageW(dialog.Handle(), WM_SYSCOMMAND,
+                                                     SysCommand::kAcknowledgeAlarms, 0) != 0;
+                           },
+                           [&] { return events.Saw(AlarmEventKind::kAcknowledge); },
+                       });
 }
 
 TEST_F(LimitsDialogTest, BadInputIsSaidInTheDialogAndNothingOfItIsTaken) {
