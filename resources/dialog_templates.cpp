@@ -51,7 +51,9 @@ constexpr ControlTemplate kOptionsControls[] = {
 
 // The Limits dialog: its texts (headings, row labels, the choices) are the presenter's, set when
 // it opens, so both windows say the same.
+// Each heading over its column: the labels, limit, hysteresis, delay, the list, the command.
 constexpr int kHeadingX[Id::kLimitHeadingCount] = {7, 80, 124, 168, 202, 276};
+constexpr int kHeadingWidth[Id::kLimitHeadingCount] = {70, 40, 40, 30, 70, 162};
 constexpr int kRowTop = 20;
 constexpr int kRowPitch = 18;
 constexpr int kMessageTop = kRowTop + Id::kLimitRowCount * kRowPitch + 2;
@@ -62,7 +64,8 @@ constexpr std::array<ControlTemplate, kLimitsControlCount> LimitsControls() {
     std::array<ControlTemplate, kLimitsControlCount> controls{};
     std::size_t next = 0;
     for (int column = 0; column < Id::kLimitHeadingCount; ++column) {
-        controls[next++] = {K::kText, Id::kLimitHeadings + column, "", kHeadingX[column], 7, 70, 9};
+        controls[next++] = {K::kText, Id::kLimitHeadings + column, "", kHeadingX[column],
+                            7,        kHeadingWidth[column],       9};
     }
     for (int row = 0; row < Id::kLimitRowCount; ++row) {
         const int y = kRowTop + row * kRowPitch;
