@@ -54,6 +54,19 @@ if [[ ${1:-} == --drive ]]; then
     echo "window $1 never had the keyboard" >&2
     return 1
   }
+  # The window menu, shown: a second window of the program's beside the main one (a menu has no
+  # name to look for). Keys sent before it is there go to the window instead.
+  open_window_menu() {
+    local found
+    xdotool key alt+space
+    for _ in $(seq 300); do
+      found=$(find_windows --onlyvisible --classname '^tolvexusb\.exe$') &&
+        (($(wc -l <<<"$found") >= 2)) && return 0
+      sleep 0.1
+    done
+    echo "the window menu never opened" >&2
+    return 1
+  }
   # The share of the window's pixels in the alarm's red, as the screen shows them.
   red_share() {
     import -window "$1" png:- 2>/dev/null |
@@ -76,8 +89,10 @@ if [[ ${1:-} == --drive ]]; then
   # No alarm before a limit is set.
   awk -v share="$(red_share "$main_window")" 'BEGIN { exit !(share == 0) }' ||
     { echo "red before any limit" >&2; exit 1; }
-  # The window menu from its foot: About, then Limits above it (the separators are passed over).
-  xdotool key alt+space Up Up Return
+  # The window menu from its foot: About, Acknowledge alarms, then Limits above them (the
+  # separators are passed over).
+  open_window_menu
+  xdotool key Up Up Up Return
   wait_window '^Limits$' >/dev/null
   # The focus starts on the first row's limit; five tab stops on is the second row's, "Voltage
   # above (V)", and its hysteresis next.
@@ -90,7 +105,8 @@ if [[ ${1:-} == --drive ]]; then
   wait_red "$main_window"
   import -window root "$shots-window.png"
   # Opened again, it shows the limit it keeps.
-  xdotool key alt+space Up Up Return
+  open_window_menu
+  xdotool key Up Up Up Return
   limits_window=$(wait_window '^Limits$')
   import -window "$limits_window" "$shots-dialog.png"
   xdotool key Escape
