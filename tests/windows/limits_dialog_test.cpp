@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -238,9 +237,7 @@ TEST_F(LimitsDialogTest, ALatchedAlarmIsAcknowledgedFromTheWindowMenu) {
         SaveLimits(kept, {std::get<LimitSpec>(ParseLimit("voltage>100"))});
     }
     // 2.65 V, -26 mV, 126 V, over and over: the alarm rises and clears each time round.
-    const char* stream = std::getenv("TOLVEX_SAMPLE_STREAM");
-    ASSERT_NE(stream, nullptr);
-    CSimulatedMeter meter(profile, {"--replay", stream, "--loop"});
+    CSimulatedMeter meter(profile, {"--replay", TOLVEX_SAMPLE_STREAM, "--loop"});
     CMeterPort port;
     CMeterDialog dialog(port);
     CAlarmEvents events;
