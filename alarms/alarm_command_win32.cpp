@@ -1,37 +1,48 @@
 // SPDX-License-Identifier: MIT
 #include <windows.h>
 
-#include <cstring>
+#include <cwchar>
 
 #include "alarms/alarm_command.h"
+#include "winapi/wide_text.h"
 
 namespace {
 
-// The program's environment without variables of ours, then the alarm's, as CreateProcess wants
-// them: each NAME=VALUE ends in NUL, the block in a second NUL. The program's code page is UTF-8,
-// so the narrow forms carry any text.
-std::string EnvironmentBlock(const AlarmFacts& facts) {
-    std::string block;
-    if (char* inherited = GetEnvironmentStringsA()) {
-        for (const char* each = inherited; *each != '\0'; each += std::strlen(each) + 1) {
-            if (_strnicmp(each, "TOLVEX_", 7) != 0) {
-                block.append(each).push_back('\0');
+// The program's environment without variables of ours, then the alarm's, as CreateProcessW wants
+// them: each NAME=VALUE ends in NUL, the block in a second NUL. In UTF-16, so any text a meter's
+// name holds reaches the command whatever the code page.
+std::wstring EnvironmentBlock(const AlarmFacts& facts) {
+    std::wstring block;
+    if (wchar_t* inherited = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* each = inherited; *each != L'\0'; each += std::wcslen(each) + 1) {
+            if (::_wcsnicmp(each, L"TOLVEX_", 7) != 0) {
+                block.append(each).push_back(L'\0');
             }
         }
-        FreeEnvironmentStringsA(inherited);
+        ::FreeEnvironmentStringsW(inherited);
     }
     for (const std::string& each : AlarmEnvironment(facts)) {
-        block.append(each).push_back('\0');
+        block.append(WideFromUtf8(each)).push_back(L'\0');
     }
-    block.push_back('\0');
+    block.push_back(L'\0');
     return block;
 }
 
+// The system's own cmd.exe, never one that the current folder or PATH would offer first.
+std::wstring CommandInterpreter() {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return L"C:\\Windows\\System32\\cmd.exe";
+    }
+    return std::wstring(folder, length) + L"\\cmd.exe";
+}
+
 std::string SystemMessage(DWORD code) {
-    char text[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                   text, sizeof text, nullptr);
-    std::string message = text;
+    wchar_t text[256] = {};
+    ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                     text, static_cast<DWORD>(std::size(text)), nullptr);
+    std::string message = Utf8FromWide(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == '.' || message.back() == ' ')) {
         message.pop_back();
@@ -42,18 +53,20 @@ std::string SystemMessage(DWORD code) {
 }  // namespace
 
 std::string CAlarmCommands::Run(const std::string& command, const AlarmFacts& facts) {
-    std::string environment = EnvironmentBlock(facts);
-    std::string line = "cmd.exe /d /c " + command;
-    STARTUPINFOA startup{};
+    std::wstring environment = EnvironmentBlock(facts);
+    const std::wstring interpreter = CommandInterpreter();
+    std::wstring line = L"cmd.exe /d /c " + WideFromUtf8(command);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     // No handles inherited: not the meter's line, nor any file the program has open.
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                        environment.data(), nullptr, &startup, &process)) {
+    if (!::CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, FALSE,
+                          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                          nullptr, &startup, &process)) {
         return "The alarm command \"" + command +
-               "\" could not be started: " + SystemMessage(GetLastError()) + ".";
+               "\" could not be started: " + SystemMessage(::GetLastError()) + ".";
     }
-    CloseHandle(process.hThread);
+    ::CloseHandle(process.hThread);
     running_.push_back({static_cast<long>(process.dwProcessId), command, process.hProcess});
     return {};
 }
@@ -61,12 +74,12 @@ std::string CAlarmCommands::Run(const std::string& command, const AlarmFacts& fa
 std::vector<std::string> CAlarmCommands::Reap() {
     std::vector<std::string> failures;
     std::erase_if(running_, [&](const Started& started) {
-        if (WaitForSingleObject(started.process, 0) != WAIT_OBJECT_0) {
+        if (::WaitForSingleObject(started.process, 0) != WAIT_OBJECT_0) {
             return false;
         }
         DWORD code = 0;
-        GetExitCodeProcess(started.process, &code);
-        CloseHandle(started.process);
+        ::GetExitCodeProcess(started.process, &code);
+        ::CloseHandle(started.process);
         if (code == 9009) {  // cmd.exe's "is not recognized"
             failures.push_back("The alarm command \"" + started.command +
                                "\" could not be run: not found (status 9009).");

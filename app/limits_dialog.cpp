@@ -9,46 +9,19 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <variant>
 
-#include "alarms/command_check.h"
-#include "alarms/limit_text.h"
-
-namespace {
-
-struct RowText {
-    AlarmChannel channel;
-    LimitSide side;
-    const char* label;
-};
-
-constexpr RowText kRows[] = {
-    {AlarmChannel::kVoltage, LimitSide::kLow, "Voltage below (V)"},
-    {AlarmChannel::kVoltage, LimitSide::kHigh, "Voltage above (V)"},
-    {AlarmChannel::kCurrent, LimitSide::kLow, "Current below (A)"},
-    {AlarmChannel::kCurrent, LimitSide::kHigh, "Current above (A)"},
-    {AlarmChannel::kPower, LimitSide::kLow, "Power below (W)"},
-    {AlarmChannel::kPower, LimitSide::kHigh, "Power above (W)"},
-};
-
-constexpr const char* kHeadings[] = {"",      "Limit",         "Hysteresis",
-                                     "Delay", "When it rises", "Run a command"};
-
-QString Number(double value) {
-    return QString::number(value, 'g', 12);
-}
-
-}  // namespace
+#include "presenter/limit_form.h"
 
 CLimitsDialog::CLimitsDialog(const std::vector<LimitSpec>& limits, QWidget* parent)
     : QDialog(parent), limits_(limits) {
     setWindowTitle(QStringLiteral("Limits"));
     auto* grid = new QGridLayout;
-    for (int column = 0; column < static_cast<int>(std::size(kHeadings)); ++column) {
-        grid->addWidget(new QLabel(QString::fromLatin1(kHeadings[column])), 0, column);
+    int headingColumn = 0;
+    for (const char* heading : LimitColumnHeadings()) {
+        grid->addWidget(new QLabel(QString::fromLatin1(heading)), 0, headingColumn++);
     }
     int line = 1;
-    for (const RowText& text : kRows) {
+    for (const LimitRowName& text : LimitRowNames()) {
         Row row{text.channel, text.side,     new QLineEdit, new QLineEdit,
                 new QSpinBox, new QComboBox, new QCheckBox, new QLineEdit};
         auto* label = new QLabel(QString::fromLatin1(text.label));
@@ -57,8 +30,9 @@ CLimitsDialog::CLimitsDialog(const std::vector<LimitSpec>& limits, QWidget* pare
         row.hysteresis->setPlaceholderText(QStringLiteral("0"));
         row.delay->setRange(1, 100000);
         row.delay->setSuffix(QStringLiteral(" readings"));
-        row.recording->addItems({QStringLiteral("Tell me"), QStringLiteral("Stop recording"),
-                                 QStringLiteral("Start recording")});
+        for (const char* choice : LimitRecordingChoices()) {
+            row.recording->addItem(QString::fromLatin1(choice));
+        }
         row.command->setPlaceholderText(QStringLiteral("command; facts in TOLVEX_ALARM_*"));
         row.command->setEnabled(false);
         connect(row.runCommand, &QCheckBox::toggled, row.command, &QWidget::setEnabled);
@@ -94,20 +68,16 @@ CLimitsDialog::CLimitsDialog(const std::vector<LimitSpec>& limits, QWidget* pare
 }
 
 void CLimitsDialog::Fill(const std::vector<LimitSpec>& limits) {
-    for (const Row& row : rows_) {
-        for (const LimitSpec& limit : limits) {
-            if (limit.channel != row.channel || limit.side != row.side) {
-                continue;
-            }
-            row.limit->setText(Number(limit.threshold));
-            row.hysteresis->setText(limit.hysteresis != 0 ? Number(limit.hysteresis) : QString());
-            row.delay->setValue(limit.delayReadings);
-            row.recording->setCurrentIndex(limit.actions.stopRecording    ? 1
-                                           : limit.actions.startRecording ? 2
-                                                                          : 0);
-            row.runCommand->setChecked(!limit.actions.command.empty());
-            row.command->setText(QString::fromStdString(limit.actions.command));
-        }
+    const std::vector<LimitRowInput> inputs = LimitFormOf(limits);
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+        const Row& row = rows_[index];
+        const LimitRowInput& input = inputs[index];
+        row.limit->setText(QString::fromStdString(input.limit));
+        row.hysteresis->setText(QString::fromStdString(input.hysteresis));
+        row.delay->setValue(QString::fromStdString(input.delay).toInt());
+        row.recording->setCurrentIndex(input.recording);
+        row.runCommand->setChecked(input.runCommand);
+        row.command->setText(QString::fromStdString(input.command));
     }
 }
 
@@ -115,52 +85,20 @@ QString CLimitsDialog::Message() const {
     return message_->text();
 }
 
-bool CLimitsDialog::Read(const Row& row, std::vector<LimitSpec>& limits, QString& why) const {
-    const QString value = row.limit->text().trimmed();
-    if (value.isEmpty()) {
-        return true;
-    }
-    // Written as the command line and the profile write a limit, and read by the same rules.
-    std::string text = ChannelName(row.channel);
-    text += row.side == LimitSide::kLow ? "<" : ">";
-    text += value.toStdString();
-    if (const QString hysteresis = row.hysteresis->text().trimmed(); !hysteresis.isEmpty()) {
-        text += ",hysteresis=" + hysteresis.toStdString();
-    }
-    text += ",delay=" + std::to_string(row.delay->value());
-    const char* actions[] = {"", ",stop-recording", ",start-recording"};
-    text += actions[row.recording->currentIndex()];
-    if (row.runCommand->isChecked()) {
-        const std::string command = row.command->text().toStdString();
-        if (const std::string fault = CommandFault(command); !fault.empty()) {
-            why = QString::fromStdString(fault);
-            return false;
-        }
-        text += ",command=" + command;
-    }
-    std::variant<LimitSpec, std::string> parsed = ParseLimit(text);
-    if (const std::string* fault = std::get_if<std::string>(&parsed)) {
-        why = QString::fromStdString(*fault);
-        return false;
-    }
-    limits.push_back(std::get<LimitSpec>(parsed));
-    return true;
-}
-
 void CLimitsDialog::accept() {
-    std::vector<LimitSpec> limits;
+    std::vector<LimitRowInput> inputs;
     for (const Row& row : rows_) {
-        QString why;
-        if (!Read(row, limits, why)) {
-            Refuse(why, row.limit);
-            return;
-        }
+        inputs.push_back({row.limit->text().toStdString(), row.hysteresis->text().toStdString(),
+                          std::to_string(row.delay->value()), row.recording->currentIndex(),
+                          row.runCommand->isChecked(), row.command->text().toStdString()});
     }
-    if (const std::string why = CheckLimits(limits); !why.empty()) {
-        Refuse(QString::fromStdString(why), nullptr);
+    LimitFormResult read = ReadLimitForm(inputs);
+    if (!read.why.empty()) {
+        Refuse(QString::fromStdString(read.why),
+               read.row >= 0 ? rows_[static_cast<std::size_t>(read.row)].limit : nullptr);
         return;
     }
-    limits_ = std::move(limits);
+    limits_ = std::move(read.limits);
     message_->clear();
     message_->hide();
     QDialog::accept();

@@ -45,8 +45,6 @@ class CLimitsDialog : public QDialog {
 
   private:
     void Fill(const std::vector<LimitSpec>& limits);
-    // The row's limit, none when its limit field is empty; `why` says what is wrong.
-    bool Read(const Row& row, std::vector<LimitSpec>& limits, QString& why) const;
     void Refuse(const QString& why, QWidget* field);
 
     std::vector<Row> rows_;

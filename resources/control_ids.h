@@ -24,6 +24,27 @@ constexpr int kPort = 1008;
 constexpr int kDot = 1014;
 constexpr int kComma = 1015;
 
+// Limits dialog (template 103): a row of fields for each channel and side, in the presenter's
+// order (presenter/limit_form.h), row r's field f numbered kLimitRows + r * kLimitRowStep + f.
+constexpr int kCancel = 2;
+constexpr int kLimitRows = 1100;
+constexpr int kLimitRowStep = 10;
+constexpr int kLimitLabel = 0;
+constexpr int kLimitValue = 1;
+constexpr int kLimitHysteresis = 2;
+constexpr int kLimitDelay = 3;
+constexpr int kLimitRecording = 4;
+constexpr int kLimitRunCommand = 5;
+constexpr int kLimitCommand = 6;
+constexpr int kLimitRowCount = 6;
+// The column headings, numbered from kLimitHeadings, and why OK was refused.
+constexpr int kLimitHeadings = 1180;
+constexpr int kLimitHeadingCount = 6;
+constexpr int kLimitsMessage = 1190;
+constexpr int LimitField(int row, int field) {
+    return kLimitRows + row * kLimitRowStep + field;
+}
+
 // Controls that are never addressed.
 constexpr int kStatic = -1;
 }  // namespace ControlId
@@ -32,12 +53,16 @@ namespace ResourceId {
 constexpr int kOptionsDialog = 100;
 constexpr int kAboutString = 101;
 constexpr int kMainDialog = 102;
+constexpr int kLimitsDialog = 103;
 constexpr int kAppIcon = 128;
 }  // namespace ResourceId
 
-// Window-menu commands: the About entry and the window commands it sits below.
+// Window-menu commands: the program's entries (About, Limits, Acknowledge alarms) and the window
+// commands they sit below.
 namespace SysCommand {
 constexpr unsigned kAbout = 0x0010;
+constexpr unsigned kLimits = 0x0020;
+constexpr unsigned kAcknowledgeAlarms = 0x0030;
 constexpr unsigned kMinimize = 0xF020;
 constexpr unsigned kClose = 0xF060;
 }  // namespace SysCommand

@@ -13,6 +13,8 @@ enum class ControlKind {
     kEdit,  // scrolls horizontally
     kIcon,
     kRadioButton,  // automatic
+    kCheckBox,     // automatic
+    kDropList,     // a list to choose from, no typing; the height is that of the list dropped
 };
 
 namespace ControlFlag {
@@ -44,3 +46,4 @@ struct DialogTemplate {
 
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& OptionsDialogTemplate();
+const DialogTemplate& LimitsDialogTemplate();

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <array>
+
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 
@@ -47,6 +49,47 @@ constexpr ControlTemplate kOptionsControls[] = {
     {K::kRadioButton, Id::kComma, "Comma", 102, 102, 37, 13},
 };
 
+// The Limits dialog: its texts (headings, row labels, the choices) are the presenter's, set when
+// it opens, so both windows say the same.
+// Each heading over its column: the labels, limit, hysteresis, delay, the list, the command.
+constexpr int kHeadingX[Id::kLimitHeadingCount] = {7, 80, 124, 168, 202, 276};
+constexpr int kHeadingWidth[Id::kLimitHeadingCount] = {70, 40, 40, 30, 70, 162};
+constexpr int kRowTop = 20;
+constexpr int kRowPitch = 18;
+constexpr int kMessageTop = kRowTop + Id::kLimitRowCount * kRowPitch + 2;
+constexpr int kButtonTop = kMessageTop + 26;
+constexpr std::size_t kLimitsControlCount = Id::kLimitHeadingCount + Id::kLimitRowCount * 7 + 3;
+
+constexpr std::array<ControlTemplate, kLimitsControlCount> LimitsControls() {
+    std::array<ControlTemplate, kLimitsControlCount> controls{};
+    std::size_t next = 0;
+    for (int column = 0; column < Id::kLimitHeadingCount; ++column) {
+        controls[next++] = {K::kText, Id::kLimitHeadings + column, "", kHeadingX[column],
+                            7,        kHeadingWidth[column],       9};
+    }
+    for (int row = 0; row < Id::kLimitRowCount; ++row) {
+        const int y = kRowTop + row * kRowPitch;
+        const auto field = [row](int f) { return Id::LimitField(row, f); };
+        controls[next++] = {K::kText, field(Id::kLimitLabel), "", 7, y + 2, 70, 9};
+        controls[next++] = {K::kEdit, field(Id::kLimitValue), "", 80, y, 40, 13, F::kTabStop};
+        controls[next++] = {K::kEdit, field(Id::kLimitHysteresis), "", 124, y, 40, 13, F::kTabStop};
+        controls[next++] = {K::kEdit, field(Id::kLimitDelay), "", 168, y, 30, 13, F::kTabStop};
+        controls[next++] = {K::kDropList, field(Id::kLimitRecording), "", 202, y, 70, 60,
+                            F::kTabStop};
+        controls[next++] = {K::kCheckBox, field(Id::kLimitRunCommand), "", 276, y + 1, 10, 11,
+                            F::kTabStop};
+        controls[next++] = {K::kEdit, field(Id::kLimitCommand),  "", 288, y, 150,
+                            13,       F::kTabStop | F::kDisabled};
+    }
+    controls[next++] = {K::kText, Id::kLimitsMessage, "", 7, kMessageTop, 431, 22};
+    controls[next++] = {K::kDefaultPushButton, Id::kOk, "OK", 334, kButtonTop, 50, 14, F::kTabStop};
+    controls[next++] = {K::kPushButton, Id::kCancel, "Cancel", 388,
+                        kButtonTop,     50,          14,       F::kTabStop};
+    return controls;
+}
+
+constexpr std::array<ControlTemplate, kLimitsControlCount> kLimitsControls = LimitsControls();
+
 constexpr DialogTemplate kMainDialog{
     ResourceId::kMainDialog, "TolvexUSB", "MS Sans Serif", 8, 168, 178, true, true, kMainControls};
 
@@ -60,6 +103,16 @@ constexpr DialogTemplate kOptionsDialog{ResourceId::kOptionsDialog,
                                         false,
                                         kOptionsControls};
 
+constexpr DialogTemplate kLimitsDialog{ResourceId::kLimitsDialog,
+                                       "Limits",
+                                       "MS Sans Serif",
+                                       8,
+                                       445,
+                                       kButtonTop + 21,
+                                       false,
+                                       false,
+                                       kLimitsControls};
+
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate() {
@@ -67,4 +120,7 @@ const DialogTemplate& MainDialogTemplate() {
 }
 const DialogTemplate& OptionsDialogTemplate() {
     return kOptionsDialog;
+}
+const DialogTemplate& LimitsDialogTemplate() {
+    return kLimitsDialog;
 }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -101,6 +103,10 @@ QWidget* CreateControl(const ControlTemplate& c, QDialog& parent) {
         }
         case ControlKind::kRadioButton:
             return new QRadioButton(text, &parent);
+        case ControlKind::kCheckBox:
+            return new QCheckBox(text, &parent);
+        case ControlKind::kDropList:
+            return new QComboBox(&parent);
     }
     return nullptr;
 }

@@ -13,6 +13,7 @@ namespace {
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
+constexpr WORD kComboBoxClass = 0x0085;
 
 struct KindStyle {
     ControlKind kind;
@@ -21,10 +22,11 @@ struct KindStyle {
 };
 
 // What the resource compiler gives PUSHBUTTON, DEFPUSHBUTTON, GROUPBOX, LTEXT, CTEXT, EDITTEXT,
-// ICON and AUTORADIOBUTTON, less the tab stops and groups the templates state themselves. A group
-// box also keeps off its siblings above it: boxes that touch in dialog units overlap by a pixel
-// where the y and the height round up apart (at 1.5 pixels a unit), and the lower box, painting
-// the band above its frame, would wipe the upper box's bottom edge.
+// ICON, AUTORADIOBUTTON, AUTOCHECKBOX and a drop-down list COMBOBOX, less the tab stops and groups
+// the templates state themselves. A group box also keeps off its siblings above it: boxes that
+// touch in dialog units overlap by a pixel where the y and the height round up apart (at 1.5 pixels
+// a unit), and the lower box, painting the band above its frame, would wipe the upper box's bottom
+// edge.
 constexpr KindStyle kKindStyles[] = {
     {ControlKind::kPushButton, kButtonClass, BS_PUSHBUTTON},
     {ControlKind::kDefaultPushButton, kButtonClass, BS_DEFPUSHBUTTON},
@@ -34,6 +36,8 @@ constexpr KindStyle kKindStyles[] = {
     {ControlKind::kEdit, kEditClass, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER},
     {ControlKind::kIcon, kStaticClass, SS_ICON},
     {ControlKind::kRadioButton, kButtonClass, BS_AUTORADIOBUTTON},
+    {ControlKind::kCheckBox, kButtonClass, BS_AUTOCHECKBOX},
+    {ControlKind::kDropList, kComboBoxClass, CBS_DROPDOWNLIST | WS_VSCROLL},
 };
 
 const KindStyle& StyleOf(ControlKind kind) {

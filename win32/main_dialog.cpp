@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "win32/main_dialog.h"
 
+#include "presenter/limit_profile.h"
 #include "resources/control_ids.h"
+#include "win32/limits_dialog.h"
 #include "win32/options_dialog.h"
 #include "winapi/wide_text.h"
 
 namespace {
+
+// Posted when a notice waits to be shown.
+constexpr UINT kNoticeMessage = WM_APP + 1;
 
 // 30 points, in tenths of a point.
 constexpr int kDisplayFontTenths = 300;
@@ -21,8 +26,16 @@ HICON LoadAppIcon(int systemMetricX, int systemMetricY) {
 CMeterDialog::CMeterDialog(IByteSource& port)
     : CDialogWindow(MainDialogTemplate()),
       presenter_(*this, profile_, port),
+      limitsProfile_(kLimitsSection),
+      limits_(presenter_, *this, [this](const std::string& failure) { Tell(failure); }),
       icon(LoadAppIcon(SM_CXICON, SM_CYICON)),
-      smallIcon(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {}
+      smallIcon(LoadAppIcon(SM_CXSMICON, SM_CYSMICON)) {
+    const LoadedLimits loaded = LoadLimits(limitsProfile_);
+    for (const std::string& why : loaded.refused) {
+        Tell("Limits in the profile: " + why);
+    }
+    limits_.SetLimits(loaded.limits);
+}
 
 CMeterDialog::~CMeterDialog() {
     // Done already at WM_DESTROY, unless the window was never made.
@@ -41,8 +54,19 @@ bool CMeterDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR
             result = OnInitDialog() ? TRUE : FALSE;
             return true;
         case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0u) == SysCommand::kLimits) {
+                OnLimits();
+                return true;
+            }
+            if ((wParam & 0xFFF0u) == SysCommand::kAcknowledgeAlarms) {
+                limits_.AcknowledgeAlarms();
+                return true;
+            }
             // Move, minimise, close: the dialog manager's.
             return presenter_.OnSysCommand(static_cast<unsigned>(wParam));
+        case kNoticeMessage:
+            ShowNextNotice();
+            return true;
         case WM_PAINT:
             return OnPaint();
         case WM_QUERYDRAGICON:
@@ -92,7 +116,48 @@ void CMeterDialog::ShowAlarmColour(bool standing) {
 
 bool CMeterDialog::OnInitDialog() {
     tooltips_.Attach(Handle());
+    // The program's own entry above the About group, which start-up appends.
+    if (const HMENU menu = ::GetSystemMenu(Handle(), FALSE)) {
+        ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(menu, MF_STRING, SysCommand::kLimits, L"&Limits...");
+        // An alarm that has cleared stays latched until acknowledged, as in the Qt window's
+        // trend window, which this window does not have.
+        ::AppendMenuW(menu, MF_STRING, SysCommand::kAcknowledgeAlarms, L"Ac&knowledge alarms");
+    }
+    // One message a notice, as Tell posts them once the window is there.
+    for (std::size_t each = 0; each < notices_.size(); ++each) {
+        ::PostMessageW(Handle(), kNoticeMessage, 0, 0);
+    }
     return presenter_.OnInitDialog();
+}
+
+void CMeterDialog::OnLimits() {
+    CLimitsDialog dialog(limits_.Limits());
+    if (dialog.DoModal(Handle()) != IDOK) {
+        return;
+    }
+    // The dialog took them only once they held together, so they are applied whole.
+    if (const std::string why = limits_.SetLimits(dialog.Limits()); !why.empty()) {
+        Tell(why);
+        return;
+    }
+    SaveLimits(limitsProfile_, limits_.Limits());
+}
+
+void CMeterDialog::Tell(const std::string& text) {
+    notices_.push_back(text);
+    if (Handle() != nullptr) {
+        ::PostMessageW(Handle(), kNoticeMessage, 0, 0);
+    }
+}
+
+void CMeterDialog::ShowNextNotice() {
+    if (notices_.empty()) {
+        return;
+    }
+    const std::string text = std::move(notices_.front());
+    notices_.pop_front();
+    ShowBox(text, MainDialogTemplate().caption, BoxOwner::kWindow);
 }
 
 bool CMeterDialog::OnPaint() {

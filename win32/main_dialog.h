@@ -4,8 +4,10 @@
 // Built from dialog template 102; it routes its messages to the presenter and does what the
 // presenter asks in Win32 words.
 
+#include <deque>
 #include <string>
 
+#include "presenter/limit_presenter.h"
 #include "presenter/main_presenter.h"
 #include "settings/registry_profile.h"
 #include "win32/control_tooltips.h"
@@ -22,6 +24,11 @@ class CMeterDialog : public CDialogWindow, private IMainView {
     bool OnInitDialog();
     // Draws the icon when the window is minimised; false when the default painting is wanted.
     bool OnPaint();
+    // The Limits dialog from the window menu; on OK its limits are watched from now on and kept
+    // in the profile's section beside the settings.
+    void OnLimits();
+
+    CLimitPresenter& LimitsPresenter() { return limits_; }
 
   protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
@@ -44,9 +51,16 @@ class CMeterDialog : public CDialogWindow, private IMainView {
     void ShowAlarmColour(bool standing) override;
     // WM_CTLCOLORSTATIC: the reading texts in the alarm colour while one stands.
     bool AlarmColour(HDC dc, HWND control, INT_PTR& result) const;
+    // What the limits have to tell (a command that failed, a profile entry left out) waits for
+    // the message loop: a box shown from inside a reading's sinks would run the loop in them.
+    void Tell(const std::string& text);
+    void ShowNextNotice();
 
     CRegistryProfile profile_;
     CMainPresenter presenter_;
+    CRegistryProfile limitsProfile_;
+    CLimitPresenter limits_;
+    std::deque<std::string> notices_;
     HFONT displayFont = nullptr;
     bool alarmStanding_ = false;
     HICON icon = nullptr;

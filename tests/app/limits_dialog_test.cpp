@@ -106,6 +106,7 @@ TEST_F(LimitsDialogTest, BadInputIsSaidInTheDialogAndNothingIsTaken) {
         {"command not there",
          {{3, "2", "", 1, 0, "no-such-alarm-program --now"}},
          "The command \"no-such-alarm-program\" is not a program that can be run"},
+        {"a decimal comma", {{0, "3,5"}}, "The limit \"3,5\" of voltage has a comma"},
         {"a unit of another channel",
          {{0, "3 A"}},
          "The limit \"3 A\" of voltage is not a number of V."},
