@@ -28,6 +28,7 @@
 #include "tests/support/child_program.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/pty.h"
+#include "tests/support/stored_meter.h"
 #include "tests/support/test_profile.h"
 
 namespace fs = std::filesystem;
@@ -116,31 +117,12 @@ bool WaitUntilHolding(const ChildProgram& tool, const std::string& device) {
         kWaitMs);
 }
 
-// Bytes the tool has read through read(2) and its kin since it started.
-long long BytesRead(const ChildProgram& tool) {
-    std::ifstream io("/proc/" + std::to_string(tool.Pid()) + "/io");
-    std::string key;
-    long long value = 0;
-    while (io >> key >> value) {
-        if (key == "rchar:") {
-            return value;
-        }
-    }
-    return -1;
-}
-
 // Sends `signal` (0: none) and returns the exit status once the tool has ended.
 int Finish(ChildProgram& tool, int signal) {
     if (signal != 0) {
         tool.Signal(signal);
     }
     return tool.Wait();
-}
-
-// Bytes written to the line that nobody has read yet.
-int Unread(const Pty& line) {
-    int pending = -1;
-    return ::ioctl(line.SlaveFd(), FIONREAD, &pending) == 0 ? pending : -1;
 }
 
 // "YYYY-MM-DD HH:MM:SS.mmm," at the start of `row`, as a time; false when the form differs.
@@ -223,19 +205,18 @@ TEST(DecodeLivePort, StatsArePrintedWhenStopped) {
         Pty line;
         ASSERT_FALSE(line.SlavePath().empty());
         profile.LinkPort(3, line.SlavePath());
-        ChildProgram tool = StartTool(profile, {"--stats", "--port", "3"});
+        ChildProgram tool = StartTool(profile, {"--stats", "--port", "3", "--meter", "stats"});
         ASSERT_TRUE(tool.Started());
         ASSERT_TRUE(WaitUntilHolding(tool, line.SlavePath())) << tool.ErrorOutput();
-        // Nothing is printed before the end, so the wait is on the tool having read the frames.
-        const long long before = BytesRead(tool);
-        long long sent = 0;
         for (const std::string& chunk : chunks) {
             line.Write(chunk);
-            sent += static_cast<long long>(chunk.size());
         }
-        // The assertions on the output below say what was missing.
+        // Nothing is printed before the end, so the wait is on the tool having taken the frames:
+        // its store has them once it has. (What the process has read in all counts other files
+        // too, and an empty line queue may only mean the bytes are still on their way.) The
+        // assertions on the output below say what was missing.
         static_cast<void>(QTest::qWaitFor(
-            [&] { return BytesRead(tool) - before >= sent && Unread(line) == 0; }, kWaitMs));
+            [&] { return StoredVoltages(profile.DefaultStore(), "stats").size() >= 3; }, kWaitMs));
         EXPECT_EQ(Finish(tool, stopSignal), 0) << tool.ErrorOutput();
         // What the readings add up to follows the times the frames came at, here as fast as
         // the line took them: the channels are the capture's.
