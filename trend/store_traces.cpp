@@ -61,6 +61,8 @@ std::vector<TierRow> CStoreTraces::Tier(std::int64_t tier, std::int64_t beginMs,
         if (!added) {
             at->second.voltage.Merge(row.voltage);
             at->second.current.Merge(row.current);
+            at->second.watts.Merge(row.watts);
+            at->second.voltAmperes.Merge(row.voltAmperes);
         }
     }
     rows.clear();
@@ -158,6 +160,9 @@ TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int c
                          static_cast<double>(tier) * 1.5 / axis.unitMs};
     CTraceReducer voltage(view);
     CTraceReducer current(view);
+    CTraceReducer power(view);
+    PowerKinds powerKinds;
+    const bool tracePower = withPower && store_.TiersKeepPower();
     for (const TierRow& row : Tier(tier, beginMs, endMs)) {
         const double at = x(row.startMs + tier / 2);
         const ChannelSummary& v = row.voltage;
@@ -169,9 +174,21 @@ TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int c
                            static_cast<double>(i.max) * kAmperesPerCount,
                            static_cast<double>(i.sum) * kAmperesPerCount,
                            static_cast<long>(i.count));
+        if (tracePower) {
+            // A bucket where a mark changed holds both kinds: one trace, as from the readings.
+            for (const PowerSummary* p : {&row.watts, &row.voltAmperes}) {
+                if (p->count > 0 || (row.watts.count == 0 && row.voltAmperes.count == 0)) {
+                    power.AddSummary(at, p->min, p->max, p->sum, static_cast<long>(p->count));
+                }
+            }
+            powerKinds.watts = powerKinds.watts || row.watts.count > 0;
+            powerKinds.voltAmperes = powerKinds.voltAmperes || row.voltAmperes.count > 0;
+        }
     }
     TrendTraces traces;
     traces.voltage = TakeChannel(voltage);
     traces.current = TakeChannel(current);
+    traces.power = TakeChannel(power);
+    traces.powerKinds = powerKinds;
     return traces;
 }
