@@ -311,6 +311,9 @@ StoreStatus CHistoryStore::Prepare() {
          "DELETE FROM event WHERE id IN (SELECT id FROM event WHERE t < ?1 ORDER BY id LIMIT ?2)"},
     };
     if (mode_ == Mode::kRead) {
+        // A reader goes through a range once, in key order: half a megabyte holds the inner
+        // pages it passes again, a quarter of SQLite's default.
+        sqlite3_exec(db_, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr);
         // A store of ours has these; a file of another program's with the same version does not.
         CStatement check;
         const int result = check.Prepare(db_,
@@ -736,26 +739,37 @@ std::vector<TierRow> CHistoryStore::ReadTier(int meter, std::int64_t spanMs, std
     // A store of version 2 or before read as it is: its summaries have no power.
     const std::string power = tierPower_ ? "w_n, w_min, w_max, w_sum, va_n, va_min, va_max, va_sum"
                                          : "0, 0, 0, 0, 0, 0, 0, 0";
+    // One meter at a time: its span, meter and times are the table's key, so only the rows of
+    // the range are read (with any meter at once, every row of the span was).
     if (db_ == nullptr ||
         query.Prepare(
             db_, ("SELECT meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum, " + power +
-                  " FROM tier WHERE span = ?1 AND (?2 = 0 OR meter = ?2) "
-                  "AND t BETWEEN ?3 AND ?4 ORDER BY meter, t")
+                  " FROM tier WHERE span = ?1 AND meter = ?2 AND t BETWEEN ?3 AND ?4 ORDER BY t")
                      .c_str()) != SQLITE_OK) {
         return rows;
     }
-    // A bucket that began before `fromMs` but reaches into it belongs to the range.
-    query.Bind(1, spanMs).Bind(2, meter).Bind(3, fromMs - fromMs % spanMs).Bind(4, toMs);
-    while (query.Step() == SQLITE_ROW) {
-        TierRow row;
-        row.spanMs = spanMs;
-        row.meter = static_cast<int>(query.Int(0));
-        row.startMs = query.Int(1);
-        row.voltage = {query.Int(2), query.Int(3), query.Int(4), query.Int(5)};
-        row.current = {query.Int(6), query.Int(7), query.Int(8), query.Int(9)};
-        row.watts = {query.Int(10), query.Real(11), query.Real(12), query.Real(13)};
-        row.voltAmperes = {query.Int(14), query.Real(15), query.Real(16), query.Real(17)};
-        rows.push_back(row);
+    std::vector<int> meters;
+    if (meter != 0) {
+        meters.push_back(meter);
+    } else {
+        for (const StoredMeter& stored : Meters()) {
+            meters.push_back(stored.id);
+        }
+    }
+    for (const int id : meters) {
+        // A bucket that began before `fromMs` but reaches into it belongs to the range.
+        query.Bind(1, spanMs).Bind(2, id).Bind(3, fromMs - fromMs % spanMs).Bind(4, toMs);
+        while (query.Step() == SQLITE_ROW) {
+            TierRow row;
+            row.spanMs = spanMs;
+            row.meter = static_cast<int>(query.Int(0));
+            row.startMs = query.Int(1);
+            row.voltage = {query.Int(2), query.Int(3), query.Int(4), query.Int(5)};
+            row.current = {query.Int(6), query.Int(7), query.Int(8), query.Int(9)};
+            row.watts = {query.Int(10), query.Real(11), query.Real(12), query.Real(13)};
+            row.voltAmperes = {query.Int(14), query.Real(15), query.Real(16), query.Real(17)};
+            rows.push_back(row);
+        }
     }
     return rows;
 }
