@@ -43,16 +43,19 @@ std::string Rows(const std::string& path, const std::string& sql) {
     return rows;
 }
 
+// The summaries in the columns version 2 had.
+constexpr const char* kTierOfVersionTwo =
+    "SELECT span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum FROM tier "
+    "ORDER BY span, meter, t";
+
 // What version 2 kept, table by table, in its own columns.
 std::vector<std::string> VersionTwoRows(const std::string& path) {
     std::vector<std::string> tables;
     for (const char* sql :
          {"SELECT * FROM meter ORDER BY id", "SELECT * FROM reading ORDER BY k",
           "SELECT * FROM clock_step ORDER BY meter, t", "SELECT * FROM event ORDER BY id",
-          "SELECT span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum FROM tier "
-          "ORDER BY span, meter, t",
-          "SELECT * FROM alarm_event ORDER BY id", "SELECT * FROM energy_total ORDER BY meter",
-          "SELECT * FROM readings ORDER BY k"}) {
+          kTierOfVersionTwo, "SELECT * FROM alarm_event ORDER BY id",
+          "SELECT * FROM energy_total ORDER BY meter", "SELECT * FROM readings ORDER BY k"}) {
         tables.push_back(Rows(path, sql));
     }
     return tables;
@@ -161,7 +164,7 @@ TEST(HistoryMigration, ADiskThatRunsFullLeavesTheStoreAtVersionTwo) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Room for the store and little more: the summaries' new pages do not fit.
-        const auto size = fs::file_size(kFixture) + 48 * 1024;
+        const auto size = fs::file_size(kFixture) + std::uintmax_t{48} * 1024;
         if (!MountPrivateTmpfs(disk, std::to_string(size))) {
             ::_exit(77);
         }
@@ -172,7 +175,7 @@ TEST(HistoryMigration, ADiskThatRunsFullLeavesTheStoreAtVersionTwo) {
         const bool closed = !store.IsOpen();
         // Room again. Reading needs a little room of its own beside a store in WAL mode.
         ::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT,
-                ("size=" + std::to_string(size + 1024 * 1024)).c_str());
+                ("size=" + std::to_string(size + std::uintmax_t{1024} * 1024)).c_str());
         const bool kept = closed && VersionTwoRows(path) == original &&
                           Rows(path, "PRAGMA user_version") == "2\n";
         const StoreStatus later = store.Open(path);
