@@ -69,3 +69,13 @@ std::int64_t CurrentIn10Microamperes(const MeterReading& reading) {
     const SiReading si = ToSiUnits(reading);
     return si.amperes ? ExactValue{reading.current, si.amperes->exponent}.CountAt(-5) : 0;
 }
+
+MeterReading ReadingFromRow(std::int64_t v, std::optional<std::int64_t> i, std::int64_t f,
+                            bool& calibrated) {
+    MeterReading reading;
+    reading.voltage = static_cast<std::int32_t>(v);
+    reading.current = static_cast<std::int32_t>(i.value_or(0));
+    UnpackReadingFlags(f, reading, calibrated);
+    reading.currentKnown = reading.currentKnown && i.has_value();
+    return reading;
+}

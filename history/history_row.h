@@ -5,6 +5,7 @@
 // range letters ('A'..'H', 'A'..'D') in the low bits so the integer stays two bytes on disk.
 
 #include <cstdint>
+#include <optional>
 
 #include "meter/reading.h"
 
@@ -29,3 +30,7 @@ void UnpackReadingFlags(std::int64_t flags, MeterReading& reading, bool& calibra
 // The current in the finest step of any range (10 uA), so that the tiers add currents of
 // different ranges; only for a reading with a current value.
 std::int64_t CurrentIn10Microamperes(const MeterReading& reading);
+
+// The reading a row of the table `reading` holds: its `v`, `i` (none for NULL) and `f`.
+MeterReading ReadingFromRow(std::int64_t v, std::optional<std::int64_t> i, std::int64_t f,
+                            bool& calibrated);

@@ -94,3 +94,15 @@ CREATE TABLE energy_total (
     readings INTEGER NOT NULL
 );
 )sql";
+
+// Watts and volt-amperes never share a sum: a bucket may hold both where a mark changed.
+const char* const kHistoryMigrationSql2To3 = R"sql(
+ALTER TABLE tier ADD COLUMN w_n INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tier ADD COLUMN w_min REAL;
+ALTER TABLE tier ADD COLUMN w_max REAL;
+ALTER TABLE tier ADD COLUMN w_sum REAL NOT NULL DEFAULT 0;
+ALTER TABLE tier ADD COLUMN va_n INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE tier ADD COLUMN va_min REAL;
+ALTER TABLE tier ADD COLUMN va_max REAL;
+ALTER TABLE tier ADD COLUMN va_sum REAL NOT NULL DEFAULT 0;
+)sql";

@@ -18,6 +18,7 @@
 
 #include "history/history_row.h"
 #include "history/history_schema.h"
+#include "history/tier_power_fill.h"
 
 namespace fs = std::filesystem;
 
@@ -196,11 +197,13 @@ StoreStatus CHistoryStore::OpenFile(Mode mode, std::chrono::milliseconds busyWai
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return fail(result, "create");
         }
-        if (version == 1 && (result = Migrate()) != SQLITE_OK) {
+        if (version > 0 && version < kHistorySchemaVersion && (result = Migrate()) != SQLITE_OK) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return fail(result, "migrate");
         }
     }
+    // Written here, a store has them now; read only, one of version 2 or before has none.
+    tierPower_ = mode == Mode::kWrite || version >= 3;
     return Prepare();
 }
 
@@ -218,9 +221,10 @@ int CHistoryStore::CreateSchema() {
     const bool empty = made.Int(0) == 0;
     made.Finalize();
     const std::string script =
-        empty ? std::string(kHistorySchemaSql) + kHistoryMigrationSql1To2 +
-                    "PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) + ";"
-              : std::string();
+        empty
+            ? std::string(kHistorySchemaSql) + kHistoryMigrationSql1To2 + kHistoryMigrationSql2To3 +
+                  "PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) + ";"
+            : std::string();
     if ((result = sqlite3_exec(db_, (script + "COMMIT").c_str(), nullptr, nullptr, nullptr)) !=
         SQLITE_OK) {
         return result;
@@ -240,11 +244,20 @@ int CHistoryStore::Migrate() {
         (result = version.Step()) != SQLITE_ROW) {
         return result;
     }
-    const bool due = version.Int(0) == 1;
+    const std::int64_t from = version.Int(0);
     version.Finalize();
-    const std::string script =
-        due ? std::string(kHistoryMigrationSql1To2) + "PRAGMA user_version = 2;" : std::string();
-    return sqlite3_exec(db_, (script + "COMMIT").c_str(), nullptr, nullptr, nullptr);
+    // Each step after the one the store is at, and the summaries' power from the readings, all
+    // in this one transaction: a store is at one version or the next, never between.
+    if (from >= 1 && from < kHistorySchemaVersion) {
+        const std::string script =
+            std::string(from < 2 ? kHistoryMigrationSql1To2 : "") + kHistoryMigrationSql2To3 +
+            "PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) + ";";
+        if ((result = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK ||
+            (result = FillTierPower(db_)) != SQLITE_OK) {
+            return result;
+        }
+    }
+    return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 StoreStatus CHistoryStore::Prepare() {
@@ -264,15 +277,23 @@ StoreStatus CHistoryStore::Prepare() {
         {&addEvent_,
          "INSERT INTO event (meter, t, utc_ms, kind, detail) VALUES (?1, ?2, ?3, ?4, ?5)"},
         {&mergeTier_,
-         "INSERT INTO tier (span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum) "
-         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) "
+         "INSERT INTO tier (span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum, "
+         "w_n, w_min, w_max, w_sum, va_n, va_min, va_max, va_sum) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+         "?18, ?19) "
          "ON CONFLICT (span, meter, t) DO UPDATE SET "
          "v_n = v_n + excluded.v_n, v_sum = v_sum + excluded.v_sum, "
          "v_min = min(coalesce(v_min, excluded.v_min), coalesce(excluded.v_min, v_min)), "
          "v_max = max(coalesce(v_max, excluded.v_max), coalesce(excluded.v_max, v_max)), "
          "i_n = i_n + excluded.i_n, i_sum = i_sum + excluded.i_sum, "
          "i_min = min(coalesce(i_min, excluded.i_min), coalesce(excluded.i_min, i_min)), "
-         "i_max = max(coalesce(i_max, excluded.i_max), coalesce(excluded.i_max, i_max))"},
+         "i_max = max(coalesce(i_max, excluded.i_max), coalesce(excluded.i_max, i_max)), "
+         "w_n = w_n + excluded.w_n, w_sum = w_sum + excluded.w_sum, "
+         "w_min = min(coalesce(w_min, excluded.w_min), coalesce(excluded.w_min, w_min)), "
+         "w_max = max(coalesce(w_max, excluded.w_max), coalesce(excluded.w_max, w_max)), "
+         "va_n = va_n + excluded.va_n, va_sum = va_sum + excluded.va_sum, "
+         "va_min = min(coalesce(va_min, excluded.va_min), coalesce(excluded.va_min, va_min)), "
+         "va_max = max(coalesce(va_max, excluded.va_max), coalesce(excluded.va_max, va_max))"},
         // The meter's last minute in the summaries, then its last reading in that minute: no scan
         // over the other meters' readings.
         {&lastKey_,
@@ -290,6 +311,9 @@ StoreStatus CHistoryStore::Prepare() {
          "DELETE FROM event WHERE id IN (SELECT id FROM event WHERE t < ?1 ORDER BY id LIMIT ?2)"},
     };
     if (mode_ == Mode::kRead) {
+        // A reader goes through a range once, in key order: half a megabyte holds the inner
+        // pages it passes again, a quarter of SQLite's default.
+        sqlite3_exec(db_, "PRAGMA cache_size = -512", nullptr, nullptr, nullptr);
         // A store of ours has these; a file of another program's with the same version does not.
         CStatement check;
         const int result = check.Prepare(db_,
@@ -538,12 +562,7 @@ StoreStatus CHistoryStore::WriteBatch(const HistoryBatch& batch, TierMap& tiers)
             row.spanMs = span;
             row.meter = meter;
             row.startMs = start;
-            if (FindVoltageRange(r.voltageLetter) != nullptr) {
-                row.voltage.Add(r.voltage);
-            }
-            if (r.currentKnown) {
-                row.current.Add(CurrentIn10Microamperes(r));
-            }
+            row.Add(r);
         }
     }
     if ((result = WriteAlarms(batch, meter, timeline)) != SQLITE_OK) {
@@ -625,6 +644,16 @@ StoreStatus CHistoryStore::WriteTiers(const TierMap& tiers) {
             mergeTier_.Bind(column + 3, channel->sum);
             column += 4;
         }
+        for (const PowerSummary* power : {&row.watts, &row.voltAmperes}) {
+            mergeTier_.Bind(column, power->count);
+            if (power->count > 0) {
+                mergeTier_.BindReal(column + 1, power->min).BindReal(column + 2, power->max);
+            } else {
+                mergeTier_.BindNull(column + 1).BindNull(column + 2);
+            }
+            mergeTier_.BindReal(column + 3, power->sum);
+            column += 4;
+        }
         if (const int result = mergeTier_.Run(); result != SQLITE_DONE) {
             return Fault(result, "write");
         }
@@ -691,11 +720,10 @@ StoreStatus CHistoryStore::ReadReadings(int meter, std::int64_t fromMs, std::int
             skew = meterSteps[next++].second;
         }
         row.utcMs = row.timeMs + skew;
-        row.reading = MeterReading{};
-        row.reading.voltage = static_cast<std::int32_t>(query.Int(1));
-        row.reading.current = query.IsNull(2) ? 0 : static_cast<std::int32_t>(query.Int(2));
-        UnpackReadingFlags(query.Int(3), row.reading, row.calibrated);
-        row.reading.currentKnown = row.reading.currentKnown && !query.IsNull(2);
+        row.reading = ReadingFromRow(
+            query.Int(1),
+            query.IsNull(2) ? std::nullopt : std::optional<std::int64_t>(query.Int(2)),
+            query.Int(3), row.calibrated);
         if (!visit(row)) {
             query.Reset();
             return {};
@@ -708,23 +736,40 @@ std::vector<TierRow> CHistoryStore::ReadTier(int meter, std::int64_t spanMs, std
                                              std::int64_t toMs) {
     std::vector<TierRow> rows;
     CStatement query;
+    // A store of version 2 or before read as it is: its summaries have no power.
+    const std::string power = tierPower_ ? "w_n, w_min, w_max, w_sum, va_n, va_min, va_max, va_sum"
+                                         : "0, 0, 0, 0, 0, 0, 0, 0";
+    // One meter at a time: its span, meter and times are the table's key, so only the rows of
+    // the range are read (with any meter at once, every row of the span was).
     if (db_ == nullptr ||
-        query.Prepare(db_,
-                      "SELECT meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum "
-                      "FROM tier WHERE span = ?1 AND (?2 = 0 OR meter = ?2) "
-                      "AND t BETWEEN ?3 AND ?4 ORDER BY meter, t") != SQLITE_OK) {
+        query.Prepare(
+            db_, ("SELECT meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum, " + power +
+                  " FROM tier WHERE span = ?1 AND meter = ?2 AND t BETWEEN ?3 AND ?4 ORDER BY t")
+                     .c_str()) != SQLITE_OK) {
         return rows;
     }
-    // A bucket that began before `fromMs` but reaches into it belongs to the range.
-    query.Bind(1, spanMs).Bind(2, meter).Bind(3, fromMs - fromMs % spanMs).Bind(4, toMs);
-    while (query.Step() == SQLITE_ROW) {
-        TierRow row;
-        row.spanMs = spanMs;
-        row.meter = static_cast<int>(query.Int(0));
-        row.startMs = query.Int(1);
-        row.voltage = {query.Int(2), query.Int(3), query.Int(4), query.Int(5)};
-        row.current = {query.Int(6), query.Int(7), query.Int(8), query.Int(9)};
-        rows.push_back(row);
+    std::vector<int> meters;
+    if (meter != 0) {
+        meters.push_back(meter);
+    } else {
+        for (const StoredMeter& stored : Meters()) {
+            meters.push_back(stored.id);
+        }
+    }
+    for (const int id : meters) {
+        // A bucket that began before `fromMs` but reaches into it belongs to the range.
+        query.Bind(1, spanMs).Bind(2, id).Bind(3, fromMs - fromMs % spanMs).Bind(4, toMs);
+        while (query.Step() == SQLITE_ROW) {
+            TierRow row;
+            row.spanMs = spanMs;
+            row.meter = static_cast<int>(query.Int(0));
+            row.startMs = query.Int(1);
+            row.voltage = {query.Int(2), query.Int(3), query.Int(4), query.Int(5)};
+            row.current = {query.Int(6), query.Int(7), query.Int(8), query.Int(9)};
+            row.watts = {query.Int(10), query.Real(11), query.Real(12), query.Real(13)};
+            row.voltAmperes = {query.Int(14), query.Real(15), query.Real(16), query.Real(17)};
+            rows.push_back(row);
+        }
     }
     return rows;
 }

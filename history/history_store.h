@@ -75,6 +75,8 @@ class CHistoryStore {
                              const ReadingVisitor& visit);
     std::vector<TierRow> ReadTier(int meter, std::int64_t spanMs, std::int64_t fromMs,
                                   std::int64_t toMs);
+    // Whether the summaries keep the power: not in a store of version 2 or before read as it is.
+    bool TiersKeepPower() const { return tierPower_; }
     std::vector<StoredEvent> ReadEvents(int meter, std::int64_t fromMs, std::int64_t toMs);
     // The alarms' rises, clears and acknowledgements of `meter` (0: every meter) in time order.
     std::vector<StoredAlarm> ReadAlarms(int meter, std::int64_t fromMs, std::int64_t toMs);
@@ -87,7 +89,7 @@ class CHistoryStore {
     StoreStatus OpenFile(Mode mode, std::chrono::milliseconds busyWait);
     // The tables of a new store, unless another writer made them first.
     int CreateSchema();
-    // A store of version 1 made one of this version, unless another writer did first.
+    // An older store made one of this version, unless another writer did first.
     int Migrate();
     StoreStatus Prepare();
     StoreStatus Fault(int result, const std::string& doing);
@@ -106,6 +108,7 @@ class CHistoryStore {
     sqlite3* db_ = nullptr;
     std::map<std::pair<std::string, std::string>, int> meterIds_;
     std::map<int, CTimeline> timelines_;
+    bool tierPower_ = false;
 
     CStatement begin_, commit_, rollback_;
     CStatement findMeter_, addMeter_;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "energy/reading_channels.h"
+#include "history/history_row.h"
+
 void ChannelSummary::Add(std::int64_t value) {
     Merge({1, value, value, value});
 }
@@ -16,6 +19,33 @@ void ChannelSummary::Merge(const ChannelSummary& other) {
     max = count == 0 ? other.max : std::max(max, other.max);
     count += other.count;
     sum += other.sum;
+}
+
+void PowerSummary::Add(double value) {
+    Merge({1, value, value, value});
+}
+
+void PowerSummary::Merge(const PowerSummary& other) {
+    if (other.count == 0) {
+        return;
+    }
+    min = count == 0 ? other.min : std::min(min, other.min);
+    max = count == 0 ? other.max : std::max(max, other.max);
+    count += other.count;
+    sum += other.sum;
+}
+
+void TierRow::Add(const MeterReading& reading) {
+    if (FindVoltageRange(reading.voltageLetter) != nullptr) {
+        voltage.Add(reading.voltage);
+    }
+    if (reading.currentKnown) {
+        current.Add(CurrentIn10Microamperes(reading));
+    }
+    // The same power as the trend, the energy and the CSV compute from the reading.
+    if (const std::optional<PowerSample> power = ChannelsOf(reading).power) {
+        (power->kind == PowerKind::kWatts ? watts : voltAmperes).Add(power->value);
+    }
 }
 
 const char* EventKindName(SessionEvent event) {

@@ -90,12 +90,28 @@ struct ChannelSummary {
     void Merge(const ChannelSummary& other);
 };
 
+// A summary of one kind of power in one bucket, in watts or volt-amperes.
+struct PowerSummary {
+    std::int64_t count = 0;
+    double min = 0;
+    double max = 0;
+    double sum = 0;
+
+    void Add(double value);
+    void Merge(const PowerSummary& other);
+};
+
 struct TierRow {
     std::int64_t startMs = 0;  // on the timeline, a multiple of the span
     std::int64_t spanMs = 0;
     int meter = 0;
     ChannelSummary voltage;
     ChannelSummary current;
+    PowerSummary watts;
+    PowerSummary voltAmperes;
+
+    // The reading's voltage, current and power, as the summaries count them.
+    void Add(const MeterReading& reading);
 };
 
 constexpr std::int64_t kMinuteTier = 60'000;

@@ -41,6 +41,9 @@
 #ifdef TOLVEX_DECODE_HISTORY
 #include "tools/decode_history.h"
 #endif
+#if defined(TOLVEX_DECODE_HISTORY) && defined(TOLVEX_DECODE_PLOT)
+#include "tools/decode_history_plot.h"
+#endif
 
 namespace {
 
@@ -218,6 +221,12 @@ int main(int argc, char** argv) {
     }
 #endif
 #ifdef TOLVEX_DECODE_HISTORY
+#ifdef TOLVEX_DECODE_PLOT
+    if (!options.historyPath.empty() && !options.haveInput &&
+        options.output == DecodeOutput::kPlot) {
+        return PlotHistory(argc, argv, options);
+    }
+#endif
     if (!options.historyPath.empty() && !options.haveInput) {
         return DecodeHistory(options);
     }

@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "                        [--history FILE | --no-history] [--meter NAME]\n"
     "                        [--limit LIMIT]... [--stop-on-alarm] --port N\n"
     "  or:  tolvexusb-decode --history FILE [--since TIME] [--until TIME] [--meter NAME]\n"
-    "                        [--separator C] [--display | --csv | --stats]\n"
+    "                        [--separator C] [--display | --csv | --stats | --plot OUT.png]\n"
     "  or:  tolvexusb-decode --history FILE [--calibration FILE] [--meter NAME] --start TIME\n"
     "                        CAPTURE\n"
     "  or:  tolvexusb-decode --list-ports | --help | --version\n";
@@ -63,7 +63,11 @@ constexpr const char* kStatsOption =
     "                      and the charge and energy they add up to, tab-separated\n";
 constexpr const char* kPlotOption =
     "  --plot OUT.png      draw voltage and current against time (at the meter's pace of\n"
-    "                      1920 bytes a second) into the PNG OUT.png; needs no display\n";
+    "                      1920 bytes a second) into the PNG OUT.png; needs no display; with\n"
+    "                      --history the range's clock times, the power too, from the\n"
+    "                      store's minute and hour summaries where the range is long, of one\n"
+    "                      meter (--meter where the store holds several); a range without\n"
+    "                      readings is said and writes no image (exit status 2)\n";
 constexpr const char* kPortOptions =
     "  --port N            read live from port N (1 to 9) until interrupted (Ctrl+C, SIGTERM);\n"
     "                      port N is $XDG_CONFIG_HOME/Halvorn/comN if that link exists,\n"
@@ -157,11 +161,11 @@ bool CheckHistoryOptions(const DecodeOptions& options, std::string& error) {
         }
         return true;
     }
-    if (options.output == DecodeOutput::kPlot) {
-        error = "--plot draws a capture, not --history, in this version";
-        return false;
-    }
     if (options.haveInput) {
+        if (options.output == DecodeOutput::kPlot) {
+            error = "an import writes the store; --plot draws it afterwards, without CAPTURE";
+            return false;
+        }
         if (!options.startMs) {
             error = "importing a capture into --history needs --start TIME";
             return false;

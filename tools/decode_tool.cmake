@@ -38,6 +38,7 @@ if(TOLVEX_BUILD_APP AND NOT WIN32)
     decode_list_ports.h decode_list_ports.cpp
     # --plot draws with the trend window's chart.
     decode_plot.h decode_plot.cpp
+    decode_history_plot.h decode_history_plot.cpp
   )
   target_link_libraries(tolvexusb-decode PRIVATE tolvex_qt_settings tolvex_trend)
   target_compile_definitions(tolvexusb-decode PRIVATE TOLVEX_DECODE_LIST_PORTS TOLVEX_DECODE_PLOT)

@@ -104,14 +104,42 @@ void CQtChartPainter::Polyline(std::span<const ChartPoint> points, const ChartCo
 }
 
 void CQtChartPainter::Band(std::span<const ChartRect> bars, const ChartColor& color) {
+    if (bars.empty()) {
+        return;
+    }
+    // Bars of a colour that lets the background through are blended one by one, and Qt hands
+    // each one taller than some hundred pixels to its thread pool and waits: a band of noisy
+    // readings cost tens of milliseconds so. Opaque into an image of their own, then the image
+    // blended once, they look the same (they never overlap) at a fraction of the cost.
     QList<QRectF> rects;
     rects.reserve(static_cast<qsizetype>(bars.size()));
+    QRectF bounds;
     for (const ChartRect& bar : bars) {
         rects.append(ToQRectF(bar));
+        bounds |= rects.back();
     }
-    painter_->setPen(Qt::NoPen);
-    painter_->setBrush(ToQColor(color));
-    painter_->drawRects(rects.constData(), static_cast<int>(rects.size()));
+    const QRect area = bounds.toAlignedRect();
+    const qreal ratio = painter_->device()->devicePixelRatioF();
+    const QSize pixels = (QSizeF(area.size()) * ratio).toSize();
+    if (pixels.isEmpty()) {
+        return;
+    }
+    if (band_.size() != pixels) {
+        band_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    band_.setDevicePixelRatio(ratio);
+    band_.fill(Qt::transparent);
+    {
+        QPainter bandPainter(&band_);
+        bandPainter.translate(-QPointF(area.topLeft()));
+        bandPainter.setPen(Qt::NoPen);
+        bandPainter.setBrush(QColor(color.red, color.green, color.blue));
+        bandPainter.drawRects(rects.constData(), static_cast<int>(rects.size()));
+    }
+    const qreal opacity = painter_->opacity();
+    painter_->setOpacity(opacity * color.alpha / 255.0);
+    painter_->drawImage(QPointF(area.topLeft()), band_);
+    painter_->setOpacity(opacity);
 }
 
 void CQtChartPainter::Text(const std::string& text, ChartFont font, const ChartPoint& centre,

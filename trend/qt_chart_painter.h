@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QPolygonF>
 #include <QRectF>
 #include <QStaticText>
@@ -57,6 +58,7 @@ class CQtChartPainter final : public IChartPainter {
     QPainter* painter_;
     // Kept between the runs of a paint: each fills the room of the last.
     QPolygonF line_;
+    QImage band_;  // a band's bars, kept for the next band of its size
     QFont fonts_[3];
     CQtChartTexts& texts_;
 };

@@ -12,9 +12,12 @@ namespace {
 constexpr double kVoltsPerCount = 1e-3;
 constexpr double kAmperesPerCount = 1e-5;
 
-// A summary is used once a pixel column spans this many of its buckets: then it holds enough
-// readings that only their extremes and mean can be seen.
-constexpr std::int64_t kBucketsPerColumn = 1;
+// A summary is used once a bucket spans no more than this many pixel columns: a column then
+// holds a hundred readings or more, of which only the extremes and the mean can be seen, and a
+// band through buckets a few pixels apart looks the same as one through every column. Reading
+// them is what keeps a step of the browsing quick: the readings of a column of a minute are
+// some 300 (a view of ten hours, 190,000 readings), its minute buckets one.
+constexpr std::int64_t kColumnsPerBucket = 3;
 
 }  // namespace
 
@@ -61,6 +64,8 @@ std::vector<TierRow> CStoreTraces::Tier(std::int64_t tier, std::int64_t beginMs,
         if (!added) {
             at->second.voltage.Merge(row.voltage);
             at->second.current.Merge(row.current);
+            at->second.watts.Merge(row.watts);
+            at->second.voltAmperes.Merge(row.voltAmperes);
         }
     }
     rows.clear();
@@ -94,7 +99,7 @@ std::int64_t CStoreTraces::TierFor(std::int64_t spanMs, int columns) {
     const std::int64_t columnMs = spanMs / std::max(1, columns);
     std::int64_t tier = 0;
     for (const std::int64_t span : kTierSpans) {
-        if (columnMs >= span * kBucketsPerColumn) {
+        if (columnMs * kColumnsPerBucket >= span) {
             tier = span;
         }
     }
@@ -158,8 +163,14 @@ TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int c
                          static_cast<double>(tier) * 1.5 / axis.unitMs};
     CTraceReducer voltage(view);
     CTraceReducer current(view);
+    CTraceReducer power(view);
+    PowerKinds powerKinds;
+    const bool tracePower = withPower && store_.TiersKeepPower();
     for (const TierRow& row : Tier(tier, beginMs, endMs)) {
-        const double at = x(row.startMs + tier / 2);
+        // Drawn halfway along the part of the bucket in view: a bucket cut by an edge of the view
+        // (the present's hour, say) is drawn inside it, where its readings are.
+        const double at =
+            x((std::max(row.startMs, beginMs) + std::min(row.startMs + tier, endMs)) / 2);
         const ChannelSummary& v = row.voltage;
         const ChannelSummary& i = row.current;
         voltage.AddSummary(at, static_cast<double>(v.min) * kVoltsPerCount,
@@ -169,9 +180,21 @@ TrendTraces CStoreTraces::Traces(std::int64_t beginMs, std::int64_t endMs, int c
                            static_cast<double>(i.max) * kAmperesPerCount,
                            static_cast<double>(i.sum) * kAmperesPerCount,
                            static_cast<long>(i.count));
+        if (tracePower) {
+            // A bucket where a mark changed holds both kinds: one trace, as from the readings.
+            for (const PowerSummary* p : {&row.watts, &row.voltAmperes}) {
+                if (p->count > 0 || (row.watts.count == 0 && row.voltAmperes.count == 0)) {
+                    power.AddSummary(at, p->min, p->max, p->sum, static_cast<long>(p->count));
+                }
+            }
+            powerKinds.watts = powerKinds.watts || row.watts.count > 0;
+            powerKinds.voltAmperes = powerKinds.voltAmperes || row.voltAmperes.count > 0;
+        }
     }
     TrendTraces traces;
     traces.voltage = TakeChannel(voltage);
     traces.current = TakeChannel(current);
+    traces.power = TakeChannel(power);
+    traces.powerKinds = powerKinds;
     return traces;
 }

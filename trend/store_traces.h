@@ -35,7 +35,8 @@ class CStoreTraces final : public ITrendStore {
     // The first and last reading's time; none without readings.
     std::optional<std::pair<std::int64_t, std::int64_t>> Extent() override;
     // The range from `beginMs` to `endMs` (the store's times) on `columns` columns, x in `axis`
-    // units from `endMs`. The power is traced from readings only: the summaries keep none.
+    // units from `endMs`. A store of version 2 or before read as it is keeps no power in its
+    // summaries: the power of a long range is not traced there.
     TrendTraces Traces(std::int64_t beginMs, std::int64_t endMs, int columns, const TimeAxis& axis,
                        bool withPower) override;
     // The summary span a range of `spanMs` on `columns` columns is drawn from; 0 for readings.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "trend/trace_painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,11 +51,28 @@ void PaintBand(IChartPainter& painter, const ChannelTrace& trace, const CPlotMap
     color.alpha = kBandAlpha;
     std::vector<ChartRect> bars;
     for (const TraceSegment& segment : trace.segments) {
-        for (const TraceColumn& c : segment.columns) {
+        const std::vector<TraceColumn>& columns = segment.columns;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const TraceColumn& c = columns[i];
             const ChartPoint high = map(c.x, c.high);
-            // On whole pixels: bars that overlap by a fraction would show darker seams.
-            bars.push_back({std::round(high.x - kBarWidth / 2), high.y, kBarWidth,
-                            map(c.x, c.low).y - high.y});
+            // On whole pixels: bars that overlap by a fraction would show darker seams. Where
+            // the next column with values is further than a bar (summaries of buckets wider
+            // than a column), the two bars meet halfway, so that the band has no stripes.
+            double left = std::round(high.x - kBarWidth / 2);
+            double right = left + kBarWidth;
+            if (i > 0) {
+                const double before = map(columns[i - 1].x, c.low).x;
+                if (high.x - before > kBarWidth) {
+                    left = std::round((before + high.x) / 2);
+                }
+            }
+            if (i + 1 < columns.size()) {
+                const double after = map(columns[i + 1].x, c.low).x;
+                if (after - high.x > kBarWidth) {
+                    right = std::round((high.x + after) / 2);
+                }
+            }
+            bars.push_back({left, high.y, std::max(right - left, 1.0), map(c.x, c.low).y - high.y});
         }
     }
     painter.Band(bars, color);

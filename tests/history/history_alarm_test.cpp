@@ -168,7 +168,11 @@ TEST(HistoryAlarms, AStoreOfTheFirstLayoutIsMigratedAndKeepsItsReadings) {
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db,
                                "DROP TABLE alarm_event; DROP TABLE energy_total; "
-                               "PRAGMA user_version = 1;",
+                               "ALTER TABLE tier DROP COLUMN w_n; ALTER TABLE tier DROP COLUMN "
+                               "w_min; ALTER TABLE tier DROP COLUMN w_max; ALTER TABLE tier DROP "
+                               "COLUMN w_sum; ALTER TABLE tier DROP COLUMN va_n; ALTER TABLE tier "
+                               "DROP COLUMN va_min; ALTER TABLE tier DROP COLUMN va_max; ALTER "
+                               "TABLE tier DROP COLUMN va_sum; PRAGMA user_version = 1;",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);

@@ -171,6 +171,10 @@ TEST_F(DecodeHistory, BadUseAndStoresThatCannotBeRead) {
         {"--no-history", 2, "--no-history is for --port"},
         {"--history '" + text + "' --csv", 2,
          "history store " + text + " is not a history store of TolvexUSB; it is left as it is"},
+        {"--history x.sqlite --start -1h --plot out.png '" + kStream + "'", 2,
+         "an import writes the store; --plot draws it afterwards, without CAPTURE"},
+        {"--history '" + text + "' --plot out.png", 2,
+         "history store " + text + " is not a history store of TolvexUSB; it is left as it is"},
         {"--history '" + text + "' --start -1h '" + kStream + "'", 1,
          "history store " + text + " is not a history store of TolvexUSB; it is left as it is"},
     };
