@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kLimitProfile = "[Limits]\nVoltageLow=voltage<1.003\n";
 constexpr int kInside = 5;
 constexpr int kBeyond = 0;
+constexpr std::int64_t kMinuteMs = 60'000;
 
 struct StoreView {
     std::vector<std::string> alarms;  // the kinds, in time order
@@ -163,11 +164,11 @@ TEST_F(WindowAlarmsTest, AfterTheHistoryDialogChangesTheStoreEventsGoToTheNewOne
 TEST_F(WindowAlarmsTest, TheTrendShadesTheStoresAlarmsOfABrowsedRange) {
     const std::string path = profile.DefaultStore();
     const std::int64_t dayAgo = QDateTime::currentMSecsSinceEpoch() - 86'400'000;
-    const std::int64_t riseMs = dayAgo + 10 * 60'000;
-    const std::int64_t clearMs = dayAgo + 20 * 60'000;
+    const std::int64_t riseMs = dayAgo + 10 * kMinuteMs;
+    const std::int64_t clearMs = dayAgo + 20 * kMinuteMs;
     {
         HistoryBatch batch{{"port 1", profile.LinkPath(1).toStdString()}, {}, {}};
-        for (std::int64_t at = dayAgo; at <= dayAgo + 30 * 60'000; at += 1000) {
+        for (std::int64_t at = dayAgo; at <= dayAgo + 30 * kMinuteMs; at += 1000) {
             const bool beyond = at >= riseMs && at < clearMs;
             batch.readings.push_back(
                 {at, at - dayAgo, ComputeReading(NumberedFrameData(beyond ? kBeyond : kInside), {}),
