@@ -97,6 +97,44 @@ TEST(TrendAlarmsTest, WithoutLimitsThereIsNothingToAcknowledge) {
     EXPECT_TRUE(window.Chart().Alarms().limits.empty());
 }
 
+// An alarm restored as standing before the window watched: shaded from the moment it began to
+// watch, until it clears; new limits end what stood.
+TEST(TrendAlarmsTest, AnAlarmStandingWhenWatchingBeganIsShownFromThen) {
+    LimitSpec low;
+    low.threshold = 3.0;
+    CSettableClock clock(std::chrono::system_clock::time_point(std::chrono::hours(500'000)));
+    clock.Advance(std::chrono::seconds(100));
+    CLimitWatch watch({low}, clock);
+    watch.Alarms().at(0).Restore(true, false);
+    CWatchedAlarms alarms(watch, clock);
+    std::vector<TrendAlarmPeriod> periods = alarms.Periods(0, 200'000);
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_EQ(periods[0].beginMs, 100'000);
+    EXPECT_FALSE(periods[0].endMs);
+    EXPECT_TRUE(alarms.AnyUnacknowledged());
+
+    clock.Advance(std::chrono::seconds(5));
+    StampedReading reading;
+    reading.stamp = clock.Now();
+    reading.reading = Volts(3500);
+    watch.OnReading(reading);
+    periods = alarms.Periods(0, 200'000);
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_EQ(periods[0].endMs, std::optional<std::int64_t>(105'000));
+
+    // Risen again, then the limits replaced.
+    clock.Advance(std::chrono::seconds(5));
+    reading.stamp = clock.Now();
+    reading.reading = Volts(2500);
+    watch.OnReading(reading);
+    clock.Advance(std::chrono::seconds(5));
+    alarms.LimitsReplaced();
+    periods = alarms.Periods(0, 200'000);
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[1].beginMs, 110'000);
+    EXPECT_EQ(periods[1].endMs, std::optional<std::int64_t>(115'000));
+}
+
 // A meter's events as the store keeps them, read back into the periods they stood.
 TEST(TrendAlarmsTest, StoredEventsMakePeriods) {
     struct Event {
