@@ -190,17 +190,34 @@ TEST_F(WindowAlarmsTest, TheTrendShadesTheStoresAlarmsOfABrowsedRange) {
     trend.SetSpanIndex(static_cast<int>(TrendSpans().size()) - 1);  // everything
     trend.Refresh();
     // From the first stored reading up to now, the day before included.
-    const TrendRange range = trend.Model().RangeInView();
-    ASSERT_LE(range.beginMs, dayAgo + 1000);
-    const double unitMs = TimeAxisFor(range.endMs - range.beginMs).unitMs;
-    const auto x = [&](std::int64_t ms) { return static_cast<double>(ms - range.endMs) / unitMs; };
-    const ChartAlarms& marks = trend.Chart().Alarms();
-    ASSERT_EQ(marks.limits.size(), 1u);
-    ASSERT_EQ(marks.shades.size(), 1u);
-    // Within a second's share of the view: the range is the model's as of a moment later.
-    const double second = 1000 / unitMs;
-    EXPECT_NEAR(marks.shades[0].begin, x(riseMs), second);
-    EXPECT_NEAR(marks.shades[0].end, x(clearMs), second);
+    const TrendRange everything = trend.Model().RangeInView();
+    ASSERT_LE(everything.beginMs, dayAgo + 1000);
+    const auto expectShaded = [&](const TrendRange& range) {
+        const double unitMs = TimeAxisFor(range.endMs - range.beginMs).unitMs;
+        const auto x = [&](std::int64_t ms) {
+            return static_cast<double>(ms - range.endMs) / unitMs;
+        };
+        const ChartAlarms& marks = trend.Chart().Alarms();
+        ASSERT_EQ(marks.limits.size(), 1u);
+        ASSERT_EQ(marks.shades.size(), 1u);
+        // Within a second's share of the view: the range is the model's as of a moment later.
+        const double second = 1000 / unitMs;
+        EXPECT_NEAR(marks.shades[0].begin, x(riseMs), second);
+        EXPECT_NEAR(marks.shades[0].end, x(clearMs), second);
+    };
+    expectShaded(everything);
+    // Browsed to the hour around it: zoomed in about the alarm, which stays where it was near the
+    // left edge, then moved a quarter of the view later.
+    const double middle = static_cast<double>((riseMs + clearMs) / 2 - everything.beginMs) /
+                          static_cast<double>(everything.endMs - everything.beginMs);
+    trend.Zoom(3'600'000.0 / static_cast<double>(everything.endMs - everything.beginMs), middle);
+    trend.Pan(-0.25);
+    const TrendRange hour = trend.Model().RangeInView();
+    ASSERT_FALSE(trend.Model().Live());
+    ASSERT_LT(hour.endMs - hour.beginMs, 2 * 3'600'000);
+    ASSERT_LT(hour.beginMs, riseMs);
+    ASSERT_GT(hour.endMs, clearMs);
+    expectShaded(hour);
 }
 
 }  // namespace
