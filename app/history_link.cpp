@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "history/alarm_state.h"
+
 std::string ChooseHistoryPath(const HistoryRequest& request, const HistorySettings& settings) {
     if (request.none) {
         return {};
@@ -16,8 +18,9 @@ std::string ChooseHistoryPath(const HistoryRequest& request, const HistorySettin
     return settings.file.empty() ? DefaultHistoryPath() : settings.file;
 }
 
-CHistoryLink::CHistoryLink(CMeterSession& session, MessageHandler onMessage)
-    : session_(session), onMessage_(std::move(onMessage)) {}
+CHistoryLink::CHistoryLink(CMeterSession& session, CLimitPresenter& limits,
+                           MessageHandler onMessage)
+    : session_(session), limits_(limits), onMessage_(std::move(onMessage)) {}
 
 CHistoryLink::~CHistoryLink() {
     Close();
@@ -34,6 +37,8 @@ void CHistoryLink::Use(const std::string& path, int retentionDays) {
         return;
     }
     sink_ = std::make_unique<CHistorySink>(path_, onMessage_, HistoryRetention{retentionDays, {}});
+    sink_->KeepEnergy(limits_.Energy());
+    limits_.AddListener(*sink_);
     session_.AddSink(*sink_);
 }
 
@@ -42,7 +47,20 @@ void CHistoryLink::Close() {
         return;
     }
     session_.RemoveSink(*sink_);
+    limits_.RemoveListener(*sink_);
     sink_->Close();
     sink_.reset();
     path_.clear();
+}
+
+void CHistoryLink::Recall(const MeterIdentity& meter) {
+    if (path_.empty()) {
+        return;
+    }
+    const MeterMemory memory = RecallMeter(path_, meter);
+    if (memory.energy) {
+        limits_.Energy().Restore(*memory.energy);
+    }
+    RestoreAlarms(limits_.Watch(), meter, memory.alarms);
+    limits_.ShowRestored();
 }

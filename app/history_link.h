@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The window's history store: the store sink registered with the session, which store it writes
-// (the command line's choice over the profile's), and its messages handed to the window. The
-// trend window reads the same store through HistoryPath().
+// The window's history store: the store sink registered with the session and with the limits
+// (their alarms and energy totals), which store it writes (the command line's choice over the
+// profile's), and its messages handed to the window. The trend window reads the same store
+// through HistoryPath().
 
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/history_request.h"
 #include "history/history_sink.h"
+#include "presenter/limit_presenter.h"
 #include "session/meter_session.h"
 #include "settings/history_settings.h"
 
@@ -21,8 +23,8 @@ class CHistoryLink {
   public:
     using MessageHandler = CHistorySink::MessageHandler;
 
-    // Writes nothing until Use.
-    CHistoryLink(CMeterSession& session, MessageHandler onMessage);
+    // Writes nothing until Use. `limits` outlives the link, or sees Close first.
+    CHistoryLink(CMeterSession& session, CLimitPresenter& limits, MessageHandler onMessage);
     ~CHistoryLink();
     CHistoryLink(const CHistoryLink&) = delete;
     CHistoryLink& operator=(const CHistoryLink&) = delete;
@@ -32,6 +34,9 @@ class CHistoryLink {
     void Use(const std::string& path, int retentionDays);
     // Every reading so far into the store, and no more readings.
     void Close();
+    // What the store holds of `meter` from an earlier run, back in the limits: the energy totals
+    // go on from where they were and the alarms that stood stand again. Before the first reading.
+    void Recall(const MeterIdentity& meter);
 
     // The store being written, empty when there is none.
     const std::string& HistoryPath() const { return path_; }
@@ -40,6 +45,7 @@ class CHistoryLink {
 
   private:
     CMeterSession& session_;
+    CLimitPresenter& limits_;
     MessageHandler onMessage_;
     std::unique_ptr<CHistorySink> sink_;
     std::string path_;

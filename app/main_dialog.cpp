@@ -62,7 +62,6 @@ QStringList PresentSerialDevices() {
 CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWidget* parent)
     : QDialog(parent),
       presenter_(*this, profile_, port),
-      store_(presenter_.Session(), [this](const std::string& text) { ShowStoreMessage(text); }),
       limitsProfile_(ProfilePath(), kLimitsSection),
       notices_(notifier_),
       limits_(presenter_, *this,
@@ -72,6 +71,8 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
                   notifier_.Notify(QStringLiteral("Alarm command failed"),
                                    QString::fromStdString(failure));
               }),
+      store_(presenter_.Session(), limits_,
+             [this](const std::string& text) { ShowStoreMessage(text); }),
       icon(LoadResourceIcon(ResourceId::kAppIcon)) {
     BuildDialog(*this, MainDialogTemplate(), controls_);
     presenter_.Session().AddSink(history_);
@@ -112,6 +113,12 @@ CMeterDialog::~CMeterDialog() {
     presenter_.DestroyWindow();
     shuttingDown_ = true;
     store_.Close();
+}
+
+bool CMeterDialog::OnInitDialog() {
+    const bool started = presenter_.OnInitDialog();
+    store_.Recall(presenter_.Session().Meter());
+    return started;
 }
 
 int CMeterDialog::DoModal() {
@@ -160,6 +167,11 @@ void CMeterDialog::OnTrend() {
         trendWindow_->SetOwnMeter([this] { return presenter_.Session().Meter(); });
         // Earlier runs and the long spans from the store this window writes, when there is one.
         trendWindow_->SetHistory(QString::fromStdString(store_.HistoryPath()));
+        if (trendAlarms_ == nullptr) {
+            trendAlarms_ = std::make_unique<CWindowAlarms>(limits_, presenter_.Session(),
+                                                           store_.HistoryPath());
+        }
+        trendWindow_->SetAlarms(&trendAlarms_->Alarms());
     }
     trendWindow_->show();
     trendWindow_->raise();
@@ -187,6 +199,12 @@ void CMeterDialog::UseHistorySettings(const HistorySettings& settings,
                                       const HistoryRequest& request) {
     presenter_.SetMeterName(settings.meterName);
     store_.Use(ChooseHistoryPath(request, settings), settings.retentionDays);
+    if (trendAlarms_ != nullptr) {
+        trendAlarms_->UseStore(store_.HistoryPath());
+    }
+    if (trendWindow_ != nullptr) {
+        trendWindow_->SetHistory(QString::fromStdString(store_.HistoryPath()));
+    }
 }
 
 void CMeterDialog::ShowStoreMessage(const std::string& text) {
@@ -242,6 +260,9 @@ void CMeterDialog::OnLimits() {
     }
     // The dialog took them only once they held together, so they are applied whole.
     limits_.SetLimits(dialog.Limits());
+    if (trendAlarms_ != nullptr) {
+        trendAlarms_->LimitsReplaced();
+    }
     SaveLimits(limitsProfile_, limits_.Limits());
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/history_link.h"
 #include "app/profile_file.h"
+#include "app/window_alarms.h"
 #include "desktop/alarm_notices.h"
 #include "desktop/desktop_notifier.h"
 #include "logger/window_broker.h"
@@ -39,7 +40,9 @@ class CMeterDialog : public QDialog, private IMainView {
 
     // The start-up sequence, then the modal loop; returns the dialog's result.
     int DoModal();
-    bool OnInitDialog() { return presenter_.OnInitDialog(); }
+    // The start-up sequence; then what the store remembers of the meter, now that its port is
+    // known.
+    bool OnInitDialog();
 
     // Timer 1 and timer 2.
     void OnPollTick() { presenter_.OnPollTick(); }
@@ -112,11 +115,12 @@ class CMeterDialog : public QDialog, private IMainView {
     CWindowBroker broker_{ProfilePath().toStdString()};
     CMainPresenter presenter_;
     CProfileFile historyProfile_{ProfilePath(), kHistorySection};
-    CHistoryLink store_;
     CProfileFile limitsProfile_;
     CDesktopNotifier notifier_;
     CAlarmNotices notices_;
     CLimitPresenter limits_;
+    CHistoryLink store_;  // after the limits, whose alarms and totals it writes
+    std::unique_ptr<CWindowAlarms> trendAlarms_;  // from the trend window's first opening
     std::unique_ptr<QFont> displayFont;
     std::map<int, int> timers_;  // the presenter's timer number to Qt's
     QIcon icon;

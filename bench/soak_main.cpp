@@ -6,11 +6,14 @@
 // --trend-seconds it runs the meter's pace twice more, the trend window closed and then
 // open (on its default span, or on --trend-span's), and compares the two; --no-current-every N
 // leaves every Nth frame without a current value; --history-seconds runs the meter's pace with the
-// history store on and with --no-history, in turns, --history-runs pairs. See docs/performance.md.
+// history store on and with --no-history, in turns, --history-runs pairs; --limits-seconds runs
+// it with six limits in the profile and without, in turns, --limits-runs pairs, the runs without
+// on --baseline-program's build when given. See docs/performance.md.
 //
 //   tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] [--startup-platform NAME]
 //               [--trend-seconds S] [--trend-span "Last 1 minute"] [--no-current-every N]
 //               [--history-seconds S [--history-runs N]]
+//               [--limits-seconds S [--limits-runs N] [--baseline-program PATH]]
 //
 // Exit status 1 when a frame was lost, shown out of order or shown wrongly.
 
@@ -135,12 +138,20 @@ int MostInOneSecond(const std::vector<long long>& ns) {
 // One run: the program and the floor side by side, the simulator sending `frames` frames.
 // With `openTrend` the probe opens the program's trend window before the stream starts, on
 // `trendSpan` unless that is empty.
+// `profile`, when not empty, is the program's profile file; `binary` another build to run.
 bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, bool fast,
                bool openTrend, StreamResult& r, const std::string& trendSpan = std::string(),
-               const QStringList& programArgs = {}) {
+               const QStringList& programArgs = {}, const std::string& profile = {},
+               const std::string& binary = {}) {
     Pty line;
     TestProfile box;
     box.LinkPort(1, line.SlavePath());
+    if (!profile.empty()) {
+        const std::string name = binary.empty() ? paths.program : binary;
+        const std::string file =
+            box.HalvornDir().toStdString() + "/" + name.substr(name.rfind('/') + 1) + ".conf";
+        std::ofstream(file) << profile;
+    }
     const std::string root = box.WorkDir().toStdString();
     const std::string replay = root + "/stream.bin";
     std::ofstream(replay, std::ios::binary)
@@ -158,8 +169,8 @@ bool RunStream(const Paths& paths, const SoakStream& stream, long long frames, b
                          QString::fromStdString(trendSpan));
         }
     }
-    std::unique_ptr<ChildProgram> program =
-        StartGui(paths.program, paths.probe, box, programLog, trend, programArgs);
+    std::unique_ptr<ChildProgram> program = StartGui(
+        binary.empty() ? paths.program : binary, paths.probe, box, programLog, trend, programArgs);
     std::unique_ptr<ChildProgram> floor = StartGui(paths.floor, paths.probe, box, floorLog);
     if (!WaitShown(programLog, std::chrono::seconds(20)) ||
         !WaitShown(floorLog, std::chrono::seconds(20))) {
@@ -422,6 +433,35 @@ int main(int argc, char** argv) {
         std::printf("history on vs --no-history: CPU median %.5f vs %.5f s/s, %.3f x\n",
                     Percentile(on, 50), Percentile(off, 50),
                     Percentile(on, 50) / Percentile(off, 50));
+    }
+    if (o.limitsSeconds > 0) {
+        // Six limits no reading of the stream reaches, so that what is measured is the watching.
+        const std::string limits =
+            "[Limits]\nVoltageLow=voltage<0.01\nVoltageHigh=voltage>50\n"
+            "CurrentLow=current<0.000001\nCurrentHigh=current>10\n"
+            "PowerLow=power<0.0000001\nPowerHigh=power>100\n";
+        const auto frames = static_cast<long long>(o.limitsSeconds * 1920.0 / 394.0);
+        std::vector<double> with, without;
+        for (int run = 0; run < o.limitsRuns; ++run) {
+            for (const bool on : {run % 2 == 0, run % 2 != 0}) {
+                StreamResult r;
+                if (!RunStream(paths, stream, frames, false, false, r, {}, {},
+                               on ? limits : std::string(),
+                               on ? std::string() : o.baselineProgram)) {
+                    return 1;
+                }
+                (on ? with : without).push_back(CpuPerSecond(r));
+                std::printf(
+                    "%s: CPU %.5f s/s, frames sent %lld, shown %lld, lost %lld\n",
+                    on ? "six limits" : (o.baselineProgram.empty() ? "no limits" : "baseline"),
+                    CpuPerSecond(r), r.sent, r.shown, r.lost);
+                clean = clean && r.lost == 0 && r.wrong == 0 && r.shown == r.sent;
+            }
+        }
+        std::printf("six limits vs %s: CPU median %.5f vs %.5f s/s, %.3f x\n",
+                    o.baselineProgram.empty() ? "none" : o.baselineProgram.c_str(),
+                    Percentile(with, 50), Percentile(without, 50),
+                    Percentile(with, 50) / Percentile(without, 50));
     }
     if (o.startupRuns > 0) {
         PrintStartups(o.startupPlatform, MeasureStartups(paths, o.startupPlatform, o.startupRuns));

@@ -12,7 +12,8 @@ bool Usage() {
     std::fprintf(stderr,
                  "usage: tolvex_soak [--seconds S] [--fast-frames N] [--startup-runs N] "
                  "[--startup-platform NAME] [--trend-seconds S] [--trend-span TEXT] "
-                 "[--no-current-every N] [--history-seconds S] [--history-runs N]\n");
+                 "[--no-current-every N] [--history-seconds S] [--history-runs N] "
+                 "[--limits-seconds S] [--limits-runs N] [--baseline-program PATH]\n");
     return false;
 }
 
@@ -28,7 +29,10 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
         kTrendSpan,
         kNoCurrentEvery,
         kHistorySeconds,
-        kHistoryRuns
+        kHistoryRuns,
+        kLimitsSeconds,
+        kLimitsRuns,
+        kBaselineProgram
     };
     static const option kTable[] = {
         {"seconds", required_argument, nullptr, kSeconds},
@@ -40,6 +44,9 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
         {"no-current-every", required_argument, nullptr, kNoCurrentEvery},
         {"history-seconds", required_argument, nullptr, kHistorySeconds},
         {"history-runs", required_argument, nullptr, kHistoryRuns},
+        {"limits-seconds", required_argument, nullptr, kLimitsSeconds},
+        {"limits-runs", required_argument, nullptr, kLimitsRuns},
+        {"baseline-program", required_argument, nullptr, kBaselineProgram},
         {nullptr, 0, nullptr, 0},
     };
     // "+": the first word that is no option ends the options; ":" and opterr: no messages of
@@ -74,6 +81,15 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions& options) {
                 break;
             case kHistoryRuns:
                 options.historyRuns = std::atoi(optarg);
+                break;
+            case kLimitsSeconds:
+                options.limitsSeconds = std::atof(optarg);
+                break;
+            case kLimitsRuns:
+                options.limitsRuns = std::atoi(optarg);
+                break;
+            case kBaselineProgram:
+                options.baselineProgram = optarg;
                 break;
             default:
                 return Usage();

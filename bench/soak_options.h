@@ -14,6 +14,10 @@ struct SoakOptions {
     int noCurrentEvery = 0;     // --no-current-every N: every Nth frame without a current value
     double historySeconds = 0;  // --history-seconds: the store on, then --no-history, in turns
     int historyRuns = 4;        // --history-runs: pairs of those
+    double limitsSeconds = 0;   // --limits-seconds: six limits in the profile, then none, in turns
+    int limitsRuns = 4;         // --limits-runs: pairs of those
+    // --baseline-program: the runs without limits use this build (one without energy and limits)
+    std::string baselineProgram;
 };
 
 // False on bad use, after printing the usage to standard error.

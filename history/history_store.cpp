@@ -108,9 +108,10 @@ CHistoryStore::~CHistoryStore() {
 }
 
 void CHistoryStore::Close() {
-    for (CStatement* statement : {&begin_, &commit_, &rollback_, &findMeter_, &addMeter_,
-                                  &addReading_, &addStep_, &addEvent_, &mergeTier_, &lastKey_,
-                                  &lastSkew_, &dropReadings_, &dropTiers_, &dropEvents_}) {
+    for (CStatement* statement :
+         {&begin_, &commit_, &rollback_, &findMeter_, &addMeter_, &addReading_, &addStep_,
+          &addEvent_, &mergeTier_, &lastKey_, &lastSkew_, &dropReadings_, &dropTiers_, &dropEvents_,
+          &addAlarm_, &keepEnergy_}) {
         statement->Finalize();
     }
     sqlite3_close_v2(db_);
@@ -276,6 +277,16 @@ StoreStatus CHistoryStore::Prepare() {
         {&addStep_, "INSERT OR REPLACE INTO clock_step (meter, t, skew) VALUES (?1, ?2, ?3)"},
         {&addEvent_,
          "INSERT INTO event (meter, t, utc_ms, kind, detail) VALUES (?1, ?2, ?3, ?4, ?5)"},
+        {&addAlarm_,
+         "INSERT INTO alarm_event (meter, t, utc_ms, kind, channel, side, limit_value, value, "
+         "unit) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"},
+        // Written at every status tick where the totals moved: updated in place.
+        {&keepEnergy_,
+         "INSERT INTO energy_total (meter, utc_ms, charge_ah, energy_wh, energy_vah, run_ms, "
+         "readings) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (meter) DO UPDATE SET "
+         "utc_ms = excluded.utc_ms, charge_ah = excluded.charge_ah, "
+         "energy_wh = excluded.energy_wh, energy_vah = excluded.energy_vah, "
+         "run_ms = excluded.run_ms, readings = excluded.readings"},
         {&mergeTier_,
          "INSERT INTO tier (span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum, "
          "w_n, w_min, w_max, w_sum, va_n, va_min, va_max, va_sum) "
@@ -583,47 +594,30 @@ StoreStatus CHistoryStore::WriteBatch(const HistoryBatch& batch, TierMap& tiers)
 
 int CHistoryStore::WriteAlarms(const HistoryBatch& batch, int meter, CTimeline& timeline) {
     int result = SQLITE_OK;
-    if (!batch.alarms.empty()) {
-        CStatement add;
-        if ((result = add.Prepare(db_,
-                                  "INSERT INTO alarm_event (meter, t, utc_ms, kind, channel, side, "
-                                  "limit_value, value, unit) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")) != SQLITE_OK) {
+    for (const HistoryAlarm& alarm : batch.alarms) {
+        addAlarm_.Bind(1, meter)
+            .Bind(2, timeline.PlaceEvent(alarm.wallMs, alarm.monotonicMs))
+            .Bind(3, alarm.wallMs)
+            .Bind(4, alarm.kind)
+            .Bind(5, alarm.channel)
+            .Bind(6, alarm.side)
+            .BindReal(7, alarm.limit)
+            .BindReal(8, alarm.value)
+            .Bind(9, alarm.unit);
+        if ((result = addAlarm_.Run()) != SQLITE_DONE) {
             return result;
-        }
-        for (const HistoryAlarm& alarm : batch.alarms) {
-            add.Bind(1, meter)
-                .Bind(2, timeline.PlaceEvent(alarm.wallMs, alarm.monotonicMs))
-                .Bind(3, alarm.wallMs)
-                .Bind(4, alarm.kind)
-                .Bind(5, alarm.channel)
-                .Bind(6, alarm.side)
-                .BindReal(7, alarm.limit)
-                .BindReal(8, alarm.value)
-                .Bind(9, alarm.unit);
-            if ((result = add.Run()) != SQLITE_DONE) {
-                return result;
-            }
         }
     }
     if (batch.energy) {
-        CStatement keep;
-        if ((result = keep.Prepare(
-                 db_,
-                 "INSERT OR REPLACE INTO energy_total (meter, utc_ms, charge_ah, energy_wh, "
-                 "energy_vah, run_ms, readings) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")) !=
-            SQLITE_OK) {
-            return result;
-        }
         const EnergyTotals& totals = *batch.energy;
-        keep.Bind(1, meter)
+        keepEnergy_.Bind(1, meter)
             .Bind(2, batch.energyWallMs)
             .BindReal(3, totals.chargeAh)
             .BindReal(4, totals.energyWh)
             .BindReal(5, totals.energyVAh)
             .Bind(6, totals.runMs)
             .Bind(7, totals.readings);
-        if ((result = keep.Run()) != SQLITE_DONE) {
+        if ((result = keepEnergy_.Run()) != SQLITE_DONE) {
             return result;
         }
     }

@@ -113,6 +113,7 @@ class CHistoryStore {
     CStatement begin_, commit_, rollback_;
     CStatement findMeter_, addMeter_;
     CStatement addReading_, addStep_, addEvent_, mergeTier_;
+    CStatement addAlarm_, keepEnergy_;
     CStatement lastKey_, lastSkew_;
     CStatement dropReadings_, dropTiers_, dropEvents_;
 };

@@ -2,6 +2,7 @@
 #include "presenter/limit_presenter.h"
 
 #include <utility>
+#include <vector>
 
 #include "alarms/limit_text.h"
 
@@ -39,6 +40,10 @@ std::string CLimitPresenter::SetLimits(const std::vector<LimitSpec>& limits) {
 
 void CLimitPresenter::AddListener(IAlarmListener& listener) {
     listeners_.push_back(&listener);
+}
+
+void CLimitPresenter::RemoveListener(IAlarmListener& listener) {
+    std::erase(listeners_, &listener);
 }
 
 void CLimitPresenter::AcknowledgeAlarms() {

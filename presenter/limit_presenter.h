@@ -34,6 +34,7 @@ class CLimitPresenter final : public IAlarmAcknowledge,
     const std::vector<LimitSpec>& Limits() const { return limits_; }
     // Told of every rise, clear and acknowledgement, after the actions.
     void AddListener(IAlarmListener& listener);
+    void RemoveListener(IAlarmListener& listener);
 
     void AcknowledgeAlarms() override;
     bool AlarmsStand() const override;

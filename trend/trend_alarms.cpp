@@ -3,32 +3,46 @@
 
 #include <algorithm>
 
-CWatchedAlarms::CWatchedAlarms(CLimitWatch& watch) : watch_(watch), open_(watch.Alarms().size()) {
-    watch_.AddListener(*this);
+CWatchedAlarms::CWatchedAlarms(CLimitWatch& watch, const IClock& clock)
+    : CWatchedAlarms([&watch]() -> CLimitWatch& { return watch; }, clock) {
+    watch.AddListener(*this);
+}
+
+CWatchedAlarms::CWatchedAlarms(WatchSource current, const IClock& clock)
+    : watch_(std::move(current)), clock_(clock) {
+    const std::int64_t now = MonotonicMs(clock_.Now());
+    for (const CLimitAlarm& alarm : watch_().Alarms()) {
+        if (alarm.Active()) {
+            open_[{alarm.Spec().channel, alarm.Spec().side}] = periods_.size();
+            periods_.push_back({alarm.Spec().channel, now, std::nullopt});
+        }
+    }
 }
 
 void CWatchedAlarms::OnAlarm(const AlarmNotice& notice) {
-    const auto& alarms = watch_.Alarms();
-    const auto alarm = std::find_if(alarms.begin(), alarms.end(), [&](const CLimitAlarm& a) {
-        return &a.Spec() == notice.limit;
-    });
-    if (alarm == alarms.end()) {
-        return;
-    }
-    std::optional<std::size_t>& open = open_[static_cast<std::size_t>(alarm - alarms.begin())];
+    const LimitKey key{notice.limit->channel, notice.limit->side};
+    const auto open = open_.find(key);
     const std::int64_t at = MonotonicMs(notice.stamp);
-    if (notice.event.kind == AlarmEventKind::kRise && !open) {
-        open = periods_.size();
+    if (notice.event.kind == AlarmEventKind::kRise && open == open_.end()) {
+        open_[key] = periods_.size();
         periods_.push_back({notice.limit->channel, at, std::nullopt});
-    } else if (notice.event.kind == AlarmEventKind::kClear && open) {
-        periods_[*open].endMs = at;
-        open.reset();
+    } else if (notice.event.kind == AlarmEventKind::kClear && open != open_.end()) {
+        periods_[open->second].endMs = at;
+        open_.erase(open);
     }
+}
+
+void CWatchedAlarms::LimitsReplaced() {
+    const std::int64_t now = MonotonicMs(clock_.Now());
+    for (const auto& [key, index] : open_) {
+        periods_[index].endMs = now;
+    }
+    open_.clear();
 }
 
 std::vector<LimitSpec> CWatchedAlarms::Limits() const {
     std::vector<LimitSpec> limits;
-    for (const CLimitAlarm& alarm : watch_.Alarms()) {
+    for (const CLimitAlarm& alarm : watch_().Alarms()) {
         limits.push_back(alarm.Spec());
     }
     return limits;
@@ -46,7 +60,7 @@ std::vector<TrendAlarmPeriod> CWatchedAlarms::Periods(std::int64_t fromMs,
 }
 
 bool CWatchedAlarms::AnyUnacknowledged() const {
-    const auto& alarms = watch_.Alarms();
+    const auto& alarms = watch_().Alarms();
     return std::any_of(alarms.begin(), alarms.end(),
                        [](const CLimitAlarm& alarm) { return alarm.Unacknowledged(); });
 }

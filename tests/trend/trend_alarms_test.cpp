@@ -9,6 +9,7 @@
 
 #include "alarms/limit_watch.h"
 #include "trend/trend_alarms.h"
+#include "trend/trend_alarms_store.h"
 #include "trend/trend_chart.h"
 #include "trend/trend_history.h"
 #include "trend/trend_window.h"
@@ -94,6 +95,106 @@ TEST(TrendAlarmsTest, WithoutLimitsThereIsNothingToAcknowledge) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_FALSE(acknowledge->isVisible());
     EXPECT_TRUE(window.Chart().Alarms().limits.empty());
+}
+
+// An alarm restored as standing before the window watched: shaded from the moment it began to
+// watch, until it clears; new limits end what stood.
+TEST(TrendAlarmsTest, AnAlarmStandingWhenWatchingBeganIsShownFromThen) {
+    LimitSpec low;
+    low.threshold = 3.0;
+    CSettableClock clock(std::chrono::system_clock::time_point(std::chrono::hours(500'000)));
+    clock.Advance(std::chrono::seconds(100));
+    CLimitWatch watch({low}, clock);
+    watch.Alarms().at(0).Restore(true, false);
+    CWatchedAlarms alarms(watch, clock);
+    std::vector<TrendAlarmPeriod> periods = alarms.Periods(0, 200'000);
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_EQ(periods[0].beginMs, 100'000);
+    EXPECT_FALSE(periods[0].endMs);
+    EXPECT_TRUE(alarms.AnyUnacknowledged());
+
+    clock.Advance(std::chrono::seconds(5));
+    StampedReading reading;
+    reading.stamp = clock.Now();
+    reading.reading = Volts(3500);
+    watch.OnReading(reading);
+    periods = alarms.Periods(0, 200'000);
+    ASSERT_EQ(periods.size(), 1u);
+    EXPECT_EQ(periods[0].endMs, std::optional<std::int64_t>(105'000));
+
+    // Risen again, then the limits replaced.
+    clock.Advance(std::chrono::seconds(5));
+    reading.stamp = clock.Now();
+    reading.reading = Volts(2500);
+    watch.OnReading(reading);
+    clock.Advance(std::chrono::seconds(5));
+    alarms.LimitsReplaced();
+    periods = alarms.Periods(0, 200'000);
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[1].beginMs, 110'000);
+    EXPECT_EQ(periods[1].endMs, std::optional<std::int64_t>(115'000));
+}
+
+// A meter's events as the store keeps them, read back into the periods they stood.
+TEST(TrendAlarmsTest, StoredEventsMakePeriods) {
+    struct Event {
+        std::int64_t at;
+        const char* kind;
+        const char* channel;
+        const char* side;
+    };
+    struct Period {
+        AlarmChannel channel;
+        std::int64_t begin, end;
+    };
+    const struct {
+        const char* what;
+        std::vector<Event> events;
+        std::vector<Period> periods;
+    } cases[] = {
+        {"rise and clear",
+         {{10, "rise", "voltage", "low"}, {20, "clear", "voltage", "low"}},
+         {{AlarmChannel::kVoltage, 10, 20}}},
+        {"an acknowledgement changes nothing",
+         {{10, "rise", "current", "high"},
+          {15, "acknowledge", "current", "high"},
+          {30, "clear", "current", "high"}},
+         {{AlarmChannel::kCurrent, 10, 30}}},
+        {"still standing at the end",
+         {{10, "rise", "power", "high"}},
+         {{AlarmChannel::kPower, 10, 100}}},
+        {"a rise again while standing, a clear without a rise",
+         {{5, "clear", "voltage", "low"},
+          {10, "rise", "voltage", "low"},
+          {12, "rise", "voltage", "low"},
+          {20, "clear", "voltage", "low"}},
+         {{AlarmChannel::kVoltage, 10, 20}}},
+        {"each side on its own",
+         {{10, "rise", "voltage", "low"},
+          {11, "rise", "voltage", "high"},
+          {20, "clear", "voltage", "low"},
+          {40, "clear", "voltage", "high"}},
+         {{AlarmChannel::kVoltage, 10, 20}, {AlarmChannel::kVoltage, 11, 40}}},
+        {"a channel this program does not know", {{10, "rise", "frequency", "low"}}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<StoredAlarm> events;
+        for (const Event& e : c.events) {
+            StoredAlarm stored;
+            stored.timeMs = e.at;
+            stored.alarm.kind = e.kind;
+            stored.alarm.channel = e.channel;
+            stored.alarm.side = e.side;
+            events.push_back(stored);
+        }
+        const std::vector<TrendAlarmPeriod> periods = AlarmPeriodsOf(events, 100);
+        ASSERT_EQ(periods.size(), c.periods.size()) << c.what;
+        for (std::size_t i = 0; i < periods.size(); ++i) {
+            EXPECT_EQ(periods[i].channel, c.periods[i].channel) << c.what;
+            EXPECT_EQ(periods[i].beginMs, c.periods[i].begin) << c.what;
+            EXPECT_EQ(periods[i].endMs, std::optional<std::int64_t>(c.periods[i].end)) << c.what;
+        }
+    }
 }
 
 }  // namespace
