@@ -76,6 +76,8 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
     BuildDialog(*this, MainDialogTemplate(), controls_);
     presenter_.Session().AddSink(history_);
     limits_.AddListener(notices_);
+    limits_.AddListener(broker_);
+    broker_.KeepEnergy(&limits_.Energy());
     const LoadedLimits loaded = LoadLimits(limitsProfile_);
     for (const std::string& why : loaded.refused) {
         std::fprintf(stderr, "tolvexusb: limits in the profile: %s\n", why.c_str());
@@ -111,6 +113,7 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
 CMeterDialog::~CMeterDialog() {
     presenter_.DestroyWindow();
     shuttingDown_ = true;
+    broker_.UseStore({}, nullptr);
     store_.Close();
 }
 
@@ -187,6 +190,7 @@ void CMeterDialog::UseHistorySettings(const HistorySettings& settings,
                                       const HistoryRequest& request) {
     presenter_.SetMeterName(settings.meterName);
     store_.Use(ChooseHistoryPath(request, settings), settings.retentionDays);
+    broker_.UseStore(store_.HistoryPath(), store_.Sink());
 }
 
 void CMeterDialog::ShowStoreMessage(const std::string& text) {
@@ -276,6 +280,7 @@ void CMeterDialog::done(int result) {
     presenter_.DestroyWindow();
     // The window is going: every reading so far into the store.
     shuttingDown_ = true;
+    broker_.UseStore({}, nullptr);
     store_.Close();
     QDialog::done(result);
 }
