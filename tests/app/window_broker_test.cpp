@@ -7,7 +7,7 @@
 
 #include <QTest>
 #include <algorithm>
-#include <set>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,7 +46,8 @@ std::vector<int> Millivolts(const std::vector<std::string>& payloads, bool late)
     std::vector<int> millivolts;
     for (const std::string& payload : payloads) {
         if (IsLate(payload) == late) {
-            millivolts.push_back(static_cast<int>(NumberOf(payload, "voltage_V") * 1000 + 0.5));
+            millivolts.push_back(
+                static_cast<int>(std::lround(NumberOf(payload, "voltage_V") * 1000)));
         }
     }
     return millivolts;
