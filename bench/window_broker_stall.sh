@@ -8,6 +8,8 @@
 #   refused  nothing listens there
 #   silent   a peer that accepts the connection and never answers
 #   broker   a real mosquitto
+#   replay   a real mosquitto, every reading sent, killed after a sixth of SECONDS and started
+#            again at half of them: the readings it missed are sent late from the window's store
 # For each: the ticks seen, the gaps between two ticks beyond the period (p50, p99, max), the
 # readings in the store (about 4.9 a second) and the window's lines about the broker.
 #
@@ -54,13 +56,13 @@ while True:
     held.append(s.accept()[0])
 ' "$port" &
             ;;
-        broker)
+        broker | replay)
             printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$port" \
                 > "$work/mosquitto.conf"
             [[ $(id -u) == 0 ]] && echo "user root" >> "$work/mosquitto.conf"
             mosquitto -c "$work/mosquitto.conf" > /dev/null 2>&1 &
             ;;
-        *) return ;;
+        *) return 0 ;;
     esac
     peer=$!
     pids+=("$peer")
@@ -74,12 +76,13 @@ stop_peer() {
     while listening; do sleep 0.01; done
 }
 
-for name in none refused silent broker; do
+for name in none refused silent broker replay; do
     rm -f "$XDG_DATA_HOME/Halvorn/tolvexusb/history.sqlite"*
     profile="$XDG_CONFIG_HOME/Halvorn/tolvexusb.conf"
     if [[ $name == none ]]; then : > "$profile"; else
         printf '[MQTT]\nurl = mqtt://127.0.0.1:%s\n' "$port" > "$profile"
     fi
+    if [[ $name == replay ]]; then echo "every-reading = yes" >> "$profile"; fi
     start_peer "$name"
     "$sim" --port 1 > "$work/sim.out" &
     meter=$!
@@ -90,7 +93,17 @@ for name in none refused silent broker; do
         TOLVEX_PROBE_TICK_MS="$tick" "$program" 2> "$work/$name.err" &
     window=$!
     pids+=("$window")
-    sleep "$seconds"
+    if [[ $name == replay ]]; then
+        sleep $((seconds / 6))
+        stop_peer
+        sleep $((seconds / 2 - seconds / 6))
+        start_peer broker
+        mosquitto_sub -h 127.0.0.1 -p "$port" -t 'tolvexusb/+/state' > "$work/late.txt" &
+        pids+=($!)
+        sleep $((seconds - seconds / 2))
+    else
+        sleep "$seconds"
+    fi
     kill "$window"
     wait "$window" 2> /dev/null || true
     kill "$meter"
@@ -103,5 +116,6 @@ for name in none refused silent broker; do
         printf "%-8s %6d ticks of %d ms; beyond the period: p50 %.2f ms, p99 %.2f ms, max %.2f ms;",
             name, NR + 1, period, g[int(NR * 0.5) + 1], g[int(NR * 0.99) + 1], g[NR] }' "$work/$name.gaps"
     echo " $readings readings stored"
+    [[ $name != replay ]] || echo "           $(grep -c '"late":true' "$work/late.txt") late messages"
     grep -a 'MQTT' "$work/$name.err" | sort | uniq -c | sed 's/^/           /' || true
 done
