@@ -21,7 +21,7 @@ constexpr const char* kHelp =
     "      --show-port       print the stored port number and the device it opens, and exit\n"
     "      --version         print the version and exit\n"
     "      --mqtt URL, --mqtt-user NAME, --mqtt-password-file FILE, --mqtt-ca FILE,\n"
-    "      --mqtt-base TOPIC, --mqtt-every-reading\n"
+    "      --mqtt-base TOPIC, --mqtt-every-reading, --mqtt-no-late\n"
     "                        publish the readings to an MQTT broker, as tolvexusb-logger does\n"
     "\n"
     "Without either history option the History dialog's choice holds, by default\n"

@@ -77,6 +77,8 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
     BuildDialog(*this, MainDialogTemplate(), controls_);
     presenter_.Session().AddSink(history_);
     limits_.AddListener(notices_);
+    limits_.AddListener(broker_);
+    broker_.KeepEnergy(&limits_.Energy());
     const LoadedLimits loaded = LoadLimits(limitsProfile_);
     for (const std::string& why : loaded.refused) {
         std::fprintf(stderr, "tolvexusb: limits in the profile: %s\n", why.c_str());
@@ -112,6 +114,7 @@ CMeterDialog::CMeterDialog(IByteSource& port, const HistoryRequest& history, QWi
 CMeterDialog::~CMeterDialog() {
     presenter_.DestroyWindow();
     shuttingDown_ = true;
+    broker_.UseStore({}, nullptr);
     store_.Close();
 }
 
@@ -205,6 +208,7 @@ void CMeterDialog::UseHistorySettings(const HistorySettings& settings,
     if (trendWindow_ != nullptr) {
         trendWindow_->SetHistory(QString::fromStdString(store_.HistoryPath()));
     }
+    broker_.UseStore(store_.HistoryPath(), store_.Sink());
 }
 
 void CMeterDialog::ShowStoreMessage(const std::string& text) {
@@ -297,6 +301,7 @@ void CMeterDialog::done(int result) {
     presenter_.DestroyWindow();
     // The window is going: every reading so far into the store.
     shuttingDown_ = true;
+    broker_.UseStore({}, nullptr);
     store_.Close();
     QDialog::done(result);
 }

@@ -74,6 +74,7 @@ class CMeterDialog : public QDialog, private IMainView {
     // The history store the window writes, empty when none: the one to read for earlier runs.
     const std::string& HistoryPath() const { return store_.HistoryPath(); }
     const CHistoryLink& Store() const { return store_; }
+    const CWindowBroker& Broker() const { return broker_; }
     // The note that shows the store's messages; null until the first.
     QMessageBox* HistoryNote() const { return historyNote_; }
     // The meter's energy and limits; the trend window acknowledges alarms through it.

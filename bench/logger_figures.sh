@@ -5,14 +5,20 @@
 #   1. frame arrival (the reading's stamp) to the message at a subscriber, every reading sent
 #   2. from the broker accepting connections again to the first live message, RESTARTS times
 #   3. a 10-minute outage (2924 readings, sent fast while the broker is down) replayed
-#   4. eight meters at the meter's pace, store and broker on: CPU and memory over SECONDS
+#   4. eight meters at the meter's pace, store and broker on: CPU and memory over SECONDS, the
+#      resident memory sampled every SAMPLE seconds
 #
-#   bench/logger_figures.sh [BUILD_DIR [SECONDS [RESTARTS]]]      # build, 60, 5
+#   bench/logger_figures.sh [BUILD_DIR [SECONDS [RESTARTS [PARTS [SAMPLE]]]]]
+#                                               # build, 60, 5, "1 2 3 4", 60
+#   bench/logger_figures.sh build 3600 0 4      # the hour-long load run alone
 set -euo pipefail
 
 build=$(realpath "${1:-build}")
 seconds=${2:-60}
 restarts=${3:-5}
+parts=${4:-1 2 3 4}
+sample=${5:-60}
+part() { [[ " $parts " == *" $1 "* ]]; }
 sim="$build/tolvexusb-sim"
 logger="$build/tolvexusb-logger"
 
@@ -68,8 +74,9 @@ percentile() {  # P: of the numbers on standard input
     sort -n | awk -v p="$1" '{ v[NR] = $1 } END { i = int(NR * p / 100 + 0.999); if (i < 1) i = 1; print v[i] }'
 }
 
-echo "== 1. frame arrival to subscriber, every reading"
 start_broker
+if part 1 || part 2; then
+echo "== 1. frame arrival to subscriber, every reading"
 start_sims 1
 mosquitto_sub -h 127.0.0.1 -p "$port" -t 'tolvexusb/a/state' -F '%U %p' > "$work/live.txt" &
 pids+=($!)
@@ -103,7 +110,9 @@ for run in $(seq "$restarts"); do
 done
 kill "$logger_pid"
 wait "$logger_pid" 2> /dev/null || true
+fi
 
+if part 3; then
 echo "== 3. a 10-minute outage replayed"
 kill_broker
 rm -f "$store"*
@@ -138,11 +147,12 @@ sorted=$(grep -a '"late":true' "$work/late.txt" | sed 's/.*"time":"\([^"]*\)".*/
 echo "$frames late readings, $sorted, the last $(awk -v a="$last" -v b="$listening" 'BEGIN { printf "%.1f", a - b }') s after the logger could reach the broker again"
 kill "$logger_pid"
 wait "$logger_pid" 2> /dev/null || true
+fi
 
+part 4 || exit 0
 echo "== 4. eight meters at the meter's pace, store and broker on, $seconds s"
 # The first part's meter makes way: each port's link is one simulator's.
-kill "${sims[@]}"
-wait "${sims[@]}" 2> /dev/null || true
+[[ ${#sims[@]} -gt 0 ]] && kill "${sims[@]}" && wait "${sims[@]}" 2> /dev/null || true
 sims=()
 rm -f "$store"*
 for n in $(seq 8); do printf 'm%s = %s\n' "$n" "$n"; done > "$work/meters"
@@ -156,7 +166,14 @@ ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$logger_pid/stat"; }
 rss() { awk '/VmRSS/ { print $2 }' "/proc/$logger_pid/status"; }
 cpu0=$(cpu) rss0=$(rss) t0=$(now)
-sleep "$seconds"
+echo "elapsed_s rss_kB cpu_percent_since_start readings_stored"
+for ((elapsed = 0; elapsed < seconds; )); do
+    step=$((seconds - elapsed < sample ? seconds - elapsed : sample))
+    sleep "$step"
+    elapsed=$((elapsed + step))
+    awk -v e="$elapsed" -v r="$(rss)" -v c="$(($(cpu) - cpu0))" -v k="$ticks" -v a="$t0" -v b="$(now)" \
+        -v n="$(stored)" 'BEGIN { printf "%d %d %.2f %d\n", e, r, c / k / (b - a) * 100, n }'
+done
 cpu1=$(cpu) rss1=$(rss) t1=$(now)
 awk -v c="$((cpu1 - cpu0))" -v k="$ticks" -v a="$t0" -v b="$t1" \
     'BEGIN { printf "CPU %.2f %% of one core\n", c / k / (b - a) * 100 }'

@@ -24,9 +24,23 @@ void InitLibrary() {
     (void)once;
 }
 
+// What the library (2.0) has no text of its own for.
+constexpr struct {
+    int code;
+    const char* text;
+} kUnnamedFaults[] = {
+    {MOSQ_ERR_KEEPALIVE, "The broker did not answer in time."},
+    {MOSQ_ERR_TIMEOUT, "The broker did not answer in time."},
+};
+
 std::string Reason(int code) {
     if (code == MOSQ_ERR_ERRNO) {
         return std::strerror(errno);
+    }
+    for (const auto& fault : kUnnamedFaults) {
+        if (fault.code == code) {
+            return fault.text;
+        }
     }
     return mosquitto_strerror(code);
 }

@@ -6,6 +6,16 @@ set(TOLVEX_MAN_PAGES)
 foreach(program tolvexusb tolvexusb-decode tolvexusb-logger tolvexusb-sim)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # strip leaves the compilers' notes in .comment, which a package has no use for (lintian's
+    # binary-has-unneeded-section); Debian's own tools take it out as well.
+    if(CMAKE_OBJCOPY AND NOT WIN32)
+      install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+          execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+            COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+    endif()
   endif()
   set(page ${PROJECT_SOURCE_DIR}/packaging/man/${program}.1)
   if(TARGET ${program} AND EXISTS ${page})

@@ -140,6 +140,16 @@ void CHistorySink::Close() {
     DeliverMessages();
 }
 
+std::uint64_t CHistorySink::HandedOver() const {
+    const std::lock_guard lock(mutex_);
+    return handed_;
+}
+
+bool CHistorySink::Tried(std::uint64_t mark) const {
+    const std::lock_guard lock(mutex_);
+    return tried_ >= mark;
+}
+
 CHistorySink::Counts CHistorySink::GetCounts() const {
     const std::lock_guard lock(mutex_);
     return counts_;

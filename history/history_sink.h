@@ -66,6 +66,10 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
     // Hands over what is pending and waits until the writer has tried it once; true when nothing
     // is held unwritten.
     bool Sync();
+    // A mark of what has been handed to the writer so far, and whether the writer has tried all
+    // of it since: for a reader of the store who must find those readings there and may not wait.
+    std::uint64_t HandedOver() const;
+    bool Tried(std::uint64_t mark) const;
 
     struct Counts {
         std::int64_t written = 0;  // readings in the store

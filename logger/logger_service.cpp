@@ -56,13 +56,15 @@ std::string CLoggerService::Apply(const LoggerConfig& config) {
 
 void CLoggerService::ApplyStore(const LoggerConfig& config) {
     const std::string path = StorePathOf(config);
-    if (applied_ && path == storePath_) {
+    if (applied_ && path == storePath_ && config.retentionDays == config_.retentionDays) {
         return;
     }
     std::unique_ptr<CHistorySink> fresh;
     if (!path.empty()) {
-        fresh = std::make_unique<CHistorySink>(path, say_);
-        say_("Readings go into " + path + ".");
+        fresh =
+            std::make_unique<CHistorySink>(path, say_, HistoryRetention{config.retentionDays, {}});
+        say_("Readings go into " + path + ", kept for " + std::to_string(config.retentionDays) +
+             " days.");
     } else {
         say_("No store: readings are not kept.");
     }

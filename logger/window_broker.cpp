@@ -63,13 +63,14 @@ CWindowBroker::~CWindowBroker() = default;
 void CWindowBroker::Follow(const MeterIdentity* meter) {
     const MqttConfig& config = config_;
     if (meter == nullptr || config.url.empty() || refused_ ||
-        (sink_ && meter->name == meterName_)) {
+        (sink_ && meter->name == meter_.name && meter->device == meter_.device)) {
         return;
     }
     BrokerSinkSettings settings;
     std::string failure = MakeBrokerSettings(config, settings);
     settings.version = TOLVEX_VERSION;
-    auto sink = failure.empty() ? std::make_unique<CBrokerSink>(settings, *meter, say_) : nullptr;
+    auto sink =
+        failure.empty() ? std::make_unique<CBrokerSink>(settings, *meter, say_, energy_) : nullptr;
     if (sink) {
         failure = sink->Start();
     }
@@ -79,13 +80,39 @@ void CWindowBroker::Follow(const MeterIdentity* meter) {
         return;
     }
     sink_ = std::move(sink);
-    meterName_ = meter->name;
+    meter_ = *meter;
+    MakeReplay();
+}
+
+void CWindowBroker::MakeReplay() {
+    unwritten_.clear();
+    replay_.reset();
+    if (sink_ && config_.replayLate && store_ != nullptr && !storePath_.empty()) {
+        replay_ = std::make_unique<CLateReplay>(storePath_, meter_, config_.everyReading);
+    }
+}
+
+void CWindowBroker::KeepEnergy(const CEnergySink* energy) {
+    energy_ = energy;
+    if (sink_) {
+        sink_->SetEnergy(energy);
+    }
+}
+
+void CWindowBroker::UseStore(const std::string& path, const CHistorySink* sink) {
+    if (path == storePath_ && sink == store_) {
+        return;
+    }
+    storePath_ = path;
+    store_ = sink;
+    MakeReplay();
 }
 
 void CWindowBroker::OnReading(const StampedReading& reading) {
     Follow(reading.meter);
     if (sink_) {
         sink_->OnReading(reading);
+        StepLate();
     }
 }
 
@@ -99,5 +126,38 @@ void CWindowBroker::OnStateChange(const StateChange& change) {
 void CWindowBroker::OnStatusTick(const Stamp& stamp) {
     if (sink_) {
         sink_->OnStatusTick(stamp);
+        QueueLate();
+        StepLate();
+    }
+}
+
+void CWindowBroker::OnAlarm(const AlarmNotice& notice) {
+    if (sink_) {
+        sink_->OnAlarm(notice);
+    }
+}
+
+void CWindowBroker::QueueLate() {
+    for (auto it = unwritten_.begin(); it != unwritten_.end();) {
+        if (!it->handedOver) {
+            it->handedOver = store_->HandedOver();
+            ++it;
+        } else if (store_->Tried(*it->handedOver)) {
+            replay_->Add(it->outage);
+            it = unwritten_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (const auto outage = sink_->TakeOutage(); outage && replay_) {
+        unwritten_.push_back({*outage, std::nullopt});
+    }
+}
+
+// The window has no tick of the replay's own: it goes on at every reading (a few a second) and
+// at every status tick, so a meter that has gone quiet still has its late readings sent.
+void CWindowBroker::StepLate() {
+    if (replay_ && replay_->Pending()) {
+        replay_->Step(*sink_);
     }
 }

@@ -222,7 +222,8 @@ TEST_F(BrokerLinkTest, OverTlsItTrustsTheAuthorityItIsGivenAndNoOther) {
     EXPECT_NE(missing.Start(), "");
 }
 
-// A port that takes the connection and never says a word: the caller is never held.
+// A port that takes the connection and never says a word: the caller is never held, and the
+// loss is told in plain words once the keepalive has run out.
 TEST(BrokerLinkSilentPeer, APeerThatNeverAnswersHoldsNothingAndTheLinkEndsAllTheSame) {
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -238,6 +239,9 @@ TEST(BrokerLinkSilentPeer, APeerThatNeverAnswersHoldsNothingAndTheLinkEndsAllThe
         ASSERT_EQ(link.Start(), "");
         EXPECT_FALSE(link.Publish({"tolvexusb/bench/state", "{}", 0, false}));
         EXPECT_FALSE(link.Connected());
+        std::vector<LinkEvent> events;
+        ASSERT_TRUE(WaitForNotice(link, LinkNotice::kLost, events));
+        EXPECT_EQ(events.front().reason, "The broker did not answer in time.");
     }
     ::close(server);
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "history/history_sink.h"
 #include "history/history_store.h"
+#include "sinks/clock.h"
 #include "sinks/utc_text.h"
 #include "tests/broker/test_broker.h"
 #include "tests/sim/sim_process.h"
@@ -140,6 +142,70 @@ TEST_F(LoggerProcessTest, SighupTakesAChangedConfigurationAndKeepsTheOldOneForAB
     // Not one of a's frames lost across both reloads; b's all there from when it was added.
     EXPECT_EQ(readings.at("a").size(), 40u) << logger.ErrorOutput();
     EXPECT_EQ(readings.at("b").size(), 10u) << logger.ErrorOutput();
+}
+
+// Readings of meter `name` written `daysAgo` days before now, as an earlier run left them.
+void WriteOldRun(const std::string& path, const std::string& name, int daysAgo, int readings) {
+    CHistorySink sink(path, {});
+    const MeterIdentity meter{name, "/dev/ttyUSB9"};
+    CSettableClock clock(std::chrono::system_clock::now() - std::chrono::hours(24 * daysAgo));
+    for (int i = 0; i < readings; ++i) {
+        clock.Advance(std::chrono::milliseconds(205));
+        StampedReading reading;
+        reading.stamp = clock.Now();
+        reading.meter = &meter;
+        sink.OnReading(reading);
+    }
+    sink.OnStatusTick(clock.Now());
+    sink.Close();
+}
+
+TEST_F(LoggerProcessTest, TheDaysToKeepDeleteWhatIsOlderAndAReloadTakesNewOnes) {
+    for (const auto& [name, days] : {std::pair{"d120", 120}, {"d60", 60}, {"d1", 1}}) {
+        WriteOldRun(StorePath(), name, days, 30);
+    }
+    ChildProgram a = Meter(1, 1111, 60);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    const auto oldRunsLeft = [&] {
+        std::set<std::string> left;
+        for (const auto& [name, readings] : ReadStore(StorePath())) {
+            if (name != "a" && !readings.empty()) {
+                left.insert(name);
+            }
+        }
+        return left;
+    };
+    WriteConfig("a = 1\n", "retention-days = 150\n");
+    ChildProgram logger = Logger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return logger.ErrorOutput().find("kept for 150 days") != std::string::npos &&
+                   CountOf(StorePath(), "a") >= 1;
+        },
+        kWaitMs))
+        << logger.ErrorOutput();
+    EXPECT_EQ(oldRunsLeft(), (std::set<std::string>{"d1", "d120", "d60"}));
+    // Each step: the days to keep from the reload on, and the old runs left once it is applied.
+    const struct {
+        int days;
+        std::set<std::string> left;
+    } steps[] = {
+        {90, {"d1", "d60"}},
+        {30, {"d1"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.days);
+        WriteConfig("a = 1\n", "retention-days = " + std::to_string(step.days) + "\n");
+        logger.Signal(SIGHUP);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return oldRunsLeft() == step.left; }, 2 * kWaitMs))
+            << logger.ErrorOutput();
+    }
+    EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+    // What is kept is whole, and the meter's own readings all went in across the reloads.
+    const Readings readings = ReadStore(StorePath());
+    EXPECT_EQ(readings.at("d1").size(), 30u);
+    EXPECT_EQ(readings.at("a").size(), 60u) << logger.ErrorOutput();
 }
 
 TEST_F(LoggerProcessTest, AConfigurationThatCannotRunEndsItWithItsOwnStatus) {

@@ -8,6 +8,8 @@
 // With $TOLVEX_PROBE_OPEN_TREND set it opens the trend window as a user does (Shift+F10, then T),
 // and notes "W <ns>" when that window is first shown and "P <ns>" for every repaint of its chart;
 // with $TOLVEX_PROBE_TREND_SPAN set it then picks that span ("Last 1 minute") in the window.
+// With $TOLVEX_PROBE_TICK_MS set, a timer of that period notes "K <ns>" at each of its timeouts
+// from the start on: a gap between two longer than the period is the event loop held up.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -133,8 +135,21 @@ class MainWindowShown : public QObject {
     bool trendShown_ = false;
 };
 
+void StartTickProbe() {
+    bool ok = false;
+    const int periodMs = qEnvironmentVariableIntValue("TOLVEX_PROBE_TICK_MS", &ok);
+    if (!ok || periodMs <= 0) {
+        return;
+    }
+    auto* timer = new QTimer(QCoreApplication::instance());
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, [] { Log("K " + std::to_string(NowNs()) + "\n"); });
+    timer->start(periodMs);
+}
+
 void InstallShownFilter() {
     QCoreApplication::instance()->installEventFilter(new MainWindowShown);
+    StartTickProbe();
 }
 
 }  // namespace
