@@ -13,6 +13,9 @@
 function(tolvex_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN;ONE_AT_A_TIME" "" "LINK;RUNS;DEFINES;ENVIRONMENT")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  # A test program's files share most of what they include and instantiate (GoogleTest's above
+  # all): compiled as one batch, that is done once instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${TOLVEX_UNITY_BUILD})
   target_link_libraries(${name} PRIVATE ${arg_LINK})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
