@@ -15,7 +15,7 @@
 # beside the phases after it, for one that needs only the processor time they leave idle (tests
 # waiting on timers and on Wine); its output is shown whole, with its time and counts, once it
 # ends, after the phase it ended during. The run waits for every background phase before its
-# verdict.
+# verdict. A phase added with add_phase_after waits first for the background phase it names.
 
 # The runner's own lines are kept to 80 columns; a phase's output passes as it is.
 phase_wrap=$(dirname "${BASH_SOURCE[0]}")/wrap.awk
@@ -26,6 +26,7 @@ say() {
 phase_titles=()
 phase_kinds=()
 phase_commands=()
+phase_after=()
 
 # add_phase setup|check TITLE COMMAND [ARGUMENT...]
 add_phase() {
@@ -34,6 +35,16 @@ add_phase() {
   phase_kinds+=("$kind")
   phase_titles+=("$title")
   phase_commands+=("$(printf '%q ' "$@")")
+  phase_after+=("")
+}
+
+# add_phase_after BACKGROUND_TITLE setup|check TITLE COMMAND [ARGUMENT...]: one that needs what
+# that background phase makes.
+add_phase_after() {
+  local after=$1
+  shift
+  add_phase "$@"
+  phase_after[-1]=$after
 }
 
 # 75 -> "1m 15s", 9 -> "9 s"
@@ -87,12 +98,13 @@ phase_end() {
   fi
 }
 
-# Shows and counts the background phases that have ended; with "all", waits for every one.
+# Shows and counts the background phases that have ended; with "all", waits for every one, with
+# a phase's number (from 0), for that one.
 background_reap() {
   local i status
   for i in "${!background_pids[@]}"; do
     if kill -0 "${background_pids[$i]}" 2>/dev/null; then
-      [[ $1 == all ]] || continue
+      [[ $1 == all || $1 == "$i" ]] || continue
       say "== waiting for $((i + 1))/$total ${phase_titles[$i]}"
       local next=$((SECONDS - background_begins[i] + 25))
       while kill -0 "${background_pids[$i]}" 2>/dev/null; do
@@ -131,6 +143,13 @@ run_phases() {
       background_pids[$i]=$!
       background_begins[$i]=$begin
       continue
+    fi
+    if [[ -n ${phase_after[$i]} ]]; then
+      local j
+      for j in "${!phase_titles[@]}"; do
+        [[ ${phase_titles[$j]} != "${phase_after[$i]}" ]] || background_reap "$j"
+      done
+      begin=$SECONDS
     fi
     say "== $number $title"
     : >"$counts"

@@ -13,11 +13,10 @@ add_phase setup "packages" bash scripts/install-deps.sh test
 # nothing the other phases build and takes the most processor time of all, so it runs beside them
 # at the lowest priority, on the time their tests leave idle, and the run waits for it at the end.
 add_phase background "lint" nice -n 19 bash scripts/lint.sh
-# The Windows programs cross-built in build-windows/ (the MinGW-w64 and Wine packages first),
-# their tests and the installer under Wine: they need nothing the phases below build, and the
-# tests spend most of their time waiting on Wine, so this runs beside those phases, at their
-# priority (the tests get their share of the processor, as beside a busy loop).
-add_phase background "Windows tests" bash scripts/test-windows.sh
+# The Windows programs and their tests cross-built in build-windows/ (the MinGW-w64 and Wine
+# packages first): it needs nothing the phases below build, so it runs beside them at a low
+# priority, on the time their tests leave idle. The tests under Wine run at the end.
+add_phase background "Windows build" nice -n 10 bash scripts/build-windows.sh
 # Everything (the normal preset), also in a folder that run.sh configured with the window and
 # simulator only: the presets share their flags, so only what the tests add is compiled then.
 add_phase setup "build" bash scripts/build.sh
@@ -32,4 +31,7 @@ add_phase check "soak" \
   build/bench/tolvex_soak --seconds 20 --fast-frames 200 --startup-runs 10
 # The Debian package: built in build-pkg/, contents and dependencies checked.
 add_phase check "package" bash scripts/package.sh
+# The Windows programs' tests and the installer under Wine, on what the Windows build made.
+add_phase_after "Windows build" check "Windows tests" env TOLVEX_WINDOWS_BUILT=1 \
+  bash scripts/test-windows.sh
 run_phases
