@@ -70,9 +70,10 @@ say_when_quiet() {
 }
 
 # Counts, notes and the closing line of phase $1, which ended with status $2 after starting at
-# $3 (in $SECONDS) and counting into the file $4.
+# $3 and counting into the file $4; $5 is when it ended, now if not given (both in $SECONDS).
 phase_end() {
   local i=$1 status=$2 begin=$3 counts=$4 title=${phase_titles[$1]} number="$(($1 + 1))/$total"
+  local ended=${5:-$SECONDS}
   local p f s
   p=$(awk '$1 == "passed" { n += $2 } END { print n + 0 }' "$counts")
   f=$(awk '$1 == "failed" { n += $2 } END { print n + 0 }' "$counts")
@@ -87,7 +88,7 @@ phase_end() {
   fi
   passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
   local took
-  took=$(duration $((SECONDS - begin)))
+  took=$(duration $((ended - begin)))
   times[$i]="$title $took"
   if ((status != 0)); then
     say "== $number $title FAILED in $took: $p passed, $f failed, $s skipped"
@@ -119,7 +120,8 @@ background_reap() {
     wait "${background_pids[$i]}" || status=$?
     say "== $((i + 1))/$total ${phase_titles[$i]}: its output"
     cat "$background_dir/$i.out"
-    phase_end "$i" "$status" "${background_begins[$i]}" "$background_dir/$i.counts"
+    phase_end "$i" "$status" "${background_begins[$i]}" "$background_dir/$i.counts" \
+      "$(cat "$background_dir/$i.ended")"
     unset "background_pids[$i]"
   done
 }
@@ -138,8 +140,14 @@ run_phases() {
     if [[ ${phase_kinds[$i]} == background ]]; then
       say "== $number $title: started, beside the phases after it"
       : >"$background_dir/$i.counts"
-      (export TOLVEX_COUNTS=$background_dir/$i.counts && eval "${phase_commands[$i]}") \
-        >"$background_dir/$i.out" 2>&1 </dev/null &
+      # Its time is until it ends, not until the run comes to show it.
+      {
+        status=0
+        (export TOLVEX_COUNTS=$background_dir/$i.counts && eval "${phase_commands[$i]}") \
+          >"$background_dir/$i.out" 2>&1 </dev/null || status=$?
+        echo "$SECONDS" >"$background_dir/$i.ended"
+        exit "$status"
+      } &
       background_pids[$i]=$!
       background_begins[$i]=$begin
       continue
