@@ -13,6 +13,13 @@
 function(tolvex_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OFFSCREEN;ONE_AT_A_TIME" "" "LINK;RUNS;DEFINES;ENVIRONMENT")
   add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
+  # A test program's files share most of what they include and instantiate (GoogleTest's above
+  # all): compiled as one batch, that is done once instead of once per file. clang-tidy checks
+  # the batches too (scripts/lint.sh), each file's findings shown as its own; a batch names its
+  # files by #include, which is meant here. A file whose helpers are named as another's of the
+  # same program stays out of the batch (SKIP_UNITY_BUILD_INCLUSION in its folder's list).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${TOLVEX_UNITY_TESTS}
+    UNITY_BUILD_CODE_BEFORE_INCLUDE "// NOLINTNEXTLINE(bugprone-suspicious-include)")
   target_link_libraries(${name} PRIVATE ${arg_LINK})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ${arg_DEFINES})

@@ -11,7 +11,11 @@
 # scripts/ctest.sh does so for a CTest run. A phase that adds no count is one check, passed or
 # failed by its exit status; a phase that fails with no failed test counted adds one failure.
 # A failed "setup" phase (packages, build) stops the run, since nothing after it could pass; a
-# failed "check" phase does not.
+# failed "check" phase does not. A "background" phase is a check that starts in its place and runs
+# beside the phases after it, for one that needs only the processor time they leave idle (tests
+# waiting on timers and on Wine); its output is shown whole, with its time and counts, once it
+# ends, after the phase it ended during. The run waits for every background phase before its
+# verdict. A phase added with add_phase_after waits first for the background phase it names.
 
 # The runner's own lines are kept to 80 columns; a phase's output passes as it is.
 phase_wrap=$(dirname "${BASH_SOURCE[0]}")/wrap.awk
@@ -22,6 +26,7 @@ say() {
 phase_titles=()
 phase_kinds=()
 phase_commands=()
+phase_after=()
 
 # add_phase setup|check TITLE COMMAND [ARGUMENT...]
 add_phase() {
@@ -30,6 +35,16 @@ add_phase() {
   phase_kinds+=("$kind")
   phase_titles+=("$title")
   phase_commands+=("$(printf '%q ' "$@")")
+  phase_after+=("")
+}
+
+# add_phase_after BACKGROUND_TITLE setup|check TITLE COMMAND [ARGUMENT...]: one that needs what
+# that background phase makes.
+add_phase_after() {
+  local after=$1
+  shift
+  add_phase "$@"
+  phase_after[-1]=$after
 }
 
 # 75 -> "1m 15s", 9 -> "9 s"
@@ -54,15 +69,96 @@ say_when_quiet() {
   done
 }
 
+# Counts, notes and the closing line of phase $1, which ended with status $2 after starting at
+# $3 and counting into the file $4; $5 is when it ended, now if not given (both in $SECONDS).
+phase_end() {
+  local i=$1 status=$2 begin=$3 counts=$4 title=${phase_titles[$1]} number="$(($1 + 1))/$total"
+  local ended=${5:-$SECONDS}
+  local p f s
+  p=$(awk '$1 == "passed" { n += $2 } END { print n + 0 }' "$counts")
+  f=$(awk '$1 == "failed" { n += $2 } END { print n + 0 }' "$counts")
+  s=$(awk '$1 == "skipped" { n += $2 } END { print n + 0 }' "$counts")
+  if ((p + f + s == 0)) && [[ ${phase_kinds[$i]} != setup ]]; then
+    ((status == 0)) && p=1
+  fi
+  sed -n "s/^skip /skipped ($title): /p; s/^fail /failed ($title): /p" "$counts" >>"$notes"
+  if ((status != 0 && f == 0)); then
+    f=1
+    echo "failed ($title): the phase ended with status $status" >>"$notes"
+  fi
+  passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+  local took
+  took=$(duration $((ended - begin)))
+  times[$i]="$title $took"
+  if ((status != 0)); then
+    say "== $number $title FAILED in $took: $p passed, $f failed, $s skipped"
+  elif [[ ${phase_kinds[$i]} == setup ]]; then
+    say "== $number $title done in $took"
+  else
+    say "== $number $title done in $took: $p passed, $f failed, $s skipped"
+  fi
+}
+
+# Shows and counts the background phases that have ended; with "all", waits for every one, with
+# a phase's number (from 0), for that one.
+background_reap() {
+  local i status
+  for i in "${!background_pids[@]}"; do
+    if kill -0 "${background_pids[$i]}" 2>/dev/null; then
+      [[ $1 == all || $1 == "$i" ]] || continue
+      say "== waiting for $((i + 1))/$total ${phase_titles[$i]}"
+      local next=$((SECONDS - background_begins[i] + 25))
+      while kill -0 "${background_pids[$i]}" 2>/dev/null; do
+        sleep 1
+        if ((SECONDS - background_begins[i] >= next)); then
+          say "== $((i + 1))/$total ${phase_titles[$i]}: still running, $(duration $((SECONDS - background_begins[i]))) so far"
+          next=$((next + 25))
+        fi
+      done
+    fi
+    status=0
+    wait "${background_pids[$i]}" || status=$?
+    say "== $((i + 1))/$total ${phase_titles[$i]}: its output"
+    cat "$background_dir/$i.out"
+    phase_end "$i" "$status" "${background_begins[$i]}" "$background_dir/$i.counts" \
+      "$(cat "$background_dir/$i.ended")"
+    unset "background_pids[$i]"
+  done
+}
+
 run_phases() {
   local total=${#phase_titles[@]} started=$SECONDS counts notes times=() stopped=
   local passed=0 failed=0 skipped=0
+  local background_dir background_pids=() background_begins=()
   notes=$(mktemp)
   counts=$(mktemp)
+  background_dir=$(mktemp -d)
   export TOLVEX_COUNTS=$counts
   local i
   for i in "${!phase_titles[@]}"; do
     local title=${phase_titles[$i]} number="$((i + 1))/$total" status begin=$SECONDS
+    if [[ ${phase_kinds[$i]} == background ]]; then
+      say "== $number $title: started, beside the phases after it"
+      : >"$background_dir/$i.counts"
+      # Its time is until it ends, not until the run comes to show it.
+      {
+        status=0
+        (export TOLVEX_COUNTS=$background_dir/$i.counts && eval "${phase_commands[$i]}") \
+          >"$background_dir/$i.out" 2>&1 </dev/null || status=$?
+        echo "$SECONDS" >"$background_dir/$i.ended"
+        exit "$status"
+      } &
+      background_pids[$i]=$!
+      background_begins[$i]=$begin
+      continue
+    fi
+    if [[ -n ${phase_after[$i]} ]]; then
+      local j
+      for j in "${!phase_titles[@]}"; do
+        [[ ${phase_titles[$j]} != "${phase_after[$i]}" ]] || background_reap "$j"
+      done
+      begin=$SECONDS
+    fi
     say "== $number $title"
     : >"$counts"
     # In a subshell of its own: a bare eval in a pipeline under set -e reports 1 for any failure.
@@ -71,34 +167,14 @@ run_phases() {
     else
       status=${PIPESTATUS[0]}
     fi
-    local p f s
-    p=$(awk '$1 == "passed" { n += $2 } END { print n + 0 }' "$counts")
-    f=$(awk '$1 == "failed" { n += $2 } END { print n + 0 }' "$counts")
-    s=$(awk '$1 == "skipped" { n += $2 } END { print n + 0 }' "$counts")
-    if ((p + f + s == 0)) && [[ ${phase_kinds[$i]} == check ]]; then
-      ((status == 0)) && p=1
-    fi
-    sed -n "s/^skip /skipped ($title): /p; s/^fail /failed ($title): /p" "$counts" >>"$notes"
-    if ((status != 0 && f == 0)); then
-      f=1
-      echo "failed ($title): the phase ended with status $status" >>"$notes"
-    fi
-    passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
-    local took
-    took=$(duration $((SECONDS - begin)))
-    times+=("$title $took")
-    if ((status != 0)); then
-      say "== $number $title FAILED in $took: $p passed, $f failed, $s skipped"
-    elif [[ ${phase_kinds[$i]} == setup ]]; then
-      say "== $number $title done in $took"
-    else
-      say "== $number $title done in $took: $p passed, $f failed, $s skipped"
-    fi
+    phase_end "$i" "$status" "$begin" "$counts"
+    background_reap ended
     if ((status != 0)) && [[ ${phase_kinds[$i]} == setup ]]; then
       stopped=$title
       break
     fi
   done
+  background_reap all
   say "== verdict"
   awk -f "$phase_wrap" "$notes"
   [[ -z $stopped ]] || say "stopped: $stopped failed, so the phases after it did not run"
@@ -106,7 +182,7 @@ run_phases() {
   list=$(printf '%s, ' "${times[@]}")
   say "times: ${list%, }"
   say "total time: $(duration $((SECONDS - started)))"
-  rm -f "$notes" "$counts"
+  rm -rf "$notes" "$counts" "$background_dir"
   say "summary: $passed passed, $failed failed, $skipped skipped"
   ((failed == 0))
 }

@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 if [[ -z ${TOLVEX_SMALL_NAMESPACE:-} && $(id -u) == 0 ]] && unshare -m true 2>/dev/null; then
   TOLVEX_SMALL_NAMESPACE=1 exec unshare -m --propagation private bash scripts/test-windows.sh "$@"
 fi
-bash scripts/build-windows.sh
+# TOLVEX_WINDOWS_BUILT: build-windows.sh has just run (test.sh runs it as a phase of its own).
+[[ -n ${TOLVEX_WINDOWS_BUILT:-} ]] || bash scripts/build-windows.sh
 
 small=""
 if [[ -n ${TOLVEX_SMALL_NAMESPACE:-} ]]; then

@@ -9,6 +9,14 @@ cd "$(dirname "$0")/.."
 source scripts/phases.sh
 
 add_phase setup "packages" bash scripts/install-deps.sh test
+# Formatting and clang-tidy on the project's own sources, file by file (build-lint/). It needs
+# nothing the other phases build and takes the most processor time of all, so it runs beside them
+# at the lowest priority, on the time their tests leave idle, and the run waits for it at the end.
+add_phase background "lint" nice -n 19 bash scripts/lint.sh
+# The Windows programs and their tests cross-built in build-windows/ (the MinGW-w64 and Wine
+# packages first): it needs nothing the phases below build, so it runs beside them at a low
+# priority, on the time their tests leave idle. The tests under Wine run at the end.
+add_phase background "Windows build" nice -n 10 bash scripts/build-windows.sh
 # Everything (the normal preset), also in a folder that run.sh configured with the window and
 # simulator only: the presets share their flags, so only what the tests add is compiled then.
 add_phase setup "build" bash scripts/build.sh
@@ -21,10 +29,9 @@ add_phase check "fuzz targets" bash scripts/fuzz.sh
 # fails only when a frame is lost or shown wrongly (the figures are for docs/performance.md).
 add_phase check "soak" \
   build/bench/tolvex_soak --seconds 20 --fast-frames 200 --startup-runs 10
-# Formatting and clang-tidy on the project's own sources, file by file (build-lint/).
-add_phase check "lint" bash scripts/lint.sh
 # The Debian package: built in build-pkg/, contents and dependencies checked.
 add_phase check "package" bash scripts/package.sh
-# The Windows programs cross-built in build-windows/, their tests and the installer under Wine.
-add_phase check "Windows tests" bash scripts/test-windows.sh
+# The Windows programs' tests and the installer under Wine, on what the Windows build made.
+add_phase_after "Windows build" check "Windows tests" env TOLVEX_WINDOWS_BUILT=1 \
+  bash scripts/test-windows.sh
 run_phases
