@@ -251,9 +251,13 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     connect(refresh_, &QTimer::timeout, this, &CTrendWindow::Refresh);
     SetSpanIndex(model_.SpanIndex());
     ensurePolished();
+    FitToContent();
+}
+
+void CTrendWindow::FitToContent() {
     setMinimumSize(NeededSize());
-    if (parent != nullptr) {
-        PlaceBeside(*parent->window());
+    if (parentWidget() != nullptr) {
+        PlaceBeside(*parentWidget()->window());
     }
 }
 
@@ -431,6 +435,11 @@ QString CTrendWindow::SetHistory(const QString& path) {
 void CTrendWindow::SetAlarms(ITrendAlarms* alarms) {
     meters_->Meters().SetOwnAlarms(alarms);
     acknowledge_->setVisible(alarms != nullptr && meters_->Meters().OwnShown());
+    // Not shown yet, it is placed again with the room the new button takes; once shown, where the
+    // user put it stays.
+    if (!isVisible()) {
+        FitToContent();
+    }
     Refresh();
 }
 

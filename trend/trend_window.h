@@ -111,6 +111,8 @@ class CTrendWindow : public QWidget {
     void ShowNote(const QString& note);
     // After a browsing step: drawn at once, paused or not.
     void Redraw();
+    // Its smallest size from its controls as they are now, and placed beside its parent.
+    void FitToContent();
     // The share of the plot area's width at `x` in the view's coordinates.
     double ShareAt(double x);
     // The pixel columns the chart draws on.
