@@ -23,6 +23,7 @@
 
 #include "trend/trend_history.h"
 #include "trend/trend_table.h"
+#include "trend/trend_table_model.h"
 #include "trend/trend_window.h"
 
 namespace {
@@ -92,22 +93,23 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         table.viewport()->repaint();
     });
-    const int rows = table.model()->rowCount();
+    const auto rows = static_cast<int>(table.Model().Total());
     std::printf("rows  %d\nshow  %7.2f ms\n", rows, show);
 
     std::mt19937 random(1);
-    std::uniform_int_distribution<int> place(0, table.verticalScrollBar()->maximum());
+    std::uniform_int_distribution<int> place(0, table.RangeBar()->maximum());
     std::vector<double> jumps;
     for (int i = 0; i < 100; ++i) {
         const int to = place(random);
         jumps.push_back(Ms([&] {
-            table.verticalScrollBar()->setValue(to);
+            table.RangeBar()->setValue(to);
             table.viewport()->repaint();
         }));
     }
     Report("jump", jumps);
 
-    table.setCurrentIndex(table.model()->index(rows / 2, 0));
+    table.RangeBar()->setValue(rows / 2);
+    table.setCurrentIndex(table.model()->index(table.rowAt(0), 0));
     std::vector<double> pages;
     for (int i = 0; i < 100; ++i) {
         pages.push_back(Ms([&] {
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         }));
     }
     Report("pan", pans);
+    std::printf("model rows %d of %d\n", table.model()->rowCount(), rows);
     std::printf("memory %.1f MB before the table, %.1f MB after (%+.1f MB)\n", before, RssMb(),
                 RssMb() - before);
     return 0;

@@ -2,7 +2,8 @@
 #pragma once
 // The trend window's table of the readings in view, beside its chart: it follows the range the
 // chart shows, from the store where the chart reads the store, from the kept hour otherwise, and
-// keeps the reading it was at in place as the range moves on.
+// keeps the reading it was at in place as the range moves on. The view scrolls through the
+// model's window of rows; a scroll bar of its own covers the whole range and moves the window.
 
 #include <QTableView>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "sinks/clock.h"
 
+class QScrollBar;
 class CHistoryRows;
 class CStoreRows;
 class CStoreTraces;
@@ -33,9 +35,29 @@ class CTrendTable : public QTableView {
     void SetSeparator(char separator);
 
     const CTrendTableModel& Model() const { return *model_; }
+    // The scroll bar over every row of the range.
+    QScrollBar* RangeBar() const { return rangeBar_; }
+    // The row of the range at the top of the view, and the current one (-1 for none).
+    std::int64_t TopRow() const;
+    std::int64_t CurrentRow() const;
+
+  protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
 
   private:
+    // The window placed around range row `top`, which becomes the view's top row, and the
+    // current row kept where the window still has it.
+    void ScrollToRow(std::int64_t top);
+    void ShowPlace();
+
     std::unique_ptr<CHistoryRows> historyRows_;
     std::unique_ptr<CStoreRows> storeRows_;
     CTrendTableModel* model_;
+    QScrollBar* rangeBar_;
+    std::int64_t current_ = -1;  // a row of the range
+    int currentColumn_ = 0;
+    int barScale_ = 1;  // range rows a step of the bar, where they exceed an int
+    bool placing_ = false;
 };

@@ -2,7 +2,6 @@
 #include "trend/trend_table_model.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "energy/power_summary.h"
@@ -45,6 +44,7 @@ CTrendTableModel::CTrendTableModel(char separator, QObject* parent)
 void CTrendTableModel::Show(ITrendRows* rows, std::int64_t beginMs, std::int64_t endMs, Stamp at) {
     beginResetModel();
     rows_ = rows;
+    first_ = 0;
     if (rows_ != nullptr) {
         rows_->Select(beginMs, endMs, at);
     }
@@ -58,12 +58,25 @@ void CTrendTableModel::SetSeparator(char separator) {
     }
 }
 
+std::int64_t CTrendTableModel::Total() const {
+    return rows_ == nullptr ? 0 : rows_->Count();
+}
+
+void CTrendTableModel::MoveWindow(std::int64_t first) {
+    first = std::clamp<std::int64_t>(first, 0, std::max<std::int64_t>(0, Total() - kWindowRows));
+    if (first == first_) {
+        return;
+    }
+    beginResetModel();
+    first_ = first;
+    endResetModel();
+}
+
 int CTrendTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || rows_ == nullptr) {
+    if (parent.isValid()) {
         return 0;
     }
-    return static_cast<int>(
-        std::min<std::int64_t>(rows_->Count(), std::numeric_limits<int>::max()));
+    return static_cast<int>(std::min<std::int64_t>(Total() - first_, kWindowRows));
 }
 
 int CTrendTableModel::columnCount(const QModelIndex& parent) const {
@@ -113,7 +126,7 @@ QVariant CTrendTableModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole) {
-        return Text(index.row(), index.column());
+        return Text(first_ + index.row(), index.column());
     }
     if (role == Qt::TextAlignmentRole) {
         const bool number =

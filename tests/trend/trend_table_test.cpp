@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <chrono>
 #include <string>
 
@@ -200,6 +202,154 @@ TEST_F(TrendTableTest, IsReachedAndUsedFromTheKeyboard) {
     QTest::keyClick(window.windowHandle(), Qt::Key_T, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !table.isVisible(); }));
     EXPECT_TRUE(window.View()->isVisible());
+}
+
+// A run of three windows' worth of readings: Qt is told of one window of them at a time, and the
+// keys, the wheel and the range's scroll bar reach every row. Row n reads 1000 + n mV.
+class TrendTableWindowTest : public ::testing::Test {
+  protected:
+    static constexpr int kRows = 3 * CTrendTableModel::kWindowRows;
+
+    void SetUp() override {
+        const std::string store = profile.WorkFile(QStringLiteral("long.sqlite")).toStdString();
+        // Ending a minute ago: all of it is in the store by now.
+        ImportCapture(store, QDateTime::currentMSecsSinceEpoch() - FrameTimeMs(0, kRows) - 60000,
+                      RisingCapture(profile, "long.bin", 1000, kRows));
+        ASSERT_EQ(window.SetHistory(QString::fromStdString(store)).toStdString(), "");
+        window.SetSpanIndex(kEverything);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.SetTableShown(true);
+        window.Refresh();
+        ASSERT_EQ(table.Model().Total(), kRows);
+    }
+
+    static QString Volts(std::int64_t row) {
+        return QString::number(static_cast<double>(1000 + row) / 1000.0, 'f', 3);
+    }
+
+    // The view's top row, which the range's bar stands at, reads the reading of the range's row
+    // it stands for; at the end the last row is whole at the bottom and the one above the top
+    // row shows in part.
+    void ExpectOnTop(std::int64_t top) const {
+        EXPECT_EQ(table.TopRow(), top);
+        EXPECT_EQ(table.RangeBar()->value(), top);
+        const int shown = table.rowAt(0);
+        const bool atEnd = table.RangeBar()->value() == table.RangeBar()->maximum();
+        EXPECT_LE(table.Model().First() + shown, top);
+        EXPECT_GE(table.Model().First() + shown, atEnd ? top - 1 : top);
+        EXPECT_EQ(Cell(table, shown, CTrendTableModel::kVoltage).toStdString(),
+                  Volts(table.Model().First() + shown).toStdString());
+        EXPECT_LE(table.model()->rowCount(), CTrendTableModel::kWindowRows);
+    }
+
+    // And the current row as well.
+    void ExpectInPlace() const {
+        ExpectOnTop(table.TopRow());
+        ASSERT_TRUE(table.currentIndex().isValid());
+        EXPECT_EQ(Cell(table, table.currentIndex().row(), CTrendTableModel::kVoltage).toStdString(),
+                  Volts(table.CurrentRow()).toStdString());
+    }
+
+    TestProfile profile;
+    CTrendHistory history;
+    CTrendWindow window{history, '.'};
+    CTrendTable& table = *window.Table();
+};
+
+TEST_F(TrendTableWindowTest, TheKeysGoThroughEveryRowAWindowAtATime) {
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(table.CurrentRow(), kRows - 1);
+    EXPECT_EQ(Cell(table, table.rowAt(table.viewport()->height() - 2), CTrendTableModel::kVoltage)
+                  .toStdString(),
+              Volts(kRows - 1).toStdString());
+    EXPECT_EQ(table.RangeBar()->value(), table.RangeBar()->maximum());
+    ExpectInPlace();
+
+    QTest::keyClick(&table, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(table.CurrentRow(), 0);
+    EXPECT_EQ(table.TopRow(), 0);
+    ExpectInPlace();
+
+    // Page by page past the first two windows, then row by row back.
+    std::int64_t before = table.CurrentRow();
+    while (table.CurrentRow() < 2 * CTrendTableModel::kWindowRows + 50) {
+        QTest::keyClick(&table, Qt::Key_PageDown);
+        ASSERT_GT(table.CurrentRow(), before);
+        before = table.CurrentRow();
+        ExpectInPlace();
+    }
+    for (int step = 0; step < 60; ++step) {
+        QTest::keyClick(&table, Qt::Key_Up);
+        ASSERT_EQ(table.CurrentRow(), before - 1);
+        before = table.CurrentRow();
+        ExpectInPlace();
+    }
+    while (table.CurrentRow() > 0) {
+        QTest::keyClick(&table, Qt::Key_PageUp);
+        ASSERT_LT(table.CurrentRow(), before);
+        before = table.CurrentRow();
+        ExpectInPlace();
+    }
+}
+
+TEST_F(TrendTableWindowTest, TheRangesBarAndTheWheelGoAnywhere) {
+    QScrollBar& bar = *table.RangeBar();
+    ASSERT_TRUE(bar.isVisible());
+    EXPECT_FALSE(table.verticalScrollBar()->isVisible());
+    EXPECT_EQ(bar.maximum(), kRows - bar.pageStep());
+    const int places[] = {CTrendTableModel::kWindowRows * 2 + 7, 3, kRows / 2, bar.maximum(), 0};
+    for (const int place : places) {
+        SCOPED_TRACE(place);
+        bar.setValue(place);
+        if (place == bar.maximum()) {
+            EXPECT_EQ(
+                Cell(table, table.rowAt(table.viewport()->height() - 2), CTrendTableModel::kVoltage)
+                    .toStdString(),
+                Volts(kRows - 1).toStdString());
+        }
+        ExpectOnTop(place);
+    }
+
+    // The wheel, turned down from one place to past the next window's edge.
+    const auto turn = [&] {
+        const QPoint at = table.viewport()->rect().center();
+        QWheelEvent wheel(at, table.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(table.viewport(), &wheel);
+    };
+    const int start = CTrendTableModel::kWindowRows - 40;
+    const int past = start + CTrendTableModel::kWindowRows / 2;
+    bar.setValue(start);
+    const std::int64_t first = table.Model().First();
+    std::int64_t before = table.TopRow();
+    for (int step = 0; step < 2000 && table.TopRow() < past; ++step) {
+        turn();
+        ASSERT_GT(table.TopRow(), before);
+        before = table.TopRow();
+        ExpectOnTop(before);
+    }
+    EXPECT_GE(table.TopRow(), past);
+    EXPECT_NE(table.Model().First(), first);
+}
+
+TEST_F(TrendTableWindowTest, ItsRowsStayOnTheirReadingsAsTheRangeMoves) {
+    const int top = 2 * CTrendTableModel::kWindowRows + 100;
+    table.RangeBar()->setValue(top);
+    table.setCurrentIndex(table.model()->index(table.rowAt(0) + 5, 0));
+    ASSERT_EQ(table.CurrentRow(), top + 5);
+
+    // The later half of the range: the rows' numbers fall by what the range no longer has.
+    window.Zoom(0.5, 1.0);
+    EXPECT_LT(table.Model().Total(), kRows);
+    const std::int64_t dropped = kRows - table.Model().Total();
+    EXPECT_EQ(table.TopRow(), top - dropped);
+    EXPECT_EQ(table.CurrentRow(), top + 5 - dropped);
+    EXPECT_EQ(Cell(table, table.currentIndex().row(), CTrendTableModel::kVoltage).toStdString(),
+              Volts(top + 5).toStdString());
+    EXPECT_EQ(Cell(table, table.rowAt(0), CTrendTableModel::kVoltage).toStdString(),
+              Volts(top).toStdString());
 }
 
 // A store of two meters: the table and the summary read the one the window shows.
