@@ -21,7 +21,7 @@ struct LimitActions {
     std::string command;  // run with the alarm's facts in its environment; empty for none
 };
 
-struct LimitSpec {
+struct LimitSetting {
     AlarmChannel channel = AlarmChannel::kVoltage;
     LimitSide side = LimitSide::kLow;
     double threshold = 0;  // volts, amperes or watts (volt-amperes where either alternates)

@@ -2,12 +2,13 @@
 #include "alarms/limit_alarm.h"
 
 bool CLimitAlarm::Beyond(double value) const {
-    return spec_.side == LimitSide::kLow ? value < spec_.threshold : value > spec_.threshold;
+    return setting_.side == LimitSide::kLow ? value < setting_.threshold
+                                            : value > setting_.threshold;
 }
 
 bool CLimitAlarm::BackInside(double value) const {
-    return spec_.side == LimitSide::kLow ? value >= spec_.threshold + spec_.hysteresis
-                                         : value <= spec_.threshold - spec_.hysteresis;
+    return setting_.side == LimitSide::kLow ? value >= setting_.threshold + setting_.hysteresis
+                                            : value <= setting_.threshold - setting_.hysteresis;
 }
 
 std::optional<AlarmEvent> CLimitAlarm::Feed(std::optional<double> value) {
@@ -27,7 +28,7 @@ std::optional<AlarmEvent> CLimitAlarm::Feed(std::optional<double> value) {
         beyond_ = 0;
         return std::nullopt;
     }
-    if (++beyond_ < spec_.delayReadings) {
+    if (++beyond_ < setting_.delayReadings) {
         return std::nullopt;
     }
     beyond_ = 0;
@@ -41,7 +42,7 @@ std::optional<AlarmEvent> CLimitAlarm::Acknowledge() {
         return std::nullopt;
     }
     unacknowledged_ = false;
-    return AlarmEvent{AlarmEventKind::kAcknowledge, spec_.threshold};
+    return AlarmEvent{AlarmEventKind::kAcknowledge, setting_.threshold};
 }
 
 void CLimitAlarm::Restore(bool active, bool acknowledged) {

@@ -21,7 +21,7 @@ struct AlarmEvent {
 
 class CLimitAlarm {
   public:
-    explicit CLimitAlarm(const LimitSpec& spec) : spec_(spec) {}
+    explicit CLimitAlarm(const LimitSetting& setting) : setting_(setting) {}
 
     // One reading's value; none when the reading has no value for this channel, which breaks a
     // run of readings beyond the limit as a reading inside would.
@@ -33,7 +33,7 @@ class CLimitAlarm {
     // The state kept from before a restart.
     void Restore(bool active, bool acknowledged);
 
-    const LimitSpec& Spec() const { return spec_; }
+    const LimitSetting& Setting() const { return setting_; }
     // Risen and not cleared.
     bool Active() const { return active_; }
     // Risen since the last acknowledgement.
@@ -45,7 +45,7 @@ class CLimitAlarm {
     bool Beyond(double value) const;
     bool BackInside(double value) const;
 
-    LimitSpec spec_;
+    LimitSetting setting_;
     int beyond_ = 0;
     bool active_ = false;
     bool unacknowledged_ = false;

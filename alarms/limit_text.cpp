@@ -69,7 +69,7 @@ std::string WithUnit(double value, AlarmChannel channel) {
 }
 
 // One option after the limit; an empty text when it holds.
-std::string ApplyOption(std::string_view option, const ChannelRow& row, LimitSpec& spec) {
+std::string ApplyOption(std::string_view option, const ChannelRow& row, LimitSetting& setting) {
     const std::size_t equals = option.find('=');
     const std::string_view key = Trim(option.substr(0, equals));
     const std::string_view value =
@@ -80,7 +80,7 @@ std::string ApplyOption(std::string_view option, const ChannelRow& row, LimitSpe
             return "The hysteresis " + Quoted(Trim(value)) + " is not a number of " +
                    std::string(row.unit) + " of zero or more.";
         }
-        spec.hysteresis = *hysteresis;
+        setting.hysteresis = *hysteresis;
         return {};
     }
     if (key == "delay" && equals != std::string_view::npos) {
@@ -91,15 +91,15 @@ std::string ApplyOption(std::string_view option, const ChannelRow& row, LimitSpe
         if (error != std::errc() || end != digits.data() + digits.size() || readings < 1) {
             return "The delay " + Quoted(digits) + " is not a whole number of readings, 1 or more.";
         }
-        spec.delayReadings = readings;
+        setting.delayReadings = readings;
         return {};
     }
     if (key == "stop-recording" && equals == std::string_view::npos) {
-        spec.actions.stopRecording = true;
+        setting.actions.stopRecording = true;
         return {};
     }
     if (key == "start-recording" && equals == std::string_view::npos) {
-        spec.actions.startRecording = true;
+        setting.actions.startRecording = true;
         return {};
     }
     return "Unknown limit option " + Quoted(Trim(option)) +
@@ -108,7 +108,7 @@ std::string ApplyOption(std::string_view option, const ChannelRow& row, LimitSpe
 
 }  // namespace
 
-std::variant<LimitSpec, std::string> ParseLimit(std::string_view text) {
+std::variant<LimitSetting, std::string> ParseLimit(std::string_view text) {
     const std::size_t op = text.find_first_of("<>");
     if (op == std::string_view::npos) {
         return "The limit " + Quoted(text) +
@@ -124,15 +124,15 @@ std::variant<LimitSpec, std::string> ParseLimit(std::string_view text) {
     if (row == nullptr) {
         return "Unknown channel " + Quoted(name) + " in a limit: voltage, current or power.";
     }
-    LimitSpec spec;
-    spec.channel = row->channel;
-    spec.side = text[op] == '<' ? LimitSide::kLow : LimitSide::kHigh;
+    LimitSetting setting;
+    setting.channel = row->channel;
+    setting.side = text[op] == '<' ? LimitSide::kLow : LimitSide::kHigh;
 
     std::string_view rest = text.substr(op + 1);
     const std::size_t command = rest.find(",command=");
     if (command != std::string_view::npos) {
-        spec.actions.command = std::string(rest.substr(command + 9));
-        if (Trim(spec.actions.command).empty()) {
+        setting.actions.command = std::string(rest.substr(command + 9));
+        if (Trim(setting.actions.command).empty()) {
             return "The limit's command is empty.";
         }
         rest = rest.substr(0, command);
@@ -143,52 +143,52 @@ std::variant<LimitSpec, std::string> ParseLimit(std::string_view text) {
         return "The limit " + Quoted(Trim(rest.substr(0, comma))) + " of " +
                std::string(row->name) + " is not a number of " + std::string(row->unit) + ".";
     }
-    spec.threshold = *threshold;
+    setting.threshold = *threshold;
     for (std::size_t start = comma; start != std::string_view::npos;) {
         const std::size_t next = rest.find(',', start + 1);
-        std::string failure = ApplyOption(rest.substr(start + 1, next - start - 1), *row, spec);
+        std::string failure = ApplyOption(rest.substr(start + 1, next - start - 1), *row, setting);
         if (!failure.empty()) {
             return failure;
         }
         start = next;
     }
-    if (spec.actions.stopRecording && spec.actions.startRecording) {
+    if (setting.actions.stopRecording && setting.actions.startRecording) {
         return "A limit can stop recording or start it, not both.";
     }
-    return spec;
+    return setting;
 }
 
-std::string FormatLimit(const LimitSpec& spec) {
-    std::string text = ChannelName(spec.channel);
-    text += spec.side == LimitSide::kLow ? "<" : ">";
-    text += Number(spec.threshold);
-    if (spec.hysteresis != 0) {
-        text += ",hysteresis=" + Number(spec.hysteresis);
+std::string FormatLimit(const LimitSetting& setting) {
+    std::string text = ChannelName(setting.channel);
+    text += setting.side == LimitSide::kLow ? "<" : ">";
+    text += Number(setting.threshold);
+    if (setting.hysteresis != 0) {
+        text += ",hysteresis=" + Number(setting.hysteresis);
     }
-    if (spec.delayReadings != 1) {
-        text += ",delay=" + std::to_string(spec.delayReadings);
+    if (setting.delayReadings != 1) {
+        text += ",delay=" + std::to_string(setting.delayReadings);
     }
-    if (spec.actions.stopRecording) {
+    if (setting.actions.stopRecording) {
         text += ",stop-recording";
     }
-    if (spec.actions.startRecording) {
+    if (setting.actions.startRecording) {
         text += ",start-recording";
     }
-    if (!spec.actions.command.empty()) {
-        text += ",command=" + spec.actions.command;
+    if (!setting.actions.command.empty()) {
+        text += ",command=" + setting.actions.command;
     }
     return text;
 }
 
-std::string CheckLimits(std::span<const LimitSpec> limits) {
+std::string CheckLimits(std::span<const LimitSetting> limits) {
     for (const ChannelRow& row : kChannels) {
-        const LimitSpec* low = nullptr;
-        const LimitSpec* high = nullptr;
-        for (const LimitSpec& limit : limits) {
+        const LimitSetting* low = nullptr;
+        const LimitSetting* high = nullptr;
+        for (const LimitSetting& limit : limits) {
             if (limit.channel != row.channel) {
                 continue;
             }
-            const LimitSpec*& slot = limit.side == LimitSide::kLow ? low : high;
+            const LimitSetting*& slot = limit.side == LimitSide::kLow ? low : high;
             if (slot != nullptr) {
                 return "Two " + std::string(SideName(limit.side)) + " limits for " +
                        std::string(row.name) + ": keep one.";
@@ -208,7 +208,7 @@ std::string CheckLimits(std::span<const LimitSpec> limits) {
         // above 1.2, and a hysteresis of 1.2 is as wide as that band.
         const double slack =
             1e-9 * std::max({std::fabs(low->threshold), std::fabs(high->threshold), 1.0});
-        for (const LimitSpec* limit : {low, high}) {
+        for (const LimitSetting* limit : {low, high}) {
             if (limit->hysteresis >= band - slack) {
                 return "The hysteresis of the " + std::string(SideName(limit->side)) +
                        " limit of " + std::string(row.name) + ", " +

@@ -15,10 +15,10 @@
 #include "alarms/limit.h"
 
 // The limit, or why it is not one (one sentence).
-std::variant<LimitSpec, std::string> ParseLimit(std::string_view text);
+std::variant<LimitSetting, std::string> ParseLimit(std::string_view text);
 // The limit as ParseLimit reads it back.
-std::string FormatLimit(const LimitSpec& spec);
+std::string FormatLimit(const LimitSetting& setting);
 // The limits of one meter taken together: at most one low and one high per channel, the low limit
 // below the high one, each hysteresis smaller than the band between them. Empty when they hold;
 // otherwise why not, one sentence, and nothing of them should be applied.
-std::string CheckLimits(std::span<const LimitSpec> limits);
+std::string CheckLimits(std::span<const LimitSetting> limits);

@@ -31,9 +31,9 @@ ChannelReading ValueOn(AlarmChannel channel, const ReadingChannels& channels) {
 
 }  // namespace
 
-CLimitWatch::CLimitWatch(const std::vector<LimitSpec>& limits, const IClock& clock)
+CLimitWatch::CLimitWatch(const std::vector<LimitSetting>& limits, const IClock& clock)
     : clock_(clock) {
-    for (const LimitSpec& limit : limits) {
+    for (const LimitSetting& limit : limits) {
         alarms_.emplace_back(limit);
     }
 }
@@ -44,9 +44,9 @@ void CLimitWatch::OnReading(const StampedReading& reading) {
     }
     const ReadingChannels channels = ChannelsOf(reading.reading);
     for (CLimitAlarm& alarm : alarms_) {
-        const ChannelReading value = ValueOn(alarm.Spec().channel, channels);
+        const ChannelReading value = ValueOn(alarm.Setting().channel, channels);
         if (const std::optional<AlarmEvent> event = alarm.Feed(value.value)) {
-            Tell({reading.stamp, &meter_, &alarm.Spec(), *event, value.unit});
+            Tell({reading.stamp, &meter_, &alarm.Setting(), *event, value.unit});
         }
     }
 }
@@ -63,7 +63,7 @@ void CLimitWatch::AcknowledgeAll() {
     const Stamp now = clock_.Now();
     for (CLimitAlarm& alarm : alarms_) {
         if (const std::optional<AlarmEvent> event = alarm.Acknowledge()) {
-            Tell({now, &meter_, &alarm.Spec(), *event, ChannelUnit(alarm.Spec().channel)});
+            Tell({now, &meter_, &alarm.Setting(), *event, ChannelUnit(alarm.Setting().channel)});
         }
     }
 }

@@ -13,7 +13,7 @@
 struct AlarmNotice {
     Stamp stamp;
     const MeterIdentity* meter = nullptr;  // valid during the call
-    const LimitSpec* limit = nullptr;      // valid during the call
+    const LimitSetting* limit = nullptr;   // valid during the call
     AlarmEvent event;
     const char* unit = "";  // of the value: "V", "A", "W" or "VA"
 };
@@ -27,7 +27,7 @@ class IAlarmListener {
 class CLimitWatch final : public IReadingSink {
   public:
     // `limits` hold together (CheckLimits); `clock` stamps acknowledgements.
-    CLimitWatch(const std::vector<LimitSpec>& limits, const IClock& clock);
+    CLimitWatch(const std::vector<LimitSetting>& limits, const IClock& clock);
 
     void AddListener(IAlarmListener& listener) { listeners_.push_back(&listener); }
     // The meter before its first reading: an alarm restored from before a restart may be

@@ -12,7 +12,7 @@
 
 #include "presenter/limit_form.h"
 
-CLimitsDialog::CLimitsDialog(const std::vector<LimitSpec>& limits, QWidget* parent)
+CLimitsDialog::CLimitsDialog(const std::vector<LimitSetting>& limits, QWidget* parent)
     : QDialog(parent), limits_(limits) {
     setWindowTitle(QStringLiteral("Limits"));
     auto* grid = new QGridLayout;
@@ -67,7 +67,7 @@ CLimitsDialog::CLimitsDialog(const std::vector<LimitSpec>& limits, QWidget* pare
     Fill(limits);
 }
 
-void CLimitsDialog::Fill(const std::vector<LimitSpec>& limits) {
+void CLimitsDialog::Fill(const std::vector<LimitSetting>& limits) {
     const std::vector<LimitRowInput> inputs = LimitFormOf(limits);
     for (std::size_t index = 0; index < rows_.size(); ++index) {
         const Row& row = rows_[index];

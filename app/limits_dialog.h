@@ -20,10 +20,10 @@ class CLimitsDialog : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CLimitsDialog(const std::vector<LimitSpec>& limits, QWidget* parent = nullptr);
+    explicit CLimitsDialog(const std::vector<LimitSetting>& limits, QWidget* parent = nullptr);
 
     // The limits as OK took them.
-    const std::vector<LimitSpec>& Limits() const { return limits_; }
+    const std::vector<LimitSetting>& Limits() const { return limits_; }
     // Why the last OK was refused; empty when it was not.
     QString Message() const;
 
@@ -44,10 +44,10 @@ class CLimitsDialog : public QDialog {
     void accept() override;
 
   private:
-    void Fill(const std::vector<LimitSpec>& limits);
+    void Fill(const std::vector<LimitSetting>& limits);
     void Refuse(const QString& why, QWidget* field);
 
     std::vector<Row> rows_;
     QLabel* message_ = nullptr;
-    std::vector<LimitSpec> limits_;
+    std::vector<LimitSetting> limits_;
 };

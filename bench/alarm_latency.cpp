@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
     session.SetMeter({"bench", "memory"});
     CHistorySink store(path, {});
     CEnergySink energy;
-    std::vector<LimitSpec> limits;
+    std::vector<LimitSetting> limits;
     for (const char* text : {"voltage<3.2,delay=2", "voltage>9", "current<0.0001", "current>5",
                              "power<0.00001", "power>50"}) {
-        limits.push_back(std::get<LimitSpec>(ParseLimit(text)));
+        limits.push_back(std::get<LimitSetting>(ParseLimit(text)));
     }
     CLimitWatch watch(limits, session.Clock());
     CallTime call;

@@ -4,7 +4,7 @@
 #include "alarms/alarm_facts.h"
 
 QString AlarmSummary(const AlarmNotice& notice) {
-    const LimitSpec& limit = *notice.limit;
+    const LimitSetting& limit = *notice.limit;
     QString channel = QString::fromLatin1(ChannelName(limit.channel));
     channel[0] = channel[0].toUpper();
     return channel +

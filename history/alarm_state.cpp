@@ -25,8 +25,8 @@ void RestoreAlarms(CLimitWatch& watch, const MeterIdentity& meter,
                    const std::vector<StoredAlarm>& stored) {
     watch.SetMeter(meter);
     for (CLimitAlarm& alarm : watch.Alarms()) {
-        const std::string channel = ChannelName(alarm.Spec().channel);
-        const std::string side = SideName(alarm.Spec().side);
+        const std::string channel = ChannelName(alarm.Setting().channel);
+        const std::string side = SideName(alarm.Setting().side);
         bool risen = false;
         bool active = false;
         bool acknowledged = true;

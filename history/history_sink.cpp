@@ -65,7 +65,7 @@ void CHistorySink::OnStateChange(const StateChange& change) {
 }
 
 void CHistorySink::OnAlarm(const AlarmNotice& notice) {
-    const LimitSpec& limit = *notice.limit;
+    const LimitSetting& limit = *notice.limit;
     BatchFor(notice.meter)
         .alarms.push_back({WallMs(notice.stamp), MonotonicMs(notice.stamp),
                            EventName(notice.event.kind), ChannelName(limit.channel),

@@ -88,7 +88,7 @@ std::string LimitEntry(std::string_view key, std::string_view value, LoggerConfi
     if (std::holds_alternative<std::string>(limit)) {
         return std::get<std::string>(limit);
     }
-    meter->limits.push_back(std::get<LimitSpec>(limit));
+    meter->limits.push_back(std::get<LimitSetting>(limit));
     return {};
 }
 

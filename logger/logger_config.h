@@ -24,7 +24,7 @@ struct MeterConfig {
     std::string name;
     int port = 0;
     std::string calibrationFile;  // empty: none
-    std::vector<LimitSpec> limits;
+    std::vector<LimitSetting> limits;
 };
 
 struct MqttConfig {

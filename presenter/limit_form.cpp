@@ -49,8 +49,8 @@ std::string CommaFault(const char* field, const std::string& text, const LimitRo
 }
 
 // The row's limit, or why not; nothing when the row has no limit.
-std::variant<std::monostate, LimitSpec, std::string> ReadRow(const LimitRowName& name,
-                                                             const LimitRowInput& row) {
+std::variant<std::monostate, LimitSetting, std::string> ReadRow(const LimitRowName& name,
+                                                                const LimitRowInput& row) {
     const std::string value = Trimmed(row.limit);
     if (value.empty()) {
         return {};
@@ -83,11 +83,11 @@ std::variant<std::monostate, LimitSpec, std::string> ReadRow(const LimitRowName&
         }
         text += ",command=" + row.command;
     }
-    std::variant<LimitSpec, std::string> parsed = ParseLimit(text);
+    std::variant<LimitSetting, std::string> parsed = ParseLimit(text);
     if (std::string* fault = std::get_if<std::string>(&parsed)) {
         return std::move(*fault);
     }
-    return std::get<LimitSpec>(parsed);
+    return std::get<LimitSetting>(parsed);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ LimitFormResult ReadLimitForm(std::span<const LimitRowInput> rows) {
         if (std::string* fault = std::get_if<std::string>(&read)) {
             return {{}, std::move(*fault), static_cast<int>(index)};
         }
-        if (LimitSpec* limit = std::get_if<LimitSpec>(&read)) {
+        if (LimitSetting* limit = std::get_if<LimitSetting>(&read)) {
             result.limits.push_back(std::move(*limit));
         }
     }
@@ -121,13 +121,13 @@ LimitFormResult ReadLimitForm(std::span<const LimitRowInput> rows) {
     return result;
 }
 
-std::vector<LimitRowInput> LimitFormOf(std::span<const LimitSpec> limits) {
+std::vector<LimitRowInput> LimitFormOf(std::span<const LimitSetting> limits) {
     std::vector<LimitRowInput> rows(std::size(kRows));
     for (std::size_t index = 0; index < std::size(kRows); ++index) {
         LimitRowInput& row = rows[index];
         // A row without a limit offers the delay a new limit would have.
-        row.delay = std::to_string(LimitSpec{}.delayReadings);
-        for (const LimitSpec& limit : limits) {
+        row.delay = std::to_string(LimitSetting{}.delayReadings);
+        for (const LimitSetting& limit : limits) {
             if (limit.channel != kRows[index].channel || limit.side != kRows[index].side) {
                 continue;
             }

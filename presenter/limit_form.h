@@ -33,7 +33,7 @@ struct LimitRowInput {
 };
 
 struct LimitFormResult {
-    std::vector<LimitSpec> limits;
+    std::vector<LimitSetting> limits;
     // Why the rows were refused, one sentence; empty when they hold together.
     std::string why;
     // The row at fault, or -1 when the fault is in the limits taken together (or none).
@@ -44,4 +44,4 @@ struct LimitFormResult {
 // (CheckLimits); otherwise none of them.
 LimitFormResult ReadLimitForm(std::span<const LimitRowInput> rows);
 // The rows that show `limits`.
-std::vector<LimitRowInput> LimitFormOf(std::span<const LimitSpec> limits);
+std::vector<LimitRowInput> LimitFormOf(std::span<const LimitSetting> limits);

@@ -23,7 +23,7 @@ CLimitPresenter::~CLimitPresenter() {
     presenter_.Session().RemoveSink(energy_);
 }
 
-std::string CLimitPresenter::SetLimits(const std::vector<LimitSpec>& limits) {
+std::string CLimitPresenter::SetLimits(const std::vector<LimitSetting>& limits) {
     if (std::string why = CheckLimits(limits); !why.empty()) {
         return why;
     }

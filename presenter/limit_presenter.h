@@ -30,8 +30,8 @@ class CLimitPresenter final : public IAlarmAcknowledge,
 
     // The limits from now on, when they hold together (CheckLimits): an empty text. Otherwise
     // why not, and the limits watched stay as they were.
-    std::string SetLimits(const std::vector<LimitSpec>& limits);
-    const std::vector<LimitSpec>& Limits() const { return limits_; }
+    std::string SetLimits(const std::vector<LimitSetting>& limits);
+    const std::vector<LimitSetting>& Limits() const { return limits_; }
     // Told of every rise, clear and acknowledgement, after the actions.
     void AddListener(IAlarmListener& listener);
     void RemoveListener(IAlarmListener& listener);
@@ -58,7 +58,7 @@ class CLimitPresenter final : public IAlarmAcknowledge,
     IMainView& view_;
     CEnergySink energy_;
     CCommandAction commands_;
-    std::vector<LimitSpec> limits_;
+    std::vector<LimitSetting> limits_;
     std::unique_ptr<CLimitWatch> watch_;
     std::vector<IAlarmListener*> listeners_;
     bool shownStanding_ = false;

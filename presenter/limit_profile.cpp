@@ -31,12 +31,12 @@ LoadedLimits LoadLimits(IProfile& profile) {
         if (text.empty()) {
             continue;
         }
-        std::variant<LimitSpec, std::string> parsed = ParseLimit(text);
+        std::variant<LimitSetting, std::string> parsed = ParseLimit(text);
         if (const std::string* why = std::get_if<std::string>(&parsed)) {
             loaded.refused.push_back(std::string(entry.name) + ": " + *why);
             continue;
         }
-        const LimitSpec& limit = std::get<LimitSpec>(parsed);
+        const LimitSetting& limit = std::get<LimitSetting>(parsed);
         if (limit.channel != entry.channel || limit.side != entry.side) {
             loaded.refused.push_back(std::string(entry.name) + ": \"" + text +
                                      "\" is a limit of another channel or side.");
@@ -52,10 +52,10 @@ LoadedLimits LoadLimits(IProfile& profile) {
     return loaded;
 }
 
-void SaveLimits(IProfile& profile, const std::vector<LimitSpec>& limits) {
+void SaveLimits(IProfile& profile, const std::vector<LimitSetting>& limits) {
     for (const LimitEntry& entry : kEntries) {
         std::string text;
-        for (const LimitSpec& limit : limits) {
+        for (const LimitSetting& limit : limits) {
             if (limit.channel == entry.channel && limit.side == entry.side) {
                 text = FormatLimit(limit);
             }

@@ -16,7 +16,7 @@
 inline constexpr const char* kLimitsSection = "Limits";
 
 struct LoadedLimits {
-    std::vector<LimitSpec> limits;
+    std::vector<LimitSetting> limits;
     // Why an entry was left out, one sentence each: a hand-edited entry that is not a limit, or
     // limits that do not hold together (then none are loaded).
     std::vector<std::string> refused;
@@ -25,4 +25,4 @@ struct LoadedLimits {
 // `profile` reads the section kLimitsSection.
 LoadedLimits LoadLimits(IProfile& profile);
 // Every entry written, so a limit taken away leaves none behind; then the profile is closed.
-void SaveLimits(IProfile& profile, const std::vector<LimitSpec>& limits);
+void SaveLimits(IProfile& profile, const std::vector<LimitSetting>& limits);

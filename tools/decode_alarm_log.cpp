@@ -5,7 +5,7 @@
 #include "tools/decode_clock.h"
 
 std::string AlarmLine(const AlarmNotice& notice) {
-    const LimitSpec& limit = *notice.limit;
+    const LimitSetting& limit = *notice.limit;
     const char* side = limit.side == LimitSide::kLow ? "below " : "above ";
     // The limit in the unit the value has, so that a power limit reads "VA" beside a VA value.
     return FormatLocalTime(notice.stamp.wall) + "\t" +

@@ -339,11 +339,11 @@ bool ParseDecodeOptions(const std::vector<std::string>& args, DecodeOptions& opt
                 options.noHistory = true;
                 break;
             case kLimit: {
-                std::variant<LimitSpec, std::string> limit = ParseLimit(value);
+                std::variant<LimitSetting, std::string> limit = ParseLimit(value);
                 if (const std::string* why = std::get_if<std::string>(&limit)) {
                     return refuse("--limit '" + value + "': " + *why);
                 }
-                options.limits.push_back(std::get<LimitSpec>(limit));
+                options.limits.push_back(std::get<LimitSetting>(limit));
                 break;
             }
             case kStopOnAlarm:

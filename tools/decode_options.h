@@ -31,7 +31,7 @@ struct DecodeOptions {
     std::optional<std::int64_t> startMs;  // the wall time of an imported capture's first frame
     // With --port: the meter's limits, which hold together, and whether the first alarm ends the
     // run.
-    std::vector<LimitSpec> limits;
+    std::vector<LimitSetting> limits;
     bool stopOnAlarm = false;
 };
 

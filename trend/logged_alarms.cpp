@@ -14,15 +14,15 @@ constexpr AlarmChannel kChannels[] = {AlarmChannel::kVoltage, AlarmChannel::kCur
 constexpr LimitSide kSides[] = {LimitSide::kLow, LimitSide::kHigh};
 
 // The limit an event is of; none for a channel or side this program does not know.
-std::optional<LimitSpec> LimitOf(const HistoryAlarm& alarm) {
+std::optional<LimitSetting> LimitOf(const HistoryAlarm& alarm) {
     for (const AlarmChannel channel : kChannels) {
         for (const LimitSide side : kSides) {
             if (alarm.channel == ChannelName(channel) && alarm.side == SideName(side)) {
-                LimitSpec spec;
-                spec.channel = channel;
-                spec.side = side;
-                spec.threshold = alarm.limit;
-                return spec;
+                LimitSetting setting;
+                setting.channel = channel;
+                setting.side = side;
+                setting.threshold = alarm.limit;
+                return setting;
             }
         }
     }
@@ -30,25 +30,25 @@ std::optional<LimitSpec> LimitOf(const HistoryAlarm& alarm) {
 }
 
 // A limit's place in a table of every channel and side.
-std::size_t PlaceOf(const LimitSpec& spec) {
-    return static_cast<std::size_t>(spec.channel) * std::size(kSides) +
-           static_cast<std::size_t>(spec.side);
+std::size_t PlaceOf(const LimitSetting& setting) {
+    return static_cast<std::size_t>(setting.channel) * std::size(kSides) +
+           static_cast<std::size_t>(setting.side);
 }
 
 }  // namespace
 
-std::vector<LimitSpec> CLoggedAlarms::Limits() const {
-    std::optional<LimitSpec> last[std::size(kChannels) * std::size(kSides)];
+std::vector<LimitSetting> CLoggedAlarms::Limits() const {
+    std::optional<LimitSetting> last[std::size(kChannels) * std::size(kSides)];
     for (const StoredAlarm& stored : store_.Alarms(std::numeric_limits<std::int64_t>::max())) {
-        if (const std::optional<LimitSpec> spec = LimitOf(stored.alarm);
-            spec && stored.alarm.kind != EventName(AlarmEventKind::kAcknowledge)) {
-            last[PlaceOf(*spec)] = spec;
+        if (const std::optional<LimitSetting> setting = LimitOf(stored.alarm);
+            setting && stored.alarm.kind != EventName(AlarmEventKind::kAcknowledge)) {
+            last[PlaceOf(*setting)] = setting;
         }
     }
-    std::vector<LimitSpec> limits;
-    for (const std::optional<LimitSpec>& spec : last) {
-        if (spec) {
-            limits.push_back(*spec);
+    std::vector<LimitSetting> limits;
+    for (const std::optional<LimitSetting>& setting : last) {
+        if (setting) {
+            limits.push_back(*setting);
         }
     }
     return limits;
@@ -61,15 +61,15 @@ std::vector<TrendAlarmPeriod> CLoggedAlarms::Periods(std::int64_t fromMs, std::i
     std::vector<TrendAlarmPeriod> periods;
     std::optional<std::size_t> open[std::size(kChannels) * std::size(kSides)];
     for (const StoredAlarm& stored : store_.Alarms(toMs - toMonotonic)) {
-        const std::optional<LimitSpec> spec = LimitOf(stored.alarm);
-        if (!spec) {
+        const std::optional<LimitSetting> setting = LimitOf(stored.alarm);
+        if (!setting) {
             continue;
         }
-        std::optional<std::size_t>& standing = open[PlaceOf(*spec)];
+        std::optional<std::size_t>& standing = open[PlaceOf(*setting)];
         const std::int64_t at = stored.timeMs + toMonotonic;
         if (stored.alarm.kind == EventName(AlarmEventKind::kRise) && !standing) {
             standing = periods.size();
-            periods.push_back({spec->channel, at, std::nullopt});
+            periods.push_back({setting->channel, at, std::nullopt});
         } else if (stored.alarm.kind == EventName(AlarmEventKind::kClear) && standing) {
             periods[*standing].endMs = at;
             standing.reset();

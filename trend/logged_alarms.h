@@ -17,7 +17,7 @@ class CLoggedAlarms final : public ITrendAlarms {
     CLoggedAlarms(CStoreTraces& store, const IClock& clock) : store_(store), clock_(clock) {}
 
     // Each channel and side's limit as its last alarm event gave it.
-    std::vector<LimitSpec> Limits() const override;
+    std::vector<LimitSetting> Limits() const override;
     std::vector<TrendAlarmPeriod> Periods(std::int64_t fromMs, std::int64_t toMs) const override;
     bool AnyUnacknowledged() const override { return false; }
     void AcknowledgeAll() override {}

@@ -13,8 +13,8 @@ CWatchedAlarms::CWatchedAlarms(WatchSource current, const IClock& clock)
     const std::int64_t now = MonotonicMs(clock_.Now());
     for (const CLimitAlarm& alarm : watch_().Alarms()) {
         if (alarm.Active()) {
-            open_[{alarm.Spec().channel, alarm.Spec().side}] = periods_.size();
-            periods_.push_back({alarm.Spec().channel, now, std::nullopt});
+            open_[{alarm.Setting().channel, alarm.Setting().side}] = periods_.size();
+            periods_.push_back({alarm.Setting().channel, now, std::nullopt});
         }
     }
 }
@@ -40,10 +40,10 @@ void CWatchedAlarms::LimitsReplaced() {
     open_.clear();
 }
 
-std::vector<LimitSpec> CWatchedAlarms::Limits() const {
-    std::vector<LimitSpec> limits;
+std::vector<LimitSetting> CWatchedAlarms::Limits() const {
+    std::vector<LimitSetting> limits;
     for (const CLimitAlarm& alarm : watch_().Alarms()) {
-        limits.push_back(alarm.Spec());
+        limits.push_back(alarm.Setting());
     }
     return limits;
 }

@@ -27,7 +27,7 @@ class ITrendAlarms {
   public:
     virtual ~ITrendAlarms() = default;
     // The limits as set, for their lines on the chart.
-    virtual std::vector<LimitSpec> Limits() const = 0;
+    virtual std::vector<LimitSetting> Limits() const = 0;
     // The periods that reach into `fromMs` to `toMs`, oldest first.
     virtual std::vector<TrendAlarmPeriod> Periods(std::int64_t fromMs, std::int64_t toMs) const = 0;
     // Whether an alarm stands that Acknowledge would take back.
@@ -52,7 +52,7 @@ class CWatchedAlarms final : public ITrendAlarms, public IAlarmListener {
     // The watch is another one, with no alarm standing: what stood ends now.
     void LimitsReplaced();
 
-    std::vector<LimitSpec> Limits() const override;
+    std::vector<LimitSetting> Limits() const override;
     std::vector<TrendAlarmPeriod> Periods(std::int64_t fromMs, std::int64_t toMs) const override;
     bool AnyUnacknowledged() const override;
     void AcknowledgeAll() override { watch_().AcknowledgeAll(); }

@@ -30,7 +30,7 @@ class CStoredAlarms final : public ITrendAlarms {
     // The store to read from now on (read only); empty for none.
     void UseStore(const std::string& path);
 
-    std::vector<LimitSpec> Limits() const override { return live_.Limits(); }
+    std::vector<LimitSetting> Limits() const override { return live_.Limits(); }
     std::vector<TrendAlarmPeriod> Periods(std::int64_t fromMs, std::int64_t toMs) const override;
     bool AnyUnacknowledged() const override { return live_.AnyUnacknowledged(); }
     void AcknowledgeAll() override { live_.AcknowledgeAll(); }

@@ -314,7 +314,7 @@ void CTrendModel::MarkAlarms(std::int64_t originMs, std::int64_t spanMs) {
     if (alarms_ == nullptr) {
         return;
     }
-    for (const LimitSpec& limit : alarms_->Limits()) {
+    for (const LimitSetting& limit : alarms_->Limits()) {
         marks_.limits.push_back({static_cast<int>(limit.channel), limit.threshold});
     }
     const double unitMs = TimeAxisFor(spanMs).unitMs;

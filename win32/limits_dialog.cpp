@@ -13,7 +13,7 @@ using ControlId::LimitField;
 
 }  // namespace
 
-CLimitsDialog::CLimitsDialog(std::vector<LimitSpec> limits)
+CLimitsDialog::CLimitsDialog(std::vector<LimitSetting> limits)
     : CDialogWindow(LimitsDialogTemplate()), limits_(std::move(limits)) {}
 
 bool CLimitsDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) {

@@ -13,10 +13,10 @@
 
 class CLimitsDialog : public CDialogWindow {
   public:
-    explicit CLimitsDialog(std::vector<LimitSpec> limits);
+    explicit CLimitsDialog(std::vector<LimitSetting> limits);
 
     // The limits as OK took them.
-    const std::vector<LimitSpec>& Limits() const { return limits_; }
+    const std::vector<LimitSetting>& Limits() const { return limits_; }
     // Why the last OK was refused; empty when it was not.
     const std::string& Message() const { return message_; }
 
@@ -32,6 +32,6 @@ class CLimitsDialog : public CDialogWindow {
     bool MessageColour(HDC dc, HWND control, INT_PTR& result) const;
     void Refuse(const std::string& why, int row);
 
-    std::vector<LimitSpec> limits_;
+    std::vector<LimitSetting> limits_;
     std::string message_;
 };

@@ -24,26 +24,26 @@ constexpr Step kAck{Step::kAcknowledge};
 
 struct AlarmCase {
     const char* name;
-    LimitSpec spec;
+    LimitSetting setting;
     std::vector<Step> steps;
     // One letter a step: '.' nothing, 'R' rise, 'C' clear, 'K' acknowledged.
     std::string events;
     bool standsAtEnd;
 };
 
-LimitSpec Low(double threshold, double hysteresis, int delay) {
-    LimitSpec spec;
-    spec.side = LimitSide::kLow;
-    spec.threshold = threshold;
-    spec.hysteresis = hysteresis;
-    spec.delayReadings = delay;
-    return spec;
+LimitSetting Low(double threshold, double hysteresis, int delay) {
+    LimitSetting setting;
+    setting.side = LimitSide::kLow;
+    setting.threshold = threshold;
+    setting.hysteresis = hysteresis;
+    setting.delayReadings = delay;
+    return setting;
 }
 
-LimitSpec High(double threshold, double hysteresis, int delay) {
-    LimitSpec spec = Low(threshold, hysteresis, delay);
-    spec.side = LimitSide::kHigh;
-    return spec;
+LimitSetting High(double threshold, double hysteresis, int delay) {
+    LimitSetting setting = Low(threshold, hysteresis, delay);
+    setting.side = LimitSide::kHigh;
+    return setting;
 }
 
 char Letter(const std::optional<AlarmEvent>& event) {
@@ -65,7 +65,7 @@ class LimitAlarmTest : public testing::TestWithParam<AlarmCase> {};
 
 TEST_P(LimitAlarmTest, RisesAfterItsDelayClearsByItsHysteresisAndStaysLatched) {
     const AlarmCase& c = GetParam();
-    CLimitAlarm alarm(c.spec);
+    CLimitAlarm alarm(c.setting);
     std::string events;
     for (const Step& step : c.steps) {
         switch (step.kind) {

@@ -26,20 +26,20 @@ class ParseLimitTest : public testing::TestWithParam<ParsedCase> {};
 TEST_P(ParseLimitTest, ReadsTheLimitAndItsOptions) {
     const ParsedCase& c = GetParam();
     const auto parsed = ParseLimit(c.text);
-    ASSERT_TRUE(std::holds_alternative<LimitSpec>(parsed)) << std::get<std::string>(parsed);
-    const LimitSpec& spec = std::get<LimitSpec>(parsed);
-    EXPECT_EQ(spec.channel, c.channel);
-    EXPECT_EQ(spec.side, c.side);
-    EXPECT_DOUBLE_EQ(spec.threshold, c.threshold);
-    EXPECT_DOUBLE_EQ(spec.hysteresis, c.hysteresis);
-    EXPECT_EQ(spec.delayReadings, c.delay);
-    EXPECT_EQ(spec.actions.stopRecording, c.stop);
-    EXPECT_EQ(spec.actions.startRecording, c.start);
-    EXPECT_EQ(spec.actions.command, c.command);
+    ASSERT_TRUE(std::holds_alternative<LimitSetting>(parsed)) << std::get<std::string>(parsed);
+    const LimitSetting& setting = std::get<LimitSetting>(parsed);
+    EXPECT_EQ(setting.channel, c.channel);
+    EXPECT_EQ(setting.side, c.side);
+    EXPECT_DOUBLE_EQ(setting.threshold, c.threshold);
+    EXPECT_DOUBLE_EQ(setting.hysteresis, c.hysteresis);
+    EXPECT_EQ(setting.delayReadings, c.delay);
+    EXPECT_EQ(setting.actions.stopRecording, c.stop);
+    EXPECT_EQ(setting.actions.startRecording, c.start);
+    EXPECT_EQ(setting.actions.command, c.command);
     // And it reads back as the same limit.
-    const auto again = ParseLimit(FormatLimit(spec));
-    ASSERT_TRUE(std::holds_alternative<LimitSpec>(again));
-    EXPECT_EQ(FormatLimit(std::get<LimitSpec>(again)), FormatLimit(spec));
+    const auto again = ParseLimit(FormatLimit(setting));
+    ASSERT_TRUE(std::holds_alternative<LimitSetting>(again));
+    EXPECT_EQ(FormatLimit(std::get<LimitSetting>(again)), FormatLimit(setting));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,9 +107,9 @@ class LimitSetTest : public testing::TestWithParam<SetCase> {};
 
 TEST_P(LimitSetTest, HoldsOrSaysWhyNot) {
     const SetCase& c = GetParam();
-    std::vector<LimitSpec> limits;
+    std::vector<LimitSetting> limits;
     for (const char* text : c.limits) {
-        limits.push_back(std::get<LimitSpec>(ParseLimit(text)));
+        limits.push_back(std::get<LimitSetting>(ParseLimit(text)));
     }
     const std::string reason = CheckLimits(limits);
     if (std::string(c.reason).empty()) {

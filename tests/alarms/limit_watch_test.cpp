@@ -41,9 +41,9 @@ MeterReading Reading(std::int32_t millivolts, std::int32_t milliamperes, char ma
 class LimitWatchTest : public testing::Test {
   protected:
     void Watch(const std::vector<const char*>& texts) {
-        std::vector<LimitSpec> limits;
+        std::vector<LimitSetting> limits;
         for (const char* text : texts) {
-            limits.push_back(std::get<LimitSpec>(ParseLimit(text)));
+            limits.push_back(std::get<LimitSetting>(ParseLimit(text)));
         }
         ASSERT_EQ(CheckLimits(limits), "");
         watch_.emplace(limits, clock_);

@@ -67,7 +67,7 @@ class LimitsDialogTest : public MeterDialogTest {
     }
     std::vector<std::string> Watched() {
         std::vector<std::string> texts;
-        for (const LimitSpec& limit : dialog->LimitsPresenter().Limits()) {
+        for (const LimitSetting& limit : dialog->LimitsPresenter().Limits()) {
             texts.push_back(FormatLimit(limit));
         }
         return texts;

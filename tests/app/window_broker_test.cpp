@@ -85,7 +85,7 @@ TEST_F(WindowBrokerTest, AnAlarmGoesOutOnItsTopicAndTheEnergyInEachState) {
     TestSubscriber subscriber(broker_.Port(), "tolvexusb/#");
     StartConnected(subscriber);
     ASSERT_TRUE(dialog->LimitsPresenter()
-                    .SetLimits({std::get<LimitSpec>(ParseLimit("voltage>1.005"))})
+                    .SetLimits({std::get<LimitSetting>(ParseLimit("voltage>1.005"))})
                     .empty());
     for (int n = 0; n < 10; ++n) {
         OneReading(n);

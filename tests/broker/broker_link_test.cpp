@@ -321,7 +321,7 @@ TEST_F(BrokerSinkTest, EveryReadingWhenAskedAndAlarmsAtQosOne) {
     for (int i = 0; i < 3; ++i) {
         Feed(*sink, 3100 - 100 * i);
     }
-    LimitSpec limit;
+    LimitSetting limit;
     limit.threshold = 3.0;
     AlarmNotice notice;
     notice.stamp = clock_.Now();

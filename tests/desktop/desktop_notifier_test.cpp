@@ -139,7 +139,7 @@ TEST(AlarmNotices, ARisingAlarmIsOneNotificationWithItsLimitMeterAndValue) {
     CAlarmNotices notices(notifier);
 
     CSettableClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1798884000)));
-    CLimitWatch watch({std::get<LimitSpec>(ParseLimit("voltage<3,hysteresis=0.1"))}, clock);
+    CLimitWatch watch({std::get<LimitSetting>(ParseLimit("voltage<3,hysteresis=0.1"))}, clock);
     watch.AddListener(notices);
     const MeterIdentity meter{"bench", "/dev/ttyUSB0"};
     for (const std::int32_t millivolts : {3050, 2980, 2950, 3200, 2900}) {

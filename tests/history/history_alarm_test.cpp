@@ -23,11 +23,11 @@ class ProgramRun {
     ProgramRun(const std::string& path, const std::vector<const char*>& limits,
                std::chrono::system_clock::time_point wall)
         : clock_(wall), store_(path, messages_.Handler()) {
-        std::vector<LimitSpec> specs;
+        std::vector<LimitSetting> limitSettings;
         for (const char* text : limits) {
-            specs.push_back(std::get<LimitSpec>(ParseLimit(text)));
+            limitSettings.push_back(std::get<LimitSetting>(ParseLimit(text)));
         }
-        watch_.emplace(specs, clock_);
+        watch_.emplace(limitSettings, clock_);
         const MeterMemory memory = RecallMeter(path, kMeter);
         if (memory.energy) {
             energy_.Restore(*memory.energy);

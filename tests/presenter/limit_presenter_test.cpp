@@ -14,8 +14,8 @@
 
 namespace {
 
-LimitSpec Limit(const std::string& text) {
-    return std::get<LimitSpec>(ParseLimit(text));
+LimitSetting Limit(const std::string& text) {
+    return std::get<LimitSetting>(ParseLimit(text));
 }
 
 double VoltsOf(const Frame& frame) {
@@ -84,7 +84,7 @@ TEST_F(LimitPresenterTest, AnAcknowledgedAlarmThatStillStandsKeepsItsColour) {
 }
 
 TEST_F(LimitPresenterTest, LimitsThatDoNotHoldTogetherChangeNothing) {
-    const std::vector<LimitSpec> before = {Limit(Below())};
+    const std::vector<LimitSetting> before = {Limit(Below())};
     ASSERT_EQ(limits->SetLimits(before), "");
     const std::string why = limits->SetLimits({Limit("voltage<4"), Limit("voltage>3")});
     EXPECT_NE(why, "");
@@ -111,7 +111,7 @@ TEST_F(LimitPresenterTest, AFailingCommandIsToldAndTheReadingsGoOn) {
 
 TEST(LimitProfile, LimitsComeBackAsTheyWereSavedAndABadEntryIsLeftOut) {
     MemoryProfile profile;
-    const std::vector<LimitSpec> saved = {
+    const std::vector<LimitSetting> saved = {
         Limit("voltage<3,hysteresis=0.1,delay=3,stop-recording"),
         Limit("current>1.5,command=notify-send \"too much, really\""),
     };

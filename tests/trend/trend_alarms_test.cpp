@@ -39,7 +39,7 @@ QPushButton* Button(const QWidget& window, const QString& text) {
 }
 
 TEST(TrendAlarmsTest, LimitLinesAlarmShadingAndAcknowledge) {
-    LimitSpec high;
+    LimitSetting high;
     high.channel = AlarmChannel::kVoltage;
     high.side = LimitSide::kHigh;
     high.threshold = 12.0;
@@ -100,7 +100,7 @@ TEST(TrendAlarmsTest, WithoutLimitsThereIsNothingToAcknowledge) {
 // An alarm restored as standing before the window watched: shaded from the moment it began to
 // watch, until it clears; new limits end what stood.
 TEST(TrendAlarmsTest, AnAlarmStandingWhenWatchingBeganIsShownFromThen) {
-    LimitSpec low;
+    LimitSetting low;
     low.threshold = 3.0;
     CSettableClock clock(std::chrono::system_clock::time_point(std::chrono::hours(500'000)));
     clock.Advance(std::chrono::seconds(100));

@@ -148,7 +148,7 @@ class LimitsDialogTest : public WindowTest {
     }
     static std::vector<std::string> Watched(CMeterDialog& dialog) {
         std::vector<std::string> texts;
-        for (const LimitSpec& limit : dialog.LimitsPresenter().Limits()) {
+        for (const LimitSetting& limit : dialog.LimitsPresenter().Limits()) {
             texts.push_back(FormatLimit(limit));
         }
         return texts;
@@ -234,7 +234,7 @@ TEST_F(LimitsDialogTest, ALatchedAlarmIsAcknowledgedFromTheWindowMenu) {
     PutSetting(L"Port", kLimitsMeterPort);
     {
         CRegistryProfile kept(kLimitsSection);
-        SaveLimits(kept, {std::get<LimitSpec>(ParseLimit("voltage>100"))});
+        SaveLimits(kept, {std::get<LimitSetting>(ParseLimit("voltage>100"))});
     }
     // 2.65 V, -26 mV, 126 V, over and over: the alarm rises and clears each time round.
     CSimulatedMeter meter(profile, {"--replay", TOLVEX_SAMPLE_STREAM, "--loop"});
@@ -261,7 +261,7 @@ TEST_F(LimitsDialogTest, ALatchedAlarmIsAcknowledgedFromTheWindowMenu) {
 TEST_F(LimitsDialogTest, BadInputIsSaidInTheDialogAndNothingOfItIsTaken) {
     {
         CRegistryProfile kept(kLimitsSection);
-        SaveLimits(kept, {std::get<LimitSpec>(ParseLimit("voltage<3"))});
+        SaveLimits(kept, {std::get<LimitSetting>(ParseLimit("voltage<3"))});
     }
     const std::vector<std::string> before = {"voltage<3"};
     const struct {
