@@ -90,8 +90,15 @@ bool CopyAll(int source, int target) {
 int CreateTemporary(int folder, const std::string& backupName, std::string& name) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = "." + backupName.substr(0, 200) + "." + std::to_string(::getpid()) + "-" +
-               std::to_string(counter++) + ".part";
+        // Appended piece by piece: GCC 12's -O2 takes a chain of + on strings for an overlapping
+        // copy (-Wrestrict) that is not there.
+        name.assign(1, '.');
+        name.append(backupName, 0, 200);
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(counter++);
+        name += ".part";
         const int fd =
             ::openat(folder, name.c_str(),
                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <filesystem>
 #include <limits>
+#include <numeric>
 
 #include "app/history_dialog.h"
 #include "history/history_store.h"
@@ -208,7 +209,7 @@ TEST_F(WindowAlarmsTest, TheTrendShadesTheStoresAlarmsOfABrowsedRange) {
     expectShaded(everything);
     // Browsed to the hour around it: zoomed in about the alarm, which stays where it was near the
     // left edge, then moved a quarter of the view later.
-    const double middle = static_cast<double>((riseMs + clearMs) / 2 - everything.beginMs) /
+    const double middle = static_cast<double>(std::midpoint(riseMs, clearMs) - everything.beginMs) /
                           static_cast<double>(everything.endMs - everything.beginMs);
     trend.Zoom(3'600'000.0 / static_cast<double>(everything.endMs - everything.beginMs), middle);
     trend.Pan(-0.25);
