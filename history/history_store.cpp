@@ -18,7 +18,7 @@
 
 #include "history/history_row.h"
 #include "history/history_schema.h"
-#include "history/tier_power_fill.h"
+#include "history/tier_fill.h"
 
 namespace fs = std::filesystem;
 
@@ -247,14 +247,15 @@ int CHistoryStore::Migrate() {
     }
     const std::int64_t from = version.Int(0);
     version.Finalize();
-    // Each step after the one the store is at, and the summaries' power from the readings, all
+    // Each step after the one the store is at, and the summaries from the readings, all
     // in this one transaction: a store is at one version or the next, never between.
     if (from >= 1 && from < kHistorySchemaVersion) {
         const std::string script =
-            std::string(from < 2 ? kHistoryMigrationSql1To2 : "") + kHistoryMigrationSql2To3 +
+            std::string(from < 2 ? kHistoryMigrationSql1To2 : "") +
+            (from < 3 ? kHistoryMigrationSql2To3 : "") +
             "PRAGMA user_version = " + std::to_string(kHistorySchemaVersion) + ";";
         if ((result = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK ||
-            (result = FillTierPower(db_)) != SQLITE_OK) {
+            (result = FillTiers(db_)) != SQLITE_OK) {
             return result;
         }
     }

@@ -36,11 +36,16 @@ void PowerSummary::Merge(const PowerSummary& other) {
 }
 
 void TierRow::Add(const MeterReading& reading) {
+    // Signed as the trend and the CSV show them: a steady negative reading is negative, an
+    // alternating one its RMS value.
+    const auto signedBy = [](char mark, std::int64_t count) {
+        return mark == '-' ? -count : count;
+    };
     if (FindVoltageRange(reading.voltageLetter) != nullptr) {
-        voltage.Add(reading.voltage);
+        voltage.Add(signedBy(reading.voltageMark, reading.voltage));
     }
     if (reading.currentKnown) {
-        current.Add(CurrentIn10Microamperes(reading));
+        current.Add(signedBy(reading.currentMark, CurrentIn10Microamperes(reading)));
     }
     // The same power as the trend, the energy and the CSV compute from the reading.
     if (const std::optional<PowerSample> power = ChannelsOf(reading).power) {

@@ -43,19 +43,27 @@ std::string Rows(const std::string& path, const std::string& sql) {
     return rows;
 }
 
-// The summaries in the columns version 2 had.
-constexpr const char* kTierOfVersionTwo =
-    "SELECT span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, i_sum FROM tier "
-    "ORDER BY span, meter, t";
+// Version 2's summaries computed in SQL from the readings view on its own, signed as the readings
+// are shown: a steady negative reading negative, an alternating one its RMS value.
+constexpr const char* kSignedTierFromReadings =
+    "SELECT span, meter, bucket AS t, count(v), min(v), max(v), coalesce(sum(v), 0), count(i), "
+    "min(i), max(i), coalesce(sum(i), 0) FROM ("
+    "SELECT s.span, r.meter, r.t - r.t % s.span AS bucket, "
+    "CASE WHEN voltage_mark = '-' THEN -voltage_mv ELSE voltage_mv END AS v, "
+    "CASE WHEN current_mark = '-' THEN -current_10ua ELSE current_10ua END AS i "
+    "FROM readings r, (SELECT 60000 AS span UNION ALL SELECT 3600000) s) "
+    "GROUP BY span, meter, bucket ORDER BY span, meter, bucket";
 
-// What version 2 kept, table by table, in its own columns.
+// What version 2 kept, table by table, in its own columns; its summaries apart, which are
+// computed again from the readings.
 std::vector<std::string> VersionTwoRows(const std::string& path) {
     std::vector<std::string> tables;
     for (const char* sql :
          {"SELECT * FROM meter ORDER BY id", "SELECT * FROM reading ORDER BY k",
           "SELECT * FROM clock_step ORDER BY meter, t", "SELECT * FROM event ORDER BY id",
-          kTierOfVersionTwo, "SELECT * FROM alarm_event ORDER BY id",
-          "SELECT * FROM energy_total ORDER BY meter", "SELECT * FROM readings ORDER BY k"}) {
+          "SELECT span, meter, t, v_n, i_n FROM tier ORDER BY span, meter, t",
+          "SELECT * FROM alarm_event ORDER BY id", "SELECT * FROM energy_total ORDER BY meter",
+          "SELECT * FROM readings ORDER BY k"}) {
         tables.push_back(Rows(path, sql));
     }
     return tables;
@@ -83,6 +91,14 @@ TEST(HistoryMigration, AStoreOfVersionTwoIsMigratedInPlaceAndKeepsEveryRow) {
 
     EXPECT_EQ(Rows(path, "PRAGMA user_version"), std::to_string(kHistorySchemaVersion) + "\n");
     EXPECT_EQ(VersionTwoRows(path), before);
+    // Version 2 summed the negative currents as positive; they are signed now.
+    const std::string signedTier = Rows(path, kSignedTierFromReadings);
+    ASSERT_EQ(signedTier.find("cannot"), std::string::npos) << signedTier;
+    EXPECT_EQ(Rows(path,
+                   "SELECT span, meter, t, v_n, v_min, v_max, v_sum, i_n, i_min, i_max, "
+                   "i_sum FROM tier ORDER BY span, meter, t"),
+              signedTier);
+    EXPECT_EQ(Rows(path, "SELECT min(i_min) < 0 FROM tier"), "1\n");
     // The power of each summary, computed here in SQL from the readings view on its own: watts
     // where both marks are steady (signed by them), volt-amperes where either alternates.
     const std::string fromReadings =
@@ -199,3 +215,57 @@ TEST(HistoryMigration, ADiskThatRunsFullLeavesTheStoreAtVersionTwo) {
 }
 
 }  // namespace
+
+// A steady negative reading is summarised as negative, as the trend and the CSV show it; a store
+// of version 3, which summed it as positive, has its summaries computed again when opened.
+TEST(HistoryTiers, ASteadyNegativeReadingIsSummarisedAsNegative) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "history.sqlite").string();
+    const auto with = [](std::int32_t millivolts, char voltageMark, std::int32_t current,
+                         char currentMark) {
+        MeterReading reading = ReadingOf(millivolts, current);
+        reading.voltageMark = voltageMark;
+        reading.currentMark = currentMark;
+        return reading;
+    };
+    // One minute: millivolts -27 and -25 steady, 30 alternating (its RMS value); current
+    // -4000 and +1000 steady, 2000 alternating, in the meter's counts on range C (1 mA each),
+    // which the store keeps in 10 uA.
+    const std::int64_t minute = 1'798'860'000'000;
+    const MeterReading readings[] = {with(27, '-', 4000, '-'), with(25, '-', 1000, '+'),
+                                     with(30, '~', 2000, '~')};
+    HistoryBatch batch{{"bench", "/dev/ttyUSB0"}, {}, {}};
+    for (int n = 0; n < 3; ++n) {
+        batch.readings.push_back({minute + 1000 * n, 1000 * n, readings[n], false});
+    }
+    const auto expectSigned = [&](const char* when) {
+        CHistoryStore store;
+        ASSERT_TRUE(store.Open(path).ok()) << when;
+        const std::vector<TierRow> tier = store.ReadTier(1, kMinuteTier, minute, minute + 59'999);
+        ASSERT_EQ(tier.size(), 1u) << when;
+        EXPECT_EQ(tier[0].voltage.min, -27) << when;
+        EXPECT_EQ(tier[0].voltage.max, 30) << when;
+        EXPECT_EQ(tier[0].voltage.sum, -27 - 25 + 30) << when;
+        EXPECT_EQ(tier[0].current.min, -400'000) << when;
+        EXPECT_EQ(tier[0].current.max, 200'000) << when;
+        EXPECT_EQ(tier[0].current.sum, -400'000 + 100'000 + 200'000) << when;
+    };
+    {
+        CHistoryStore store;
+        ASSERT_TRUE(store.Open(path).ok());
+        ASSERT_TRUE(store.Write({batch}).ok());
+    }
+    expectSigned("as written");
+
+    // As version 3 left it: magnitudes in the summaries.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE tier SET v_min = 25, v_max = 30, v_sum = 82, i_min = 100000, "
+                           "i_max = 400000, i_sum = 700000; PRAGMA user_version = 3;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    expectSigned("migrated from version 3");
+    EXPECT_EQ(Rows(path, "PRAGMA user_version"), std::to_string(kHistorySchemaVersion) + "\n");
+}

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "history/tier_power_fill.h"
+#include "history/tier_fill.h"
 
 #include <limits>
 #include <map>
@@ -13,6 +13,17 @@
 namespace {
 
 using Buckets = std::map<std::tuple<std::int64_t, int, std::int64_t>, TierRow>;
+
+int BindSummary(CStatement& update, int column, const ChannelSummary& channel) {
+    update.Bind(column, channel.count);
+    if (channel.count > 0) {
+        update.Bind(column + 1, channel.min).Bind(column + 2, channel.max);
+    } else {
+        update.BindNull(column + 1).BindNull(column + 2);
+    }
+    update.Bind(column + 3, channel.sum);
+    return column + 4;
+}
 
 int BindSummary(CStatement& update, int column, const PowerSummary& power) {
     update.Bind(column, power.count);
@@ -34,7 +45,9 @@ int WriteEnded(CStatement& update, Buckets& buckets, std::int64_t beforeMs) {
             continue;
         }
         update.Bind(1, row.spanMs).Bind(2, row.meter).Bind(3, row.startMs);
-        BindSummary(update, BindSummary(update, 4, row.watts), row.voltAmperes);
+        int column = BindSummary(update, 4, row.voltage);
+        column = BindSummary(update, column, row.current);
+        BindSummary(update, BindSummary(update, column, row.watts), row.voltAmperes);
         if (const int result = update.Run(); result != SQLITE_DONE) {
             return result;
         }
@@ -45,14 +58,16 @@ int WriteEnded(CStatement& update, Buckets& buckets, std::int64_t beforeMs) {
 
 }  // namespace
 
-int FillTierPower(sqlite3* db) {
+int FillTiers(sqlite3* db) {
     CStatement readings;
     CStatement update;
     int result = readings.Prepare(db, "SELECT k, v, i, f FROM reading ORDER BY k");
     if (result != SQLITE_OK ||
         (result = update.Prepare(db,
-                                 "UPDATE tier SET w_n = ?4, w_min = ?5, w_max = ?6, w_sum = ?7, "
-                                 "va_n = ?8, va_min = ?9, va_max = ?10, va_sum = ?11 "
+                                 "UPDATE tier SET v_n = ?4, v_min = ?5, v_max = ?6, v_sum = ?7, "
+                                 "i_n = ?8, i_min = ?9, i_max = ?10, i_sum = ?11, "
+                                 "w_n = ?12, w_min = ?13, w_max = ?14, w_sum = ?15, "
+                                 "va_n = ?16, va_min = ?17, va_max = ?18, va_sum = ?19 "
                                  "WHERE span = ?1 AND meter = ?2 AND t = ?3")) != SQLITE_OK) {
         return result;
     }
