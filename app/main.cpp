@@ -9,6 +9,7 @@
 #include "app/profile_file.h"
 #include "app/qt_start_notices.h"
 #include "cli/usage_text.h"
+#include "files/large_blocks.h"
 #include "files/standard_descriptors.h"
 #include "files/write_signals.h"
 #include "logger/window_broker.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     // A record file that is a pipe whose reader has gone, or that reached the size limit, makes a
     // failed write, not the end.
     IgnoreWriteSignals();
+    ReturnLargeBlocksWhenFreed();
     // Read before the GUI application exists, so that --help works over ssh.
     std::vector<std::string> words(argv + 1, argv + argc);
     if (const std::string complaint = TakeWindowBrokerOptions(words); !complaint.empty()) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "files/large_blocks.h"
 #include "trend/trend_history.h"
 #include "trend/trend_model.h"
 #include "trend/trend_view.h"
@@ -77,6 +78,8 @@ void Print(const char* what, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the window's program starts.
+    ReturnLargeBlocksWhenFreed();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
