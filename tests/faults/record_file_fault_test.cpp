@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The record file on a full disk, where it cannot be created, and deleted while recording.
+// The record file on a full disk, where it cannot be created, deleted or replaced while recording,
+// and a Start when the process has no descriptor left.
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include <QFileInfo>
 
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/case_name.h"
+#include "trend/trend_window.h"
 
 namespace {
 
@@ -137,6 +145,71 @@ TEST_F(RecordFaultTest, DeletedWhileRecordingTheCounterGoesOnAndANewStartMakesAN
     EXPECT_TRUE(text.startsWith("Start: ")) << text.toStdString();
     EXPECT_TRUE(text.contains("Period: 1 sec\n\n"));
     EXPECT_TRUE(text.endsWith(" mA\n")) << text.toStdString();
+}
+
+// Moved away while recording and another file made at its name (an editor's save, a sync tool):
+// the lines go on into the file that was opened, the new one is another program's and stays so.
+TEST_F(RecordFaultTest, ReplacedWhileRecordingTheNewFileIsLeftAsItIs) {
+    StartWithFile("VArecord.txt");
+    const QString path = profile.WorkFile("VArecord.txt");
+    const QString moved = profile.WorkFile("moved.txt");
+    Click(dialog->Control(Id::kStartRecord));
+    ASSERT_TRUE(dialog->Presenter().Recording());
+    ASSERT_TRUE(FeedUntilCount(1));
+    ASSERT_TRUE(QFile::rename(path, moved));
+    {
+        QFile other(path);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("another program's\n");
+    }
+    const auto lines = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : -1;
+    };
+    const qsizetype movedBefore = lines(moved);
+    const int count = Text(Id::kRecordCount).toInt();
+    ASSERT_TRUE(FeedUntil([&] { return lines(moved) >= movedBefore + 2; }))
+        << "the recording goes on in the file it opened";
+    EXPECT_GE(Text(Id::kRecordCount).toInt(), count + 2);
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "another program's\n");
+}
+
+// No descriptor left (the trend window open on its store, other files open): Start says why,
+// nothing is left half made, and once one is free Start records.
+TEST_F(RecordFaultTest, StartWithoutAFreeDescriptorSaysWhyAndTheNextStartRecords) {
+    StartWithFile("VArecord.txt");
+    dialog->OnTrend();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->TrendWindow()));
+    ASSERT_TRUE(FeedUntil([&] { return Text(Id::kMeterStatus) == "ON"; }));
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    // Every descriptor up to the limit taken, as a program that leaks them would.
+    std::vector<int> taken;
+    rlimit low = old;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        taken.push_back(fd);
+    }
+    const int lastErrno = errno;
+    Click(dialog->Control(Id::kStartRecord));
+    const bool recording = dialog->Presenter().Recording();
+    const QString reason = dialog->Control(Id::kStartRecord)->toolTip();
+    for (const int fd : taken) {
+        ::close(fd);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    ASSERT_EQ(lastErrno, EMFILE);
+    EXPECT_FALSE(recording);
+    EXPECT_TRUE(reason.contains("Could not create")) << reason.toStdString();
+    EXPECT_TRUE(reason.contains("Too many open files")) << reason.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(profile.WorkFile("VArecord.txt")));
+
+    Click(dialog->Control(Id::kStartRecord));
+    EXPECT_TRUE(dialog->Presenter().Recording());
+    EXPECT_TRUE(FeedUntilCount(1));
 }
 
 }  // namespace
