@@ -23,6 +23,7 @@
 #include "resources/control_ids.h"
 #include "resources/dialog_template.h"
 #include "resources/resource_data.h"
+#include "trend/store_seed.h"
 
 namespace {
 
@@ -121,6 +122,9 @@ CMeterDialog::~CMeterDialog() {
 bool CMeterDialog::OnInitDialog() {
     const bool started = presenter_.OnInitDialog();
     store_.Recall(presenter_.Session().Meter());
+    // Before the first frame: an earlier run's last hour is in the live view from the start.
+    SeedTrendHistory(history_, store_.HistoryPath(), presenter_.Session().Meter(),
+                     presenter_.Session().Clock().Now());
     return started;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "alarms/alarm_facts.h"
+#include "settings/profile_names.h"
 
 namespace {
 
@@ -312,5 +313,5 @@ std::string DefaultHistoryPath() {
         const char* home = std::getenv("HOME");
         base = fs::path(home != nullptr ? home : ".") / ".local" / "share";
     }
-    return (base / "Halvorn" / "tolvexusb" / "history.sqlite").string();
+    return (base / kProfileCompany / "tolvexusb" / "history.sqlite").string();
 }

@@ -13,6 +13,7 @@
 #include "app/history_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/stored_meter.h"
+#include "trend/trend_window.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +136,38 @@ TEST_F(HistoryWindowTest, AStoreMessageIsANoteThatLeavesTheWindowWorking) {
     }
     EXPECT_EQ(note->text().count(QStringLiteral("is a folder")), 1) << note->text().toStdString();
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// Opened again on the same store, the live view shows the last run's readings at once, before the
+// meter sends again.
+TEST_F(HistoryWindowTest, TheLiveViewOpensWithTheLastRunsReadingsFromTheStore) {
+    Pty line;
+    profile.LinkPort(1, line.SlavePath());
+    StartWith({});
+    ASSERT_TRUE(initResult);
+    for (int n = 0; n < 5; ++n) {
+        OneReading(line, n);
+    }
+    ASSERT_EQ(dialog->History().Size(), 5u);
+    dialog.reset();
+
+    StartWith({});
+    ASSERT_TRUE(initResult);
+    ASSERT_EQ(dialog->History().Size(), 5u) << "the kept hour begins with the store's readings";
+    for (std::size_t i = 1; i < dialog->History().Size(); ++i) {
+        EXPECT_GT(dialog->History().At(i).monotonicMs, dialog->History().At(i - 1).monotonicMs);
+    }
+    dialog->OnTrend();
+    CTrendWindow* trend = dialog->TrendWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(trend));
+    trend->SetSpanIndex(0);
+    trend->Refresh();
+    EXPECT_TRUE(trend->Chart().Traces().voltage.any) << "the last minute has the earlier run's";
+
+    // The new run's readings follow them.
+    OneReading(line, 5);
+    EXPECT_EQ(dialog->History().Size(), 6u);
+    EXPECT_GT(dialog->History().At(5).monotonicMs, dialog->History().At(4).monotonicMs);
 }
 
 }  // namespace
