@@ -14,8 +14,7 @@ constexpr std::int64_t kReadingsUpToMs = 3600000;
 // cover their count of steps of it.
 constexpr double kStepMs = 394.0 * 1000.0 / 1920.0;
 constexpr double kMsPerHour = 3600000.0;
-// The summaries' steps: millivolts and 10 uA. They keep magnitudes, not values signed by their
-// marks: a steady negative channel reads positive from them.
+// The summaries' steps: millivolts and 10 uA, signed as the readings are shown.
 constexpr int kVoltExponent = -3;
 constexpr int kAmpereExponent = -5;
 
