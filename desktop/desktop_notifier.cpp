@@ -28,7 +28,7 @@ bool CDesktopNotifier::Notify(const QString& summary, const QString& body) {
     call << QStringLiteral("TolvexUSB") << 0u << QStringLiteral(TOLVEX_APP_ID) << summary << body
          << QStringList() << hints << 0;
     // Sent without waiting for the reply: a service that is missing answers with an error that
-    // nobody needs, one that hangs answers never.
-    call.setAutoStartService(false);
+    // nobody needs, one that hangs answers never. The bus may start the desktop's server for it,
+    // as many desktops start theirs only on demand.
     return bus_.send(call);
 }

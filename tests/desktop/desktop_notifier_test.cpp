@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariantMap>
 
@@ -18,13 +21,15 @@ namespace {
 // A session bus of the test's own: a real dbus-daemon, gone with the test.
 class PrivateBus {
   public:
-    PrivateBus() {
+    // A session bus as dbus-daemon sets one up, or one of the configuration file `config`.
+    explicit PrivateBus(const QString& config = QString()) {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty()) {
             return;
         }
-        daemon_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
+        daemon_.start(daemon, {config.isEmpty() ? QStringLiteral("--session")
+                                                : QStringLiteral("--config-file=") + config,
+                               QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!daemon_.waitForStarted() ||
             !QTest::qWaitFor([&] { return daemon_.canReadLine(); }, kWaitMs)) {
             return;
@@ -114,6 +119,44 @@ TEST(DesktopNotifier, WithoutAServiceOrABusNothingFailsAndNothingWaits) {
         QStringLiteral("unix:path=/nonexistent/tolvex-bus"), QStringLiteral("nowhere")));
     EXPECT_FALSE(nowhere.Notify(QStringLiteral("Current above 1 A"), QString()));
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+}
+
+// Many desktops start their notification server only when the first notification is sent to it.
+TEST(DesktopNotifier, AServerThatTheBusStartsOnDemandShowsTheAlarm) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shown = folder.filePath(QStringLiteral("shown.txt"));
+    const QString services = folder.filePath(QStringLiteral("services"));
+    ASSERT_TRUE(QDir().mkpath(services));
+    const auto put = [](const QString& path, const QString& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    };
+    ASSERT_TRUE(put(services + QStringLiteral("/org.freedesktop.Notifications.service"),
+                    QStringLiteral("[D-BUS Service]\nName=org.freedesktop.Notifications\n"
+                                   "Exec=%1 %2\n")
+                        .arg(QStringLiteral(NOTIFICATION_SERVER), shown)));
+    const QString config = folder.filePath(QStringLiteral("bus.conf"));
+    ASSERT_TRUE(
+        put(config,
+            QStringLiteral("<busconfig><type>session</type>"
+                           "<listen>unix:dir=%1</listen><servicedir>%2</servicedir>"
+                           "<policy context=\"default\"><allow send_destination=\"*\"/>"
+                           "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
+                .arg(folder.path(), services)));
+    PrivateBus bus(config);
+    if (!bus.Running()) {
+        GTEST_SKIP() << "no dbus-daemon to run a private bus with";
+    }
+    CDesktopNotifier notifier(bus.Connect(QStringLiteral("program")));
+    ASSERT_TRUE(notifier.Notify(QStringLiteral("Voltage below 3 V"), QString()));
+    const auto text = [&] {
+        QFile file(shown);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return text() == QStringLiteral("Voltage below 3 V\n"); }, kWaitMs))
+        << text().toStdString();
 }
 
 // A reading of `millivolts` on a steady dc+ voltage range, without a current.
