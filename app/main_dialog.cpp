@@ -179,6 +179,7 @@ void CMeterDialog::OnTrend() {
                                                            store_.HistoryPath());
         }
         trendWindow_->SetAlarms(&trendAlarms_->Alarms());
+        trendWindow_->SetKeptTotals(&keptTotals_);
     }
     trendWindow_->show();
     trendWindow_->raise();

@@ -17,6 +17,7 @@
 #include "app/history_link.h"
 #include "app/profile_file.h"
 #include "app/window_alarms.h"
+#include "app/window_totals.h"
 #include "desktop/alarm_notices.h"
 #include "desktop/desktop_notifier.h"
 #include "logger/window_broker.h"
@@ -121,6 +122,7 @@ class CMeterDialog : public QDialog, private IMainView {
     CAlarmNotices notices_;
     CLimitPresenter limits_;
     CHistoryLink store_;  // after the limits, whose alarms and totals it writes
+    CWindowTotals keptTotals_{limits_.Energy()};
     std::unique_ptr<CWindowAlarms> trendAlarms_;  // from the trend window's first opening
     std::unique_ptr<QFont> displayFont;
     std::map<int, int> timers_;  // the presenter's timer number to Qt's

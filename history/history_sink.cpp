@@ -47,18 +47,23 @@ HistoryBatch& CHistorySink::BatchFor(const MeterIdentity* meter) {
     return pending_.back();
 }
 
-void CHistorySink::OnReading(const StampedReading& reading) {
-    if (energy_ != nullptr && reading.meter != nullptr &&
-        (!lastMeter_ || lastMeter_->name != reading.meter->name ||
-         lastMeter_->device != reading.meter->device)) {
-        lastMeter_ = *reading.meter;
+void CHistorySink::NoteMeter(const MeterIdentity* meter) {
+    if (energy_ != nullptr && meter != nullptr &&
+        (!lastMeter_ || lastMeter_->name != meter->name || lastMeter_->device != meter->device)) {
+        lastMeter_ = *meter;
     }
+}
+
+void CHistorySink::OnReading(const StampedReading& reading) {
+    NoteMeter(reading.meter);
     BatchFor(reading.meter)
         .readings.push_back({WallMs(reading.stamp), MonotonicMs(reading.stamp), reading.reading,
                              reading.calibrated});
 }
 
 void CHistorySink::OnStateChange(const StateChange& change) {
+    // Totals set to zero before the meter sends again are kept all the same.
+    NoteMeter(change.meter);
     BatchFor(change.meter)
         .events.push_back(
             {WallMs(change.stamp), MonotonicMs(change.stamp), change.event,

@@ -81,6 +81,8 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
 
   private:
     void HandOver();
+    // The meter whose totals are kept: the last one a reading or a change of state came from.
+    void NoteMeter(const MeterIdentity* meter);
     void DeliverMessages();
     HistoryBatch& BatchFor(const MeterIdentity* meter);
     void RunWriter();
@@ -95,7 +97,7 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
 
     std::vector<HistoryBatch> pending_;  // the session's thread's alone
     const CEnergySink* energy_ = nullptr;
-    std::optional<MeterIdentity> lastMeter_;  // of the last reading
+    std::optional<MeterIdentity> lastMeter_;
     std::int64_t energyReadings_ = -1;        // the readings of the totals last written
 
     mutable std::mutex mutex_;

@@ -80,6 +80,15 @@ std::string RunTimeText(std::int64_t ms) {
     return text;
 }
 
+std::string EnergyTotalsText(const EnergyTotals& totals, char separator) {
+    std::string text = "charge " + QuantityText(totals.chargeAh, "Ah", separator) + ", energy " +
+                       QuantityText(totals.energyWh, "Wh", separator);
+    if (totals.energyVAh != 0) {
+        text += " and " + QuantityText(totals.energyVAh, "VAh", separator);
+    }
+    return text + " over " + RunTimeText(totals.runMs);
+}
+
 std::span<const TrendSpan> TrendSpans() {
     return kSpans;
 }
@@ -556,12 +565,8 @@ void CTrendModel::WriteSummary() {
     }
     summary_.coverage = CoverageText();
     const EnergyTotals totals = rangeFigures_ ? rangeFigures_->Totals() : shownPower_.Totals();
-    summary_.totals = "Charge " + QuantityText(totals.chargeAh, "Ah", separator_) + ", energy " +
-                      QuantityText(totals.energyWh, "Wh", separator_);
-    if (totals.energyVAh != 0) {
-        summary_.totals += " and " + QuantityText(totals.energyVAh, "VAh", separator_);
-    }
-    summary_.totals += " over " + RunTimeText(totals.runMs);
+    summary_.totals = EnergyTotalsText(totals, separator_);
+    summary_.totals[0] = 'C';
     // From the store's minute and hour summaries, which keep no power.
     if (rangeFigures_ && rangeFigures_->estimated) {
         summary_.totals += " (estimated)";

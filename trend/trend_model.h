@@ -69,6 +69,8 @@ std::string SummaryRowTitle(int row, const SiPrefix& prefix, PowerKind kind = Po
 std::string QuantityText(double value, const char* unit, char separator);
 // "45 s", "2 min 03 s", "1 h 02 min", "3 d 04 h".
 std::string RunTimeText(std::int64_t ms);
+// "charge 12,34 mAh, energy 1,234 Wh over 2 min 03 s", the volt-ampere-hours beside where any.
+std::string EnergyTotalsText(const EnergyTotals& totals, char separator);
 
 // "16:40:12" in local time.
 std::string ClockText(std::int64_t wallMs);

@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include <QMouseEvent>
@@ -34,6 +35,7 @@
 #include "trend/trend_image.h"
 #include "trend/trend_placement.h"
 #include "trend/trend_table.h"
+#include "trend/trend_totals.h"
 #include "trend/trend_traces.h"
 #include "trend/trend_view.h"
 
@@ -59,6 +61,14 @@ QString CannotWriteText(const QString& path, const QString& reason) {
 }
 
 // `label` showing `text`, set only when it changes: a new text lays the window out again.
+// "Charge ..., energy ...\nover 3 s": the run time on a line of its own.
+std::string TwoLines(std::string text) {
+    if (const std::size_t over = text.find(" over "); over != std::string::npos) {
+        text[over] = '\n';
+    }
+    return text;
+}
+
 void Put(QLabel& label, const std::string& text) {
     const QString shown = QString::fromStdString(text);
     if (label.text() != shown) {
@@ -85,6 +95,8 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
       content_(new QWidget),
       coverage_(new QLabel),
       totals_(new QLabel),
+      keptTotals_(new QLabel),
+      resetKeptTotals_(new QPushButton(QStringLiteral("Reset totals..."))),
       cursor_(new QLabel),
       pausedLabel_(new QLabel),
       note_(new QLabel),
@@ -210,9 +222,27 @@ CTrendWindow::CTrendWindow(const CTrendHistory& history, char separator, QWidget
     // together at the left when the window is wider.
     summary->setHorizontalSpacing(2 * fontMetrics().horizontalAdvance(QLatin1Char('0')));
     summary->setColumnStretch(kSummaryRows + 1, 1);
-    // As wide as the columns at most: a longer line wraps.
-    totals_->setWordWrap(true);
+    // Two lines, broken where the run time starts, rather than a line that wraps: a wrapping line
+    // makes the window's height depend on its width, and it would scroll where it need not.
     summary->addWidget(totals_, kSummaryColumns + 2, 0, 1, kSummaryRows + 2);
+    // The totals kept for the meter, which a restart keeps and only the user sets to zero.
+    resetKeptTotals_->setToolTip(
+        QStringLiteral("Set the meter's kept charge, energy and run time to zero"));
+    connect(resetKeptTotals_, &QPushButton::clicked, this, [this] {
+        const auto answer = QMessageBox::question(
+            this, kTitle,
+            QStringLiteral("Set the kept charge, energy and run time of this meter to zero?"));
+        if (answer == QMessageBox::Yes) {
+            ResetKeptTotals();
+        }
+    });
+    keptTotals_->hide();  // until there are totals to show
+    resetKeptTotals_->hide();
+    auto* kept = new QHBoxLayout;
+    kept->addWidget(keptTotals_);
+    kept->addWidget(resetKeptTotals_, 0, Qt::AlignTop);
+    kept->addStretch(1);
+    summary->addLayout(kept, kSummaryColumns + 3, 0, 1, kSummaryRows + 2);
 
     auto* layout = new QVBoxLayout(content_);
     connect(meters_, &CTrendMeterBar::Changed, this, &CTrendWindow::ShowMeter);
@@ -376,7 +406,7 @@ QString CTrendWindow::CursorText() const {
 }
 
 QString CTrendWindow::TotalsText() const {
-    return totals_->text();
+    return QString(totals_->text()).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 void CTrendWindow::SetPowerShown(bool shown) {
@@ -441,6 +471,38 @@ void CTrendWindow::SetAlarms(ITrendAlarms* alarms) {
         FitToContent();
     }
     Refresh();
+}
+
+void CTrendWindow::SetKeptTotals(ITrendTotals* totals) {
+    kept_ = totals;
+    ShowKeptTotals();
+    if (!isVisible()) {
+        FitToContent();
+    }
+}
+
+QString CTrendWindow::KeptTotalsText() const {
+    return keptTotals_->isVisibleTo(this)
+               ? QString(keptTotals_->text()).replace(QLatin1Char('\n'), QLatin1Char(' '))
+               : QString();
+}
+
+void CTrendWindow::ResetKeptTotals() {
+    if (kept_ != nullptr) {
+        kept_->ResetKeptTotals();
+        ShowKeptTotals();
+    }
+}
+
+void CTrendWindow::ShowKeptTotals() {
+    // Only the own meter's totals are the window's to show and reset.
+    const bool shown = kept_ != nullptr && meters_->Meters().OwnShown();
+    keptTotals_->setVisible(shown);
+    resetKeptTotals_->setVisible(shown);
+    if (shown) {
+        Put(*keptTotals_,
+            TwoLines("Kept: " + EnergyTotalsText(kept_->KeptTotals(), model_.Separator())));
+    }
 }
 
 void CTrendWindow::SetOwnMeter(std::function<MeterIdentity()> own) {
@@ -552,7 +614,8 @@ void CTrendWindow::WriteSummary() {
         }
     }
     Put(*coverage_, summary.coverage);
-    Put(*totals_, summary.totals);
+    Put(*totals_, TwoLines(summary.totals));
+    ShowKeptTotals();
 }
 
 QString CTrendWindow::SaveImage(const QString& path) {

@@ -17,6 +17,7 @@ class CStoreTraces;
 class CTrendMeterBar;
 struct MeterIdentity;
 class ITrendAlarms;
+class ITrendTotals;
 class CTrendChart;
 class CTrendHistory;
 class CTrendTable;
@@ -70,6 +71,12 @@ class CTrendWindow : public QWidget {
     // The limits and alarms to draw and acknowledge; null for none. They outlive the window.
     // They are the own meter's: another meter chosen shows its alarms from the store.
     void SetAlarms(ITrendAlarms* alarms);
+    // The totals kept for the own meter, shown under the summary while it is shown, with a button
+    // that sets them to zero after asking; null for none. They outlive the window.
+    void SetKeptTotals(ITrendTotals* totals);
+    QString KeptTotalsText() const;
+    // What "Reset totals" does once the user said yes.
+    void ResetKeptTotals();
     // The meter the window's own readings come from, asked for as the store's meters are read.
     void SetOwnMeter(std::function<MeterIdentity()> own);
     // The choice of the meter shown and a second one beside it.
@@ -113,6 +120,7 @@ class CTrendWindow : public QWidget {
     void Redraw();
     // Its smallest size from its controls as they are now, and placed beside its parent.
     void FitToContent();
+    void ShowKeptTotals();
     // The share of the plot area's width at `x` in the view's coordinates.
     double ShareAt(double x);
     // The pixel columns the chart draws on.
@@ -148,6 +156,9 @@ class CTrendWindow : public QWidget {
     QLabel* summary_[kSummaryRows][kSummaryColumns] = {};
     QLabel* coverage_;
     QLabel* totals_;
+    QLabel* keptTotals_;
+    QPushButton* resetKeptTotals_;
+    ITrendTotals* kept_ = nullptr;
     QLabel* cursor_;
     QLabel* pausedLabel_;
     QLabel* note_;

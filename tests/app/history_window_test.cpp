@@ -7,17 +7,29 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <filesystem>
 
 #include "app/history_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/support/stored_meter.h"
+#include "tests/support/when_modal.h"
 #include "trend/trend_window.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The energy totals the store keeps for its one meter; none before it has any.
+std::optional<EnergyTotals> StoredEnergy(const std::string& path) {
+    CHistoryStore store;
+    if (!store.Open(path, CHistoryStore::Mode::kRead).ok()) {
+        return std::nullopt;
+    }
+    const std::vector<StoredMeter> meters = store.Meters();
+    return meters.size() == 1 ? store.ReadEnergy(meters[0].id) : std::nullopt;
+}
 
 class HistoryWindowTest : public MeterDialogTest {
   protected:
@@ -168,6 +180,94 @@ TEST_F(HistoryWindowTest, TheLiveViewOpensWithTheLastRunsReadingsFromTheStore) {
     OneReading(line, 5);
     EXPECT_EQ(dialog->History().Size(), 6u);
     EXPECT_GT(dialog->History().At(5).monotonicMs, dialog->History().At(4).monotonicMs);
+}
+
+// The meter's charge, energy and run time as kept in the store: shown under the trend window's
+// summary, there again after a restart, and set to zero only when the user says so.
+TEST_F(HistoryWindowTest, TheKeptTotalsOutliveARestartAndAreResetOnlyWhenAsked) {
+    Pty line;
+    profile.LinkPort(1, line.SlavePath());
+    const auto open = [&] {
+        StartWith({});
+        dialog->OnTrend();
+        return dialog->TrendWindow();
+    };
+    // Frames at the meter's pace while the window's own timers run, until `done` holds.
+    int sent = 0;
+    const auto feedUntil = [&](const std::function<bool()>& done) {
+        int& n = sent;
+        auto next = std::chrono::steady_clock::now();
+        return QTest::qWaitFor(
+            [&] {
+                if (std::chrono::steady_clock::now() >= next) {
+                    line.Write(NumberedFrame(n++));
+                    next += kFramePeriod;
+                }
+                return done();
+            },
+            2 * kWaitMs);
+    };
+    const QString zero = QStringLiteral("Kept: charge 0.000 mAh, energy 0.000 mWh over 0 s");
+
+    CTrendWindow* trend = open();
+    ASSERT_TRUE(initResult);
+    ASSERT_EQ(trend->KeptTotalsText(), zero);
+    ASSERT_TRUE(feedUntil([&] {
+        trend->Refresh();
+        return trend->KeptTotalsText().endsWith(QStringLiteral(" over 2 s"));
+    })) << trend->KeptTotalsText().toStdString();
+    // Nothing more comes; a status tick takes the totals of every frame sent into the store.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto totals = StoredEnergy(profile.DefaultStore());
+            return totals && totals->readings == sent;
+        },
+        2 * kWaitMs));
+    trend->Refresh();
+    const QString kept = trend->KeptTotalsText();
+    dialog.reset();
+
+    trend = open();
+    EXPECT_EQ(trend->KeptTotalsText(), kept) << "back from the store";
+
+    QPushButton* reset = nullptr;
+    for (auto* button : trend->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Reset totals...")) {
+            reset = button;
+        }
+    }
+    ASSERT_NE(reset, nullptr);
+    ASSERT_EQ(reset->text(), QStringLiteral("Reset totals..."));
+    // Asked first: No keeps them.
+    WhenModal([](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) {
+            return false;
+        }
+        box->button(QMessageBox::No)->click();
+        return true;
+    });
+    reset->click();
+    EXPECT_EQ(trend->KeptTotalsText(), kept);
+    WhenModal([](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) {
+            return false;
+        }
+        box->button(QMessageBox::Yes)->click();
+        return true;
+    });
+    reset->click();
+    EXPECT_EQ(trend->KeptTotalsText(), zero);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto totals = StoredEnergy(profile.DefaultStore());
+            return totals && totals->readings == 0;
+        },
+        2 * kWaitMs))
+        << "the store takes the zeros at the next status tick";
+    dialog.reset();
+    EXPECT_EQ(open()->KeptTotalsText(), zero);
 }
 
 }  // namespace
