@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "trend/range_summary.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "trend/trend_traces.h"
 
 ChannelFigures FiguresOf(const CValueStats& stats) {
@@ -48,6 +51,45 @@ ChannelFigures CRangeChannel::Figures() const {
         return ExactValue{value.CountAt(sumExponent_), sumExponent_};
     };
     return {count_, atSum(min_), atSum(max_), ExactValue{sum_ / count_, sumExponent_}};
+}
+
+void SummedPower::Add(std::int64_t bucketCount, double bucketMin, double bucketMax,
+                      double bucketSum) {
+    if (bucketCount <= 0) {
+        return;
+    }
+    min = count == 0 ? bucketMin : std::min(min, bucketMin);
+    max = count == 0 ? bucketMax : std::max(max, bucketMax);
+    count += bucketCount;
+    sum += bucketSum;
+}
+
+std::int64_t RangeFigures::PowerCount(PowerKind kind) const {
+    const SummedPower& summed = kind == PowerKind::kWatts ? summedWatts : summedVoltAmperes;
+    return power.Of(kind).Count() + summed.count;
+}
+
+ChannelFigures RangeFigures::PowerFigures(PowerKind kind) const {
+    const CValueStats& read = power.Of(kind);
+    const SummedPower& summed = kind == PowerKind::kWatts ? summedWatts : summedVoltAmperes;
+    if (summed.count == 0) {
+        return FiguresOf(read);
+    }
+    // Microwatts: finer than the store's power is worth beside the readings' exact digits.
+    constexpr int kExponent = -6;
+    const auto exact = [](double watts) {
+        return ExactValue{std::llround(watts * 1e6), kExponent};
+    };
+    double low = summed.min;
+    double high = summed.max;
+    double sum = summed.sum;
+    if (read.Count() > 0) {
+        low = std::min(low, read.Min()->ToDouble());
+        high = std::max(high, read.Max()->ToDouble());
+        sum += read.Mean()->ToDouble() * static_cast<double>(read.Count());
+    }
+    const std::int64_t count = read.Count() + summed.count;
+    return {count, exact(low), exact(high), exact(sum / static_cast<double>(count))};
 }
 
 EnergyTotals RangeFigures::Totals() const {

@@ -44,6 +44,8 @@ RangeFigures CStoreTraces::Summary(std::int64_t beginMs, std::int64_t endMs) {
         readings(beginMs, endMs);
         return figures;
     }
+    // A store of an earlier layout, read only, has no power in its summaries.
+    const bool withPower = store_.TiersKeepPower();
     // The buckets [from, to) of `span`, all inside the range.
     const auto buckets = [&](std::int64_t span, std::int64_t from, std::int64_t to) {
         if (from >= to) {
@@ -61,7 +63,16 @@ RangeFigures CStoreTraces::Summary(std::int64_t beginMs, std::int64_t endMs) {
             const double hours = kStepMs / kMsPerHour;
             const double ampereHours = static_cast<double>(i.sum) * 1e-5 * hours;
             estimated.chargeAh += ampereHours;
-            if (v.count > 0) {
+            if (withPower) {
+                // Each reading's power, added up by the store: signed, watts and volt-amperes
+                // apart.
+                figures.summedWatts.Add(row.watts.count, row.watts.min, row.watts.max,
+                                        row.watts.sum);
+                figures.summedVoltAmperes.Add(row.voltAmperes.count, row.voltAmperes.min,
+                                              row.voltAmperes.max, row.voltAmperes.sum);
+                estimated.energyWh += row.watts.sum * hours;
+                estimated.energyVAh += row.voltAmperes.sum * hours;
+            } else if (v.count > 0) {
                 estimated.energyWh +=
                     static_cast<double>(v.sum) * 1e-3 / static_cast<double>(v.count) * ampereHours;
             }

@@ -528,19 +528,18 @@ std::string CTrendModel::CoverageText() const {
 void CTrendModel::WriteSummary() {
     // The power row in the kind most of its readings are: watts and volt-amperes never mix.
     const CPowerSummary& power = rangeFigures_ ? rangeFigures_->power : shownPower_;
-    const CValueStats& watts = power.Of(PowerKind::kWatts);
-    const CValueStats& voltAmperes = power.Of(PowerKind::kVoltAmperes);
-    if (watts.Count() > 0 || voltAmperes.Count() > 0) {
-        powerKind_ =
-            voltAmperes.Count() > watts.Count() ? PowerKind::kVoltAmperes : PowerKind::kWatts;
+    const auto countOf = [&](PowerKind kind) {
+        return rangeFigures_ ? rangeFigures_->PowerCount(kind) : power.Of(kind).Count();
+    };
+    const std::int64_t watts = countOf(PowerKind::kWatts);
+    const std::int64_t voltAmperes = countOf(PowerKind::kVoltAmperes);
+    if (watts > 0 || voltAmperes > 0) {
+        powerKind_ = voltAmperes > watts ? PowerKind::kVoltAmperes : PowerKind::kWatts;
     }
-    // The summaries of the store keep no power: a range read from them has none to show.
     const std::optional<ChannelFigures> rows[] = {
         rangeFigures_ ? rangeFigures_->voltage.Figures() : FiguresOf(shownStats_.Voltage()),
         rangeFigures_ ? rangeFigures_->current.Figures() : FiguresOf(shownStats_.Current()),
-        rangeFigures_ && rangeFigures_->estimated
-            ? std::nullopt
-            : std::optional<ChannelFigures>(FiguresOf(power.Of(powerKind_)))};
+        rangeFigures_ ? rangeFigures_->PowerFigures(powerKind_) : FiguresOf(power.Of(powerKind_))};
     for (int row = 0; row < kSummaryRows; ++row) {
         std::string* texts = summary_.values[row];
         std::fill(texts, texts + kSummaryColumns, kNoValue);
@@ -567,7 +566,7 @@ void CTrendModel::WriteSummary() {
     const EnergyTotals totals = rangeFigures_ ? rangeFigures_->Totals() : shownPower_.Totals();
     summary_.totals = EnergyTotalsText(totals, separator_);
     summary_.totals[0] = 'C';
-    // From the store's minute and hour summaries, which keep no power.
+    // From the store's minute and hour summaries, whose readings' times are not kept.
     if (rangeFigures_ && rangeFigures_->estimated) {
         summary_.totals += " (estimated)";
     }

@@ -129,13 +129,19 @@ TEST_F(RangeSummaryTest, TheWindowSummarizesTheRangeItBrowses) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Refresh();
 
-    // Everything: a month, from the buckets; the store keeps no power in them.
+    // Everything: a month, from the buckets.
     EXPECT_EQ(window.SummaryText(0, 0), QStringLiteral("1200"));
     EXPECT_EQ(window.SummaryText(0, 1), QStringLiteral("5,000"));
     EXPECT_EQ(window.SummaryText(0, 2), QStringLiteral("12,599"));
     // (600 * 5000 + 179700 + 600 * 12000 + 179700) / 1200 = 8799.5 mV
     EXPECT_EQ(window.SummaryText(0, 3), QStringLiteral("8,799"));
-    EXPECT_EQ(window.SummaryText(2, 0), QStringLiteral("-"));
+    // The power from the summaries' sums: every reading's, half an ampere each.
+    EXPECT_EQ(window.SummaryText(2, 0), QStringLiteral("1200"));
+    EXPECT_EQ(window.SummaryTitle(2), QStringLiteral("Power (W)"));
+    EXPECT_EQ(window.SummaryText(2, 1), QStringLiteral("2,500000"));
+    EXPECT_EQ(window.SummaryText(2, 2), QStringLiteral("6,299500"));
+    // 8.7995 V * 0.5 A, to the microwatt the summaries' sums are taken to.
+    EXPECT_EQ(window.SummaryText(2, 3), QStringLiteral("4,399750"));
     EXPECT_TRUE(window.TotalsText().endsWith(QStringLiteral("(estimated)")))
         << window.TotalsText().toStdString();
 
