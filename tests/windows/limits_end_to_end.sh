@@ -11,49 +11,7 @@ set -euo pipefail
 script=$(realpath "$0")
 if [[ ${1:-} == --drive ]]; then
   window=$2 shots=$3
-  # Windows come and go while xdotool walks the tree; one that goes mid-walk ends that xdotool
-  # with an X error, which says nothing about the window looked for: ask again.
-  xerrors=$(mktemp)
-  trap 'rm -f "$xerrors"' EXIT
-  find_windows() {  # xdotool search options...; the ids found, status 2 on an X error
-    local found
-    found=$(xdotool search "$@" 2>"$xerrors") || true
-    if grep -q 'X Error' "$xerrors"; then return 2; fi
-    [[ -n $found ]] && echo "$found"
-    return 0
-  }
-  wait_window() {  # name pattern; until it is there and shown, then the first one's id
-    local found
-    for _ in $(seq 600); do
-      found=$(find_windows --onlyvisible --name "$1") && [[ -n $found ]] && {
-        head -1 <<<"$found"
-        return 0
-      }
-      sleep 0.1
-    done
-    echo "no window $1" >&2
-    cat window.out >&2
-    return 1
-  }
-  wait_gone() {  # name pattern; until it is gone
-    local found
-    for _ in $(seq 300); do
-      found=$(find_windows --name "$1") && [[ -z $found ]] && return 0
-      sleep 0.1
-    done
-    echo "window $1 stayed open" >&2
-    return 1
-  }
-  # See window_end_to_end.sh: without a window manager Wine passes the keys on to its own active
-  # window once the X focus is on one of its windows.
-  wait_focus() {
-    for _ in $(seq 300); do
-      [[ $(xdotool getwindowfocus getwindowname 2>/dev/null) =~ $1 ]] && return 0
-      sleep 0.1
-    done
-    echo "window $1 never had the keyboard" >&2
-    return 1
-  }
+  source "$(dirname "$script")/x_windows.sh"
   # The window menu, shown: a second window of the program's beside the main one (a menu has no
   # name to look for). Keys sent before it is there go to the window instead.
   open_window_menu() {
