@@ -21,26 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/rss.h"
 #include "trend/trend_history.h"
 #include "trend/trend_table.h"
 #include "trend/trend_table_model.h"
 #include "trend/trend_window.h"
 
 namespace {
-
-double RssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kb = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> kb;
-            break;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return static_cast<double>(kb) / 1024.0;
-}
 
 template <typename F>
 double Ms(F&& step) {

@@ -19,26 +19,13 @@
 #include <fstream>
 #include <string>
 
+#include "bench/rss.h"
 #include "sinks/clock.h"
 #include "trend/trend_history.h"
 #include "trend/trend_view.h"
 #include "trend/trend_window.h"
 
 namespace {
-
-double RssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kb = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> kb;
-            break;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return static_cast<double>(kb) / 1024.0;
-}
 
 MeterReading Reading(int i, int noCurrentEvery) {
     MeterReading r;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rss.h"
 #include "files/large_blocks.h"
 #include "trend/trend_history.h"
 #include "trend/trend_model.h"
@@ -34,20 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double RssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kb = 0;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            status >> kb;
-            break;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return static_cast<double>(kb) / 1024.0;
-}
 
 double Ms(Clock::time_point from) {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
