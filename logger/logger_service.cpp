@@ -111,6 +111,7 @@ void CLoggerService::ApplyMeters(const LoggerConfig& config, const Calibrations&
     // to another's port finds it free.
     meters_ = std::move(kept);
     for (CLoggedMeter* meter : fresh) {
+        meter->Recall(storePath_);
         meter->Start();
     }
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +143,89 @@ TEST_F(LoggerProcessTest, SighupTakesAChangedConfigurationAndKeepsTheOldOneForAB
     // Not one of a's frames lost across both reloads; b's all there from when it was added.
     EXPECT_EQ(readings.at("a").size(), 40u) << logger.ErrorOutput();
     EXPECT_EQ(readings.at("b").size(), 10u) << logger.ErrorOutput();
+}
+
+struct MeterRecord {
+    std::vector<std::string> alarms;  // "rise voltage high", in time order
+    std::optional<EnergyTotals> energy;
+    std::size_t readings = 0;
+};
+
+// What the store keeps of each meter beside its readings.
+std::map<std::string, MeterRecord> ReadRecords(const std::string& path) {
+    CHistoryStore store;
+    std::map<std::string, MeterRecord> records;
+    if (!store.Open(path, CHistoryStore::Mode::kRead).ok()) {
+        return records;
+    }
+    for (const StoredMeter& meter : store.Meters()) {
+        MeterRecord& record = records[meter.name];
+        for (const StoredAlarm& alarm : store.ReadAlarms(meter.id, INT64_MIN, INT64_MAX)) {
+            record.alarms.push_back(alarm.alarm.kind + " " + alarm.alarm.channel + " " +
+                                    alarm.alarm.side);
+        }
+        record.energy = store.ReadEnergy(meter.id);
+        store.ReadReadings(meter.id, 0, INT64_MAX, [&](const StoredReading&) {
+            ++record.readings;
+            return true;
+        });
+    }
+    return records;
+}
+
+TEST_F(LoggerProcessTest, EachMetersAlarmsAndEnergyAreKeptInTheStoreAndTakenUpAfterARestart) {
+    // a is above its limit from its first frame on; b stays inside its own.
+    WriteConfig("a = 1\nb = 2\n", "[Limits]\na = voltage>1.0\nb = voltage>5.0\n");
+    std::map<std::string, MeterRecord> first;
+    {
+        ChildProgram a = Meter(1, 1111, 10);
+        ChildProgram b = Meter(2, 2222, 20);
+        ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+        ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+        ChildProgram logger = Logger();
+        EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+        EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+        EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+        first = ReadRecords(StorePath());
+    }
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.at("a").alarms, std::vector<std::string>{"rise voltage high"});
+    EXPECT_TRUE(first.at("b").alarms.empty());
+    for (const auto& [name, frames] : {std::pair{"a", 10}, std::pair{"b", 20}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(first.at(name).readings, static_cast<std::size_t>(frames));
+        ASSERT_TRUE(first.at(name).energy.has_value());
+        EXPECT_EQ(first.at(name).energy->readings, frames);
+        EXPECT_GT(first.at(name).energy->runMs, 0);
+    }
+    // b ran twice as long as a: the totals are each meter's own.
+    EXPECT_GT(first.at("b").energy->runMs, first.at("a").energy->runMs + 1000);
+
+    // Again, with a back inside its limit: the alarm that stood at the end stands again, and
+    // clears at a's first reading; the totals go on from where they were.
+    ChildProgram a = Meter(1, 900, 10);
+    ChildProgram b = Meter(2, 2222, 10);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+    ChildProgram logger = Logger();
+    EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+    EXPECT_NE(logger.ErrorOutput().find("a: the alarm of the voltage high limit stands"),
+              std::string::npos)
+        << logger.ErrorOutput();
+    const std::map<std::string, MeterRecord> second = ReadRecords(StorePath());
+    EXPECT_EQ(second.at("a").alarms,
+              (std::vector<std::string>{"rise voltage high", "clear voltage high"}));
+    EXPECT_TRUE(second.at("b").alarms.empty());
+    for (const auto& [name, frames] : {std::pair{"a", 20}, std::pair{"b", 30}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(second.at(name).readings, static_cast<std::size_t>(frames));
+        ASSERT_TRUE(second.at(name).energy.has_value());
+        EXPECT_EQ(second.at(name).energy->readings, frames);
+        EXPECT_GT(second.at(name).energy->runMs, first.at(name).energy->runMs + 1000);
+        EXPECT_GT(second.at(name).energy->chargeAh, first.at(name).energy->chargeAh);
+    }
 }
 
 // Readings of meter `name` written `daysAgo` days before now, as an earlier run left them.
