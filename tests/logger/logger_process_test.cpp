@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -413,6 +414,75 @@ TEST_F(LoggerBrokerTest, ABrokerKilledAndRestartedLosesNothingAndGetsTheMissedRe
         ASSERT_FALSE(after_.late.empty());
         EXPECT_TRUE(std::is_sorted(after_.late.begin(), after_.late.end()));
     }
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+}
+
+TEST_F(LoggerBrokerTest, AReloadOntoAnotherStoreDuringAnOutageSendsTheMissedReadingsFromBoth) {
+    ChildProgram a = Meter(1, 1111, 80);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    const std::string second = profile_.WorkFile("second.sqlite").toStdString();
+    WriteConfig("a = 1\n");
+    TestSubscriber before(broker_.Port(), "tolvexusb/+/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before.Subscribed(); }, kWaitMs));
+    ChildProgram logger =
+        Logger({"--mqtt", QString::fromStdString(broker_.Url()), "--mqtt-every-reading"});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return before.On("tolvexusb/a/state").size() >= 3; }, kWaitMs))
+        << logger.ErrorOutput();
+
+    // The broker goes; readings are missed into the first store, then into the second after a
+    // reload that changes the store alone and keeps the broker's link.
+    broker_.Kill();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logger.ErrorOutput().find("a: MQTT: no connection") != std::string::npos; },
+        2 * kWaitMs))
+        << logger.ErrorOutput();
+    const std::size_t storedAtLoss = CountOf(StorePath(), "a");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return CountOf(StorePath(), "a") >= storedAtLoss + 5; }, kWaitMs))
+        << logger.ErrorOutput();
+    std::ofstream(ConfigPath()) << "[Meters]\na = 1\n[History]\nfile = " << second << "\n";
+    logger.Signal(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountOf(second, "a") >= 5; }, 2 * kWaitMs))
+        << logger.ErrorOutput();
+
+    logger.Signal(SIGSTOP);
+    ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    TestSubscriber after(broker_.Port(), "tolvexusb/+/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.Subscribed(); }, kWaitMs));
+    logger.Signal(SIGCONT);
+    // Publishing has resumed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TimesOf(after.On("tolvexusb/a/state")).live.size() >= 3; }, 2 * kWaitMs))
+        << logger.ErrorOutput();
+
+    std::set<std::string> stored;
+    for (const std::string& path : {StorePath(), second}) {
+        const Readings readings = ReadStore(path);
+        for (const StoredReading& r : readings.at("a")) {
+            stored.insert(FormatUtcMs(r.utcMs));
+        }
+    }
+    // Every reading of both stores up to the broker's return reaches it, live or late.
+    const auto missing = [&] {
+        std::set<std::string> seen;
+        for (const auto* subscriber : {&before, &after}) {
+            const StateTimes times = TimesOf(subscriber->On("tolvexusb/a/state"));
+            seen.insert(times.live.begin(), times.live.end());
+            seen.insert(times.late.begin(), times.late.end());
+        }
+        std::vector<std::string> left;
+        std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(),
+                            std::back_inserter(left));
+        return left;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return missing().empty(); }, 2 * kWaitMs))
+        << missing().size() << " of " << stored.size() << " (" << CountOf(StorePath(), "a") << " + "
+        << CountOf(second, "a") << ") missing, the first "
+        << (missing().empty() ? "" : missing().front()) << "\n"
+        << logger.ErrorOutput();
+    const StateTimes late = TimesOf(after.On("tolvexusb/a/state"));
+    EXPECT_TRUE(std::is_sorted(late.late.begin(), late.late.end()));
     EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
 }
 
