@@ -333,6 +333,14 @@ struct StateTimes {
     std::vector<std::string> late;
 };
 
+std::size_t LinesWith(const std::string& text, const std::string& part) {
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++lines;
+    }
+    return lines;
+}
+
 StateTimes TimesOf(const std::vector<std::string>& payloads) {
     StateTimes times;
     for (const std::string& payload : payloads) {
@@ -413,6 +421,12 @@ TEST_F(LoggerBrokerTest, ABrokerKilledAndRestartedLosesNothingAndGetsTheMissedRe
         EXPECT_FALSE(after_.live.empty());  // publishing resumed
         ASSERT_FALSE(after_.late.empty());
         EXPECT_TRUE(std::is_sorted(after_.late.begin(), after_.late.end()));
+        // One line when the link was lost, however many attempts failed, and one when it was
+        // back.
+        EXPECT_EQ(LinesWith(logger.ErrorOutput(), name + ": MQTT: no connection"), 1u)
+            << logger.ErrorOutput();
+        EXPECT_EQ(LinesWith(logger.ErrorOutput(), name + ": MQTT: connected"), 2u)
+            << logger.ErrorOutput();
     }
     EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
 }
