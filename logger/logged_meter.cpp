@@ -34,10 +34,11 @@ void CLoggedMeter::Recall(const std::string& path) {
         energy_.Restore(*memory.energy);
     }
     RestoreAlarms(*limits_, identity_, memory.alarms);
+    // The logger has no acknowledgement: an alarm that cleared says nothing more.
     for (const CLimitAlarm& alarm : limits_->Alarms()) {
-        if (alarm.Stands()) {
+        if (alarm.Active()) {
             say_(config_.name + ": the alarm of the " + ChannelName(alarm.Setting().channel) + " " +
-                 SideName(alarm.Setting().side) + " limit stands since the last run.");
+                 SideName(alarm.Setting().side) + " limit has stood since the last run.");
         }
     }
 }

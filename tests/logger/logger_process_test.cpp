@@ -212,7 +212,7 @@ TEST_F(LoggerProcessTest, EachMetersAlarmsAndEnergyAreKeptInTheStoreAndTakenUpAf
     EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
     EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
     EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
-    EXPECT_NE(logger.ErrorOutput().find("a: the alarm of the voltage high limit stands"),
+    EXPECT_NE(logger.ErrorOutput().find("a: the alarm of the voltage high limit has stood"),
               std::string::npos)
         << logger.ErrorOutput();
     const std::map<std::string, MeterRecord> second = ReadRecords(StorePath());
@@ -227,6 +227,18 @@ TEST_F(LoggerProcessTest, EachMetersAlarmsAndEnergyAreKeptInTheStoreAndTakenUpAf
         EXPECT_GT(second.at(name).energy->runMs, first.at(name).energy->runMs + 1000);
         EXPECT_GT(second.at(name).energy->chargeAh, first.at(name).energy->chargeAh);
     }
+
+    // A third time: the alarm cleared, nothing stands and nothing is told of it.
+    ChildProgram again = Meter(1, 900, 5);
+    ASSERT_FALSE(again.FirstLine().empty()) << again.ErrorOutput();
+    ChildProgram third = Logger();
+    EXPECT_EQ(again.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(Stop(third), 0) << third.ErrorOutput();
+    EXPECT_EQ(third.ErrorOutput().find("has stood"), std::string::npos) << third.ErrorOutput();
+    const std::map<std::string, MeterRecord> last = ReadRecords(StorePath());
+    EXPECT_EQ(last.at("a").alarms, second.at("a").alarms);
+    ASSERT_TRUE(last.at("a").energy.has_value());
+    EXPECT_EQ(last.at("a").energy->readings, 25);
 }
 
 // Readings of meter `name` written `daysAgo` days before now, as an earlier run left them.
