@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -65,9 +66,10 @@ struct CBrokerLink::Core {
     bool stopping = false;
     bool finished = false;  // the thread has ended
     bool connected = false;
-    bool connectedThisTime = false;  // since the last attempt began
-    std::vector<int> acknowledged;   // ids of messages the broker has, once stopping
-    std::string lastFailure;         // told once until the link is up again
+    // When the broker took the connection of the last attempt; none before it did.
+    std::optional<std::chrono::steady_clock::time_point> connectedAt;
+    std::vector<int> acknowledged;  // ids of messages the broker has, once stopping
+    bool toldLost = false;          // the loss is told once, until the link is up again
     std::vector<LinkEvent> notices;
 
     ~Core() {
@@ -174,7 +176,7 @@ void CBrokerLink::Core::RunLoops() {
             if (stopping) {
                 return;
             }
-            connectedThisTime = false;
+            connectedAt.reset();
         }
         // The connection is made within the loop, which the owner can end at any moment.
         int code = mosquitto_connect_async(mosq, settings.url.host.c_str(), settings.url.port,
@@ -189,12 +191,11 @@ void CBrokerLink::Core::RunLoops() {
         if (stopping) {
             return;
         }
-        const std::string reason = Reason(code);
-        if (reason != lastFailure) {
-            lastFailure = reason;
-            notices.push_back({LinkNotice::kLost, reason});
-        }
-        if (connectedThisTime) {
+        Failed(Reason(code));
+        // A connection that held for a keepalive period starts the backoff again; one the broker
+        // dropped sooner does not, so a broker that drops every connection at once is asked less
+        // and less often, up to the longest backoff.
+        if (connectedAt && std::chrono::steady_clock::now() - *connectedAt >= settings.keepalive) {
             backoff = std::chrono::seconds(1);
         }
         // Nothing listening at the broker's port is told at once and costs nothing to ask again:
@@ -230,8 +231,8 @@ std::vector<LinkEvent> CBrokerLink::TakeNotices() {
 }
 
 void CBrokerLink::Core::Failed(const std::string& reason) {
-    if (reason != lastFailure) {
-        lastFailure = reason;
+    if (!toldLost) {
+        toldLost = true;
         notices.push_back({LinkNotice::kLost, reason});
     }
 }
@@ -252,8 +253,8 @@ void CBrokerLink::Core::OnConnect(mosquitto* mosq, void* self, int code) {
             return;
         }
         core->connected = true;
-        core->connectedThisTime = true;
-        core->lastFailure.clear();
+        core->connectedAt = std::chrono::steady_clock::now();
+        core->toldLost = false;
         core->notices.push_back({LinkNotice::kConnected, {}});
     }
     mosquitto_subscribe(mosq, nullptr, std::string(kHomeAssistantStatusTopic).c_str(), 1);

@@ -2,9 +2,11 @@
 #pragma once
 // One connection to an MQTT broker, for one meter: its Last Will marks the meter offline. The
 // connection is made, kept and made again on a thread of its own, with a backoff that doubles up
-// to a limit, so a broker that is down, slow, refusing the login or the certificate never holds
-// the caller. Publishing only hands a message to that thread. What happened to the link is asked
-// for by the caller (TakeNotices), on its own thread, at its own pace.
+// to a limit and starts again only after a connection that held for a keepalive period, so a
+// broker that is down, slow, refusing the login or the certificate, or dropping every connection
+// at once never holds the caller. A loss is told once, however many attempts fail after it,
+// until the link is up again. Publishing only hands a message to that thread. What happened to the
+// link is asked for by the caller (TakeNotices), on its own thread, at its own pace.
 
 #include <chrono>
 #include <memory>
@@ -20,13 +22,13 @@ struct BrokerSettings {
     std::string password;  // from a file or the environment, never from the command line
     std::string caFile;    // for mqtts: empty trusts the system's certificate authorities
     std::string clientId;  // empty: the library makes one
-    std::chrono::seconds keepalive{30};
+    std::chrono::seconds keepalive{30};  // also how long a connection must last to have held
     std::chrono::seconds longestBackoff{60};
 };
 
 enum class LinkNotice {
     kConnected,       // the broker took the connection
-    kLost,            // it was lost, or an attempt failed; `reason` says why
+    kLost,            // it was lost, or the first attempt failed; `reason` says why
     kDiscoveryAsked,  // Home Assistant announced itself: discovery was sent again
 };
 

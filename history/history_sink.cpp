@@ -88,8 +88,36 @@ void CHistorySink::OnStatusTick(const Stamp& stamp) {
         batch.energyWallMs = WallMs(stamp);
         energyReadings_ = energy_->Totals().readings;
     }
+    for (KeptEnergy& kept : keptEnergy_) {
+        WriteEnergy(kept, stamp);
+    }
     HandOver();
     DeliverMessages();
+}
+
+void CHistorySink::KeepEnergyOf(const MeterIdentity& meter, const CEnergySink& energy) {
+    // The totals as they are count as written: a meter that never answers leaves no trace.
+    keptEnergy_.push_back({meter, &energy, energy.Totals().readings});
+}
+
+void CHistorySink::ForgetEnergy(const CEnergySink& energy, const Stamp& stamp) {
+    for (KeptEnergy& kept : keptEnergy_) {
+        if (kept.energy == &energy) {
+            WriteEnergy(kept, stamp);
+        }
+    }
+    std::erase_if(keptEnergy_, [&](const KeptEnergy& kept) { return kept.energy == &energy; });
+}
+
+void CHistorySink::WriteEnergy(KeptEnergy& kept, const Stamp& stamp) {
+    const EnergyTotals& totals = kept.energy->Totals();
+    if (totals.readings == kept.readings) {
+        return;
+    }
+    HistoryBatch& batch = BatchFor(&kept.meter);
+    batch.energy = totals;
+    batch.energyWallMs = WallMs(stamp);
+    kept.readings = totals.readings;
 }
 
 void CHistorySink::HandOver() {

@@ -60,6 +60,11 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
     // The totals of `energy` (a sink of the same session, which outlives this) written at each
     // status tick where they changed, as the totals of the meter its readings came from.
     void KeepEnergy(const CEnergySink& energy) { energy_ = &energy; }
+    // The same for a store that several meters share: the totals of `energy` are `meter`'s,
+    // whichever meter's readings came last. `energy` outlives this, or sees ForgetEnergy first.
+    void KeepEnergyOf(const MeterIdentity& meter, const CEnergySink& energy);
+    // `energy` kept no more; its totals written first if they changed since the last tick.
+    void ForgetEnergy(const CEnergySink& energy, const Stamp& stamp);
 
     // Hands over what is left and waits until the writer has written it or failed a last time.
     void Close();
@@ -84,6 +89,13 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
     // The meter whose totals are kept: the last one a reading or a change of state came from.
     void NoteMeter(const MeterIdentity* meter);
     void DeliverMessages();
+    struct KeptEnergy {
+        MeterIdentity meter;
+        const CEnergySink* energy = nullptr;
+        std::int64_t readings = 0;  // of the totals last written
+    };
+    // `kept`'s totals into the store with what is pending, if they changed.
+    void WriteEnergy(KeptEnergy& kept, const Stamp& stamp);
     HistoryBatch& BatchFor(const MeterIdentity* meter);
     void RunWriter();
     // One attempt: open the store if it is not, and write what is held.
@@ -99,6 +111,7 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
     const CEnergySink* energy_ = nullptr;
     std::optional<MeterIdentity> lastMeter_;
     std::int64_t energyReadings_ = -1;        // the readings of the totals last written
+    std::vector<KeptEnergy> keptEnergy_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -18,20 +18,49 @@ constexpr long long kStampShiftMs = CTimeline::kStepToleranceMs;
 
 }  // namespace
 
-void CLateReplay::Add(const CBrokerSink::Outage& outage) {
-    if (!pending_) {
-        pending_ = Span{outage.fromMs, outage.toMs, std::nullopt};
+void CLateReplay::UseStore(const std::string& path, long long fromMs) {
+    if (path == stores_.back().path) {
         return;
     }
-    pending_->fromMs = std::min(pending_->fromMs, outage.fromMs);
-    pending_->toMs = std::max(pending_->toMs, outage.toMs);
+    stores_.push_back({fromMs, path});
+    if (stores_.size() > kStoresKept) {
+        stores_.erase(stores_.begin());
+        stores_.front().fromMs = kSinceEver;
+    }
 }
 
-bool CLateReplay::OpenStore() {
+void CLateReplay::Add(const CBrokerSink::Outage& outage) {
+    // The outage cut where another store took over, each piece from its own store.
+    for (std::size_t i = 0; i < stores_.size(); ++i) {
+        const long long from = std::max(outage.fromMs, stores_[i].fromMs);
+        const long long to =
+            i + 1 < stores_.size() ? std::min(outage.toMs, stores_[i + 1].fromMs - 1) : outage.toMs;
+        if (from <= to && !stores_[i].path.empty()) {
+            AddSpan({stores_[i].path, from, to, std::nullopt});
+        }
+    }
+}
+
+void CLateReplay::AddSpan(Span span) {
+    if (pending_.empty() || pending_.back().path != span.path) {
+        pending_.push_back(std::move(span));
+        return;
+    }
+    Span& last = pending_.back();
+    last.fromMs = std::min(last.fromMs, span.fromMs);
+    last.toMs = std::max(last.toMs, span.toMs);
+}
+
+bool CLateReplay::OpenStore(const Span& span) {
+    if (openPath_ != span.path) {
+        store_.Close();
+        meterId_ = 0;
+        openPath_ = span.path;
+    }
     if (meterId_ != 0) {
         return true;
     }
-    if (!store_.IsOpen() && !store_.Open(storePath_, CHistoryStore::Mode::kRead).ok()) {
+    if (!store_.IsOpen() && !store_.Open(span.path, CHistoryStore::Mode::kRead).ok()) {
         return false;
     }
     for (const StoredMeter& meter : store_.Meters()) {
@@ -43,10 +72,10 @@ bool CLateReplay::OpenStore() {
 }
 
 void CLateReplay::Step(CBrokerSink& sink) {
-    if (!pending_ || !sink.Connected() || !OpenStore()) {
+    if (pending_.empty() || !sink.Connected() || !OpenStore(pending_.front())) {
         return;
     }
-    Span& span = *pending_;
+    Span& span = pending_.front();
     // One page of readings: enough for kPerTick messages.
     std::vector<StoredReading> page;
     const std::size_t wanted =
@@ -95,6 +124,6 @@ void CLateReplay::Step(CBrokerSink& sink) {
         ++sent_;
     }
     if (page.size() < wanted && done == page.size()) {
-        pending_.reset();  // all of it sent
+        pending_.pop_front();  // all of it sent
     }
 }

@@ -1,23 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "logger/logged_meter.h"
 
+#include "history/alarm_state.h"
+
 CLoggedMeter::CLoggedMeter(const MeterConfig& config, const CalibrationTable& calibration,
-                           IReadingSink* store, Say say)
+                           CHistorySink* store, Say say)
     : config_(config),
       identity_{config.name, CMeterPort::DevicePathFor(config.port)},
       say_(std::move(say)),
       session_(port_, *this),
-      store_(store),
+      store_(nullptr),
       limits_(std::make_unique<CLimitWatch>(config.limits, session_.Clock())),
       alarms_(say_),
       status_(say_) {
     session_.SetMeter(identity_);
     session_.UseCalibration(calibration);
+    limits_->AddListener(storeAlarms_);
     limits_->AddListener(alarms_);
-    Wire();
+    limits_->AddListener(extraAlarms_);
+    SetStore(store);
 }
 
-CLoggedMeter::~CLoggedMeter() = default;
+CLoggedMeter::~CLoggedMeter() {
+    SetStore(nullptr);
+}
+
+void CLoggedMeter::Recall(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    const MeterMemory memory = RecallMeter(path, identity_);
+    if (memory.energy) {
+        energy_.Restore(*memory.energy);
+    }
+    RestoreAlarms(*limits_, identity_, memory.alarms);
+    // The logger has no acknowledgement: an alarm that cleared says nothing more.
+    for (const CLimitAlarm& alarm : limits_->Alarms()) {
+        if (alarm.Active()) {
+            say_(config_.name + ": the alarm of the " + ChannelName(alarm.Setting().channel) + " " +
+                 SideName(alarm.Setting().side) + " limit has stood since the last run.");
+        }
+    }
+}
 
 void CLoggedMeter::Start() {
     session_.ResetCycles();
@@ -35,15 +59,22 @@ void CLoggedMeter::Change(const MeterConfig& config, const CalibrationTable& cal
     NewLimits();
 }
 
-void CLoggedMeter::SetStore(IReadingSink* store) {
+void CLoggedMeter::SetStore(CHistorySink* store) {
+    if (store_ != nullptr) {
+        store_->ForgetEnergy(energy_, session_.Clock().Now());
+    }
     store_ = store;
+    storeAlarms_.to = store;
+    if (store_ != nullptr) {
+        store_->KeepEnergyOf(identity_, energy_);
+    }
     Wire();
 }
 
 void CLoggedMeter::SetExtraSink(IReadingSink* sink, IAlarmListener* alarms) {
     extra_ = sink;
-    extraAlarms_ = alarms;
-    NewLimits();
+    extraAlarms_.to = alarms;
+    Wire();
 }
 
 void CLoggedMeter::Wire() {
@@ -52,8 +83,9 @@ void CLoggedMeter::Wire() {
     }
     wired_.clear();
     for (IReadingSink* sink :
-         {store_, static_cast<IReadingSink*>(&energy_), static_cast<IReadingSink*>(limits_.get()),
-          static_cast<IReadingSink*>(&status_), extra_}) {
+         {static_cast<IReadingSink*>(store_), static_cast<IReadingSink*>(&energy_),
+          static_cast<IReadingSink*>(limits_.get()), static_cast<IReadingSink*>(&status_),
+          extra_}) {
         if (sink != nullptr) {
             session_.AddSink(*sink);
             wired_.push_back(sink);
@@ -62,14 +94,14 @@ void CLoggedMeter::Wire() {
 }
 
 void CLoggedMeter::NewLimits() {
-    // A watch has no way to drop a listener, and an alarm of a limit that is no more must not
-    // stand: a fresh watch takes the old one's place, which goes once it is off the session.
+    // New limits start with no alarm standing, as the window's do: a fresh watch takes the old
+    // one's place, which goes once it is off the session.
     std::unique_ptr<CLimitWatch> old = std::move(limits_);
     limits_ = std::make_unique<CLimitWatch>(config_.limits, session_.Clock());
+    limits_->SetMeter(identity_);
+    limits_->AddListener(storeAlarms_);
     limits_->AddListener(alarms_);
-    if (extraAlarms_ != nullptr) {
-        limits_->AddListener(*extraAlarms_);
-    }
+    limits_->AddListener(extraAlarms_);
     Wire();
 }
 

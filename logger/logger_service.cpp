@@ -2,9 +2,20 @@
 #include "logger/logger_service.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "calibration/calibration_file.h"
 #include "logger/broker_setup.h"
+
+namespace {
+
+long long WallNowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 std::string StorePathOf(const LoggerConfig& config) {
     if (config.noHistory) {
@@ -111,6 +122,7 @@ void CLoggerService::ApplyMeters(const LoggerConfig& config, const Calibrations&
     // to another's port finds it free.
     meters_ = std::move(kept);
     for (CLoggedMeter* meter : fresh) {
+        meter->Recall(storePath_);
         meter->Start();
     }
 }
@@ -163,6 +175,13 @@ void CLoggerService::ApplyBrokers(const LoggerConfig& config, Brokers& made) {
         } else if (auto kept = brokers_.find(name);
                    !config.mqtt.url.empty() && kept != brokers_.end()) {
             broker = std::move(kept->second);
+            // The readings missed from now on are in the store that takes over now.
+            if (broker.replay) {
+                broker.replay->UseStore(storePath_, WallNowMs());
+            } else if (config.mqtt.replayLate && !storePath_.empty()) {
+                broker.replay = std::make_unique<CLateReplay>(storePath_, meter->Identity(),
+                                                              config.mqtt.everyReading);
+            }
         }
         broker.meter = meter.get();
         if (broker.sink) {

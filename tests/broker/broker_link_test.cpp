@@ -5,11 +5,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <mosquitto.h>
 #include <QProcess>
 #include <QTest>
 
@@ -103,6 +105,49 @@ TEST_F(BrokerLinkTest, AProgramKilledOutrightIsMarkedOfflineByItsLastWill) {
     EXPECT_EQ(watcher.On(kStatus)[1], "offline");
 }
 
+// Answers each connection at `port` as a broker that is not ready yet: a CONNACK that refuses
+// with "server unavailable", and the connection closed. A test knows that attempts were made.
+class UnavailablePeer {
+  public:
+    explicit UnavailablePeer(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::listen(fd_, 8) == 0;
+    }
+    ~UnavailablePeer() { ::close(fd_); }
+    UnavailablePeer(const UnavailablePeer&) = delete;
+    UnavailablePeer& operator=(const UnavailablePeer&) = delete;
+
+    bool Listening() const { return listening_; }
+    // Waits for one connection, and refuses it.
+    bool RefuseOne() {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 3 * kWaitMs) != 1) {
+            return false;
+        }
+        const int peer = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer < 0) {
+            return false;
+        }
+        // Whatever the client sent first is left unread.
+        constexpr unsigned char kUnavailable[] = {0x20, 0x02, 0x00, 0x03};
+        const bool sent = ::write(peer, kUnavailable, sizeof kUnavailable) ==
+                          static_cast<ssize_t>(sizeof kUnavailable);
+        ::close(peer);
+        return sent;
+    }
+
+  private:
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
 TEST_F(BrokerLinkTest, ABrokerThatGoesAwayIsToldOnceAndTakenUpAgainWhenItIsBack) {
     CBrokerLink link(SettingsFor(broker_.Url()), kStatus, {});
     ASSERT_EQ(link.Start(), "");
@@ -114,12 +159,87 @@ TEST_F(BrokerLinkTest, ABrokerThatGoesAwayIsToldOnceAndTakenUpAgainWhenItIsBack)
     ASSERT_TRUE(WaitForNotice(link, LinkNotice::kLost, events));
     EXPECT_FALSE(link.Connected());
     EXPECT_FALSE(link.Publish({"tolvexusb/bench/state", "{}", 0, false}));
+    // Attempts fail while the broker is away, for a reason other than the loss's.
+    {
+        UnavailablePeer peer(broker_.Port());
+        ASSERT_TRUE(peer.Listening());
+        ASSERT_TRUE(peer.RefuseOne());
+        ASSERT_TRUE(peer.RefuseOne());
+    }
 
     ASSERT_TRUE(broker_.Start()) << broker_.Log();
     ASSERT_TRUE(WaitForNotice(link, LinkNotice::kConnected, events));
     TestSubscriber watcher(broker_.Port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.On(kStatus).size() == 1; }, kWaitMs));
     EXPECT_EQ(watcher.On(kStatus)[0], "online");
+    // One notice when the link was lost and one when it was back, whatever failed between.
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].notice, LinkNotice::kLost);
+    EXPECT_EQ(events[1].notice, LinkNotice::kConnected);
+}
+
+// Connects to the broker at `port` as `clientId` and goes again: the broker drops the client
+// that had the same name, as a broker that drops every connection does.
+bool TakeOver(int port, const std::string& clientId) {
+    bool accepted = false;
+    mosquitto* mosq = mosquitto_new(clientId.c_str(), true, &accepted);
+    mosquitto_connect_callback_set(
+        mosq, [](mosquitto*, void* flag, int code) { *static_cast<bool*>(flag) = code == 0; });
+    bool done = mosquitto_connect(mosq, "127.0.0.1", port, 30) == MOSQ_ERR_SUCCESS &&
+                QTest::qWaitFor(
+                    [&] {
+                        mosquitto_loop(mosq, 50, 1);
+                        return accepted;
+                    },
+                    kWaitMs);
+    mosquitto_disconnect(mosq);
+    mosquitto_destroy(mosq);
+    return done;
+}
+
+TEST_F(BrokerLinkTest, ABrokerThatDropsEveryConnectionIsAskedLessAndLessOftenAndToldOnceEachTime) {
+    BrokerSettings settings = SettingsFor(broker_.Url());
+    settings.clientId = "tolvexusb-bench";
+    settings.longestBackoff = std::chrono::seconds(4);
+    TestSubscriber watcher(broker_.Port(), kStatus);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watcher.Subscribed(); }, kWaitMs));
+    CBrokerLink link(settings, kStatus, {});
+    ASSERT_EQ(link.Start(), "");
+    const auto onlines = [&] {
+        const std::vector<std::string> seen = watcher.On(kStatus);
+        return static_cast<std::size_t>(std::count(seen.begin(), seen.end(), "online"));
+    };
+    // Each connection dropped as soon as the link is online on it.
+    constexpr std::size_t kConnections = 6;
+    std::vector<std::chrono::steady_clock::time_point> times;
+    std::vector<LinkEvent> events;
+    for (std::size_t i = 1; i <= kConnections; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return onlines() == i; }, 3 * kWaitMs)) << i;
+        times.push_back(std::chrono::steady_clock::now());
+        ASSERT_TRUE(TakeOver(broker_.Port(), settings.clientId));
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (LinkEvent& e : link.TakeNotices()) {
+                events.push_back(std::move(e));
+            }
+            return std::count_if(events.begin(), events.end(), [](const LinkEvent& e) {
+                       return e.notice == LinkNotice::kLost;
+                   }) == static_cast<long>(kConnections);
+        },
+        3 * kWaitMs));
+    // One notice when it is up and one when it is lost, each time, and nothing more.
+    ASSERT_EQ(events.size(), 2 * kConnections);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].notice, i % 2 == 0 ? LinkNotice::kConnected : LinkNotice::kLost) << i;
+    }
+    // The waits before the next attempt double, 1, 2 and then 4 s, the longest here: none of
+    // those connections held.
+    const double waits[] = {1, 2, 4, 4, 4};
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::chrono::duration<double> gap = times[i] - times[i - 1];
+        EXPECT_GE(gap.count(), waits[i - 1] - 0.25) << "before connection " << i + 1;
+    }
 }
 
 TEST_F(BrokerLinkTest, HomeAssistantComingOnlineGetsDiscoveryAgainAndNothingElseDoes) {

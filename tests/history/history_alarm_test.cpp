@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -134,6 +136,67 @@ TEST(HistoryAlarms, AStandingAlarmAndTheTotalsAreThereAfterARestart) {
 }
 
 // Who looks for the alarm in the store finds it without waiting for the end of the tick.
+TEST(HistoryAlarms, MetersSharingAStoreKeepTheirOwnTotalsUpToTheirLastReading) {
+    TempFolder folder;
+    const std::string path = folder.File("history.sqlite");
+    const MeterIdentity input{"input", "/dev/ttyUSB0"};
+    const MeterIdentity output{"output", "/dev/ttyUSB1"};
+    const MeterIdentity silent{"silent", "/dev/ttyUSB2"};
+    CSettableClock clock(kStart);
+    CEnergySink inputEnergy;
+    CEnergySink outputEnergy;
+    CEnergySink silentEnergy;
+    Messages messages;
+    CHistorySink store(path, messages.Handler());
+    store.KeepEnergyOf(input, inputEnergy);
+    store.KeepEnergyOf(output, outputEnergy);
+    store.KeepEnergyOf(silent, silentEnergy);
+    const auto read = [&](const MeterIdentity& meter, CEnergySink& energy, std::int32_t mA) {
+        clock.Advance(std::chrono::milliseconds(100));
+        StampedReading r;
+        r.stamp = clock.Now();
+        r.meter = &meter;
+        r.reading = ReadingOf(5000, mA * 10);
+        energy.OnReading(r);
+        store.OnReading(r);
+    };
+    for (int i = 0; i < 6; ++i) {
+        read(input, inputEnergy, 100);
+        read(output, outputEnergy, 300);
+    }
+    store.OnStatusTick(clock.Now());
+    // Readings after the last tick, their totals written as the meters are let go.
+    for (int i = 0; i < 3; ++i) {
+        read(input, inputEnergy, 100);
+    }
+    read(output, outputEnergy, 300);
+    for (const CEnergySink* energy : {&inputEnergy, &outputEnergy, &silentEnergy}) {
+        store.ForgetEnergy(*energy, clock.Now());
+    }
+    read(input, inputEnergy, 100);  // kept no more
+    store.Close();
+    EXPECT_EQ(messages.All(), "");
+
+    CHistoryStore reader;
+    ASSERT_TRUE(reader.Open(path, CHistoryStore::Mode::kRead).ok());
+    std::map<std::string, std::optional<EnergyTotals>> totals;
+    for (const StoredMeter& meter : reader.Meters()) {
+        totals[meter.name] = reader.ReadEnergy(meter.id);
+    }
+    // A meter that never read leaves nothing in the store.
+    ASSERT_EQ(totals.size(), 2u);
+    ASSERT_TRUE(totals.at("input").has_value());
+    ASSERT_TRUE(totals.at("output").has_value());
+    EXPECT_EQ(totals.at("input")->readings, 9);
+    EXPECT_EQ(totals.at("output")->readings, 7);
+    EXPECT_EQ(inputEnergy.Totals().readings, 10);
+    // Each its own current over the same 1.4 s: the output's charge three times the input's.
+    EXPECT_EQ(totals.at("input")->runMs, 1400);
+    EXPECT_EQ(totals.at("output")->runMs, 1400);
+    EXPECT_GT(totals.at("input")->chargeAh, 0);
+    EXPECT_NEAR(totals.at("output")->chargeAh / totals.at("input")->chargeAh, 3.0, 0.001);
+}
+
 TEST(HistoryAlarms, ARiseIsInTheStoreBeforeTheStatusTick) {
     TempFolder folder;
     const std::string path = folder.File("history.sqlite");

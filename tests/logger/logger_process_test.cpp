@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -144,6 +146,101 @@ TEST_F(LoggerProcessTest, SighupTakesAChangedConfigurationAndKeepsTheOldOneForAB
     EXPECT_EQ(readings.at("b").size(), 10u) << logger.ErrorOutput();
 }
 
+struct MeterRecord {
+    std::vector<std::string> alarms;  // "rise voltage high", in time order
+    std::optional<EnergyTotals> energy;
+    std::size_t readings = 0;
+};
+
+// What the store keeps of each meter beside its readings.
+std::map<std::string, MeterRecord> ReadRecords(const std::string& path) {
+    CHistoryStore store;
+    std::map<std::string, MeterRecord> records;
+    if (!store.Open(path, CHistoryStore::Mode::kRead).ok()) {
+        return records;
+    }
+    for (const StoredMeter& meter : store.Meters()) {
+        MeterRecord& record = records[meter.name];
+        for (const StoredAlarm& alarm : store.ReadAlarms(meter.id, INT64_MIN, INT64_MAX)) {
+            record.alarms.push_back(alarm.alarm.kind + " " + alarm.alarm.channel + " " +
+                                    alarm.alarm.side);
+        }
+        record.energy = store.ReadEnergy(meter.id);
+        store.ReadReadings(meter.id, 0, INT64_MAX, [&](const StoredReading&) {
+            ++record.readings;
+            return true;
+        });
+    }
+    return records;
+}
+
+TEST_F(LoggerProcessTest, EachMetersAlarmsAndEnergyAreKeptInTheStoreAndTakenUpAfterARestart) {
+    // a is above its limit from its first frame on; b stays inside its own.
+    WriteConfig("a = 1\nb = 2\n", "[Limits]\na = voltage>1.0\nb = voltage>5.0\n");
+    std::map<std::string, MeterRecord> first;
+    {
+        ChildProgram a = Meter(1, 1111, 10);
+        ChildProgram b = Meter(2, 2222, 20);
+        ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+        ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+        ChildProgram logger = Logger();
+        EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+        EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+        EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+        first = ReadRecords(StorePath());
+    }
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.at("a").alarms, std::vector<std::string>{"rise voltage high"});
+    EXPECT_TRUE(first.at("b").alarms.empty());
+    for (const auto& [name, frames] : {std::pair{"a", 10}, std::pair{"b", 20}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(first.at(name).readings, static_cast<std::size_t>(frames));
+        ASSERT_TRUE(first.at(name).energy.has_value());
+        EXPECT_EQ(first.at(name).energy->readings, frames);
+        EXPECT_GT(first.at(name).energy->runMs, 0);
+    }
+    // b ran twice as long as a: the totals are each meter's own.
+    EXPECT_GT(first.at("b").energy->runMs, first.at("a").energy->runMs + 1000);
+
+    // Again, with a back inside its limit: the alarm that stood at the end stands again, and
+    // clears at a's first reading; the totals go on from where they were.
+    ChildProgram a = Meter(1, 900, 10);
+    ChildProgram b = Meter(2, 2222, 10);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    ASSERT_FALSE(b.FirstLine().empty()) << b.ErrorOutput();
+    ChildProgram logger = Logger();
+    EXPECT_EQ(a.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(b.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+    EXPECT_NE(logger.ErrorOutput().find("a: the alarm of the voltage high limit has stood"),
+              std::string::npos)
+        << logger.ErrorOutput();
+    const std::map<std::string, MeterRecord> second = ReadRecords(StorePath());
+    EXPECT_EQ(second.at("a").alarms,
+              (std::vector<std::string>{"rise voltage high", "clear voltage high"}));
+    EXPECT_TRUE(second.at("b").alarms.empty());
+    for (const auto& [name, frames] : {std::pair{"a", 20}, std::pair{"b", 30}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(second.at(name).readings, static_cast<std::size_t>(frames));
+        ASSERT_TRUE(second.at(name).energy.has_value());
+        EXPECT_EQ(second.at(name).energy->readings, frames);
+        EXPECT_GT(second.at(name).energy->runMs, first.at(name).energy->runMs + 1000);
+        EXPECT_GT(second.at(name).energy->chargeAh, first.at(name).energy->chargeAh);
+    }
+
+    // A third time: the alarm cleared, nothing stands and nothing is told of it.
+    ChildProgram again = Meter(1, 900, 5);
+    ASSERT_FALSE(again.FirstLine().empty()) << again.ErrorOutput();
+    ChildProgram third = Logger();
+    EXPECT_EQ(again.Wait(3 * kWaitMs), 0);
+    EXPECT_EQ(Stop(third), 0) << third.ErrorOutput();
+    EXPECT_EQ(third.ErrorOutput().find("has stood"), std::string::npos) << third.ErrorOutput();
+    const std::map<std::string, MeterRecord> last = ReadRecords(StorePath());
+    EXPECT_EQ(last.at("a").alarms, second.at("a").alarms);
+    ASSERT_TRUE(last.at("a").energy.has_value());
+    EXPECT_EQ(last.at("a").energy->readings, 25);
+}
+
 // Readings of meter `name` written `daysAgo` days before now, as an earlier run left them.
 void WriteOldRun(const std::string& path, const std::string& name, int daysAgo, int readings) {
     CHistorySink sink(path, {});
@@ -248,6 +345,14 @@ struct StateTimes {
     std::vector<std::string> late;
 };
 
+std::size_t LinesWith(const std::string& text, const std::string& part) {
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++lines;
+    }
+    return lines;
+}
+
 StateTimes TimesOf(const std::vector<std::string>& payloads) {
     StateTimes times;
     for (const std::string& payload : payloads) {
@@ -328,7 +433,82 @@ TEST_F(LoggerBrokerTest, ABrokerKilledAndRestartedLosesNothingAndGetsTheMissedRe
         EXPECT_FALSE(after_.live.empty());  // publishing resumed
         ASSERT_FALSE(after_.late.empty());
         EXPECT_TRUE(std::is_sorted(after_.late.begin(), after_.late.end()));
+        // One line when the link was lost, however many attempts failed, and one when it was
+        // back.
+        EXPECT_EQ(LinesWith(logger.ErrorOutput(), name + ": MQTT: no connection"), 1u)
+            << logger.ErrorOutput();
+        EXPECT_EQ(LinesWith(logger.ErrorOutput(), name + ": MQTT: connected"), 2u)
+            << logger.ErrorOutput();
     }
+    EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
+}
+
+TEST_F(LoggerBrokerTest, AReloadOntoAnotherStoreDuringAnOutageSendsTheMissedReadingsFromBoth) {
+    ChildProgram a = Meter(1, 1111, 80);
+    ASSERT_FALSE(a.FirstLine().empty()) << a.ErrorOutput();
+    const std::string second = profile_.WorkFile("second.sqlite").toStdString();
+    WriteConfig("a = 1\n");
+    TestSubscriber before(broker_.Port(), "tolvexusb/+/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before.Subscribed(); }, kWaitMs));
+    ChildProgram logger =
+        Logger({"--mqtt", QString::fromStdString(broker_.Url()), "--mqtt-every-reading"});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return before.On("tolvexusb/a/state").size() >= 3; }, kWaitMs))
+        << logger.ErrorOutput();
+
+    // The broker goes; readings are missed into the first store, then into the second after a
+    // reload that changes the store alone and keeps the broker's link.
+    broker_.Kill();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return logger.ErrorOutput().find("a: MQTT: no connection") != std::string::npos; },
+        2 * kWaitMs))
+        << logger.ErrorOutput();
+    const std::size_t storedAtLoss = CountOf(StorePath(), "a");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return CountOf(StorePath(), "a") >= storedAtLoss + 5; }, kWaitMs))
+        << logger.ErrorOutput();
+    std::ofstream(ConfigPath()) << "[Meters]\na = 1\n[History]\nfile = " << second << "\n";
+    logger.Signal(SIGHUP);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountOf(second, "a") >= 5; }, 2 * kWaitMs))
+        << logger.ErrorOutput();
+
+    logger.Signal(SIGSTOP);
+    ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    TestSubscriber after(broker_.Port(), "tolvexusb/+/state");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.Subscribed(); }, kWaitMs));
+    logger.Signal(SIGCONT);
+    // Publishing has resumed.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TimesOf(after.On("tolvexusb/a/state")).live.size() >= 3; }, 2 * kWaitMs))
+        << logger.ErrorOutput();
+
+    std::set<std::string> stored;
+    for (const std::string& path : {StorePath(), second}) {
+        const Readings readings = ReadStore(path);
+        for (const StoredReading& r : readings.at("a")) {
+            stored.insert(FormatUtcMs(r.utcMs));
+        }
+    }
+    // Every reading of both stores up to the broker's return reaches it, live or late.
+    const auto missing = [&] {
+        std::set<std::string> seen;
+        for (const auto* subscriber : {&before, &after}) {
+            const StateTimes times = TimesOf(subscriber->On("tolvexusb/a/state"));
+            seen.insert(times.live.begin(), times.live.end());
+            seen.insert(times.late.begin(), times.late.end());
+        }
+        std::vector<std::string> left;
+        std::set_difference(stored.begin(), stored.end(), seen.begin(), seen.end(),
+                            std::back_inserter(left));
+        return left;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return missing().empty(); }, 2 * kWaitMs))
+        << missing().size() << " of " << stored.size() << " (" << CountOf(StorePath(), "a") << " + "
+        << CountOf(second, "a") << ") missing, the first "
+        << (missing().empty() ? "" : missing().front()) << "\n"
+        << logger.ErrorOutput();
+    const StateTimes late = TimesOf(after.On("tolvexusb/a/state"));
+    EXPECT_TRUE(std::is_sorted(late.late.begin(), late.late.end()));
     EXPECT_EQ(Stop(logger), 0) << logger.ErrorOutput();
 }
 
