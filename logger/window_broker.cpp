@@ -103,12 +103,24 @@ void CWindowBroker::UseStore(const std::string& path, const CHistorySink* sink) 
     if (path == storePath_ && sink == store_) {
         return;
     }
+    const bool follows = replay_ != nullptr && sink != nullptr && !path.empty();
     storePath_ = path;
     store_ = sink;
-    MakeReplay();
+    if (!follows) {
+        MakeReplay();
+        return;
+    }
+    // The store before has been handed every reading it took: what the broker missed of them
+    // is sent from it all the same, what it misses from now on from the new one.
+    for (const Unwritten& each : unwritten_) {
+        replay_->Add(each.outage);
+    }
+    unwritten_.clear();
+    replay_->UseStore(path, lastWallMs_ + 1);
 }
 
 void CWindowBroker::OnReading(const StampedReading& reading) {
+    lastWallMs_ = WallMs(reading.stamp);
     Follow(reading.meter);
     if (sink_) {
         sink_->OnReading(reading);

@@ -44,7 +44,8 @@ class CWindowBroker final : public IReadingSink, public IAlarmListener {
     // The meter's totals, in every state message from now on; null for none.
     void KeepEnergy(const CEnergySink* energy);
     // The store the window writes at `path` through `sink` (empty and null: none), which the
-    // late readings are read from; the caller tells of a change before the sink goes.
+    // late readings are read from; the caller tells of a change once the store before has been
+    // written and closed. Readings missed before the change are read from the store before.
     void UseStore(const std::string& path, const CHistorySink* sink);
 
     bool Active() const { return sink_ != nullptr; }
@@ -75,4 +76,5 @@ class CWindowBroker final : public IReadingSink, public IAlarmListener {
         std::optional<std::uint64_t> handedOver;
     };
     std::vector<Unwritten> unwritten_;
+    long long lastWallMs_ = 0;  // the last reading's: the readings after it go to a new store
 };

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "alarms/limit_text.h"
+#include "app/history_dialog.h"
 #include "tests/app/dialog_fixture.h"
 #include "tests/broker/test_broker.h"
 #include "tests/support/stored_meter.h"
+#include "tests/support/when_modal.h"
 
 namespace {
 
@@ -169,6 +171,54 @@ TEST_F(WindowBrokerTest, TheReadingsMissedWhileTheBrokerWasDownComeLateInOrder) 
             return std::find(live.begin(), live.end(), 1015) != live.end();
         },
         kWaitMs));
+}
+
+// Another store chosen in the History dialog while the broker is down: what it missed before the
+// change comes late from the store before, what it missed after from the new one.
+TEST_F(WindowBrokerTest, AnotherStoreChosenDuringAnOutageSendsTheMissedReadingsFromBoth) {
+    auto before = std::make_unique<TestSubscriber>(broker_.Port(), kState);
+    StartConnected(*before);
+    for (int n = 0; n < 3; ++n) {
+        OneReading(n);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->On(kState).size() >= 3; }, kWaitMs));
+    broker_.Kill();
+    before.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Broker().Connected(); }, kWaitMs));
+    for (int n = 3; n < 8; ++n) {
+        OneReading(n);
+    }
+    const std::string other = profile.WorkFile(QStringLiteral("other.sqlite")).toStdString();
+    WhenModal([&](QWidget* modal) {
+        auto* history = qobject_cast<CHistoryDialog*>(modal);
+        if (history == nullptr) {
+            return false;
+        }
+        history->FileField()->setText(QString::fromStdString(other));
+        history->accept();
+        return true;
+    });
+    dialog->OnHistory();
+    ASSERT_EQ(dialog->HistoryPath(), other);
+    for (int n = 8; n < 13; ++n) {
+        OneReading(n);
+    }
+
+    ASSERT_TRUE(broker_.Start()) << broker_.Log();
+    TestSubscriber after(broker_.Port(), kState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return after.Subscribed(); }, kWaitMs));
+    const std::vector<int> missed = NumberedVoltages(10, 3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialog->OnStatusTick();
+            const std::vector<int> late = Millivolts(after.On(kState), true);
+            return std::includes(late.begin(), late.end(), missed.begin(), missed.end());
+        },
+        2 * kWaitMs))
+        << "late: " << ::testing::PrintToString(Millivolts(after.On(kState), true));
+    const std::vector<int> late = Millivolts(after.On(kState), true);
+    EXPECT_TRUE(std::adjacent_find(late.begin(), late.end(), std::greater_equal<>()) == late.end())
+        << ::testing::PrintToString(late);
 }
 
 }  // namespace
