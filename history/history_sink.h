@@ -110,7 +110,7 @@ class CHistorySink final : public IReadingSink, public IAlarmListener {
     std::vector<HistoryBatch> pending_;  // the session's thread's alone
     const CEnergySink* energy_ = nullptr;
     std::optional<MeterIdentity> lastMeter_;
-    std::int64_t energyReadings_ = -1;        // the readings of the totals last written
+    std::int64_t energyReadings_ = -1;  // the readings of the totals last written
     std::vector<KeptEnergy> keptEnergy_;
 
     mutable std::mutex mutex_;

@@ -183,11 +183,16 @@ StoreStatus CHistoryStore::OpenFile(Mode mode, std::chrono::milliseconds busyWai
         // power cut, at one sync per batch on the writer's thread.
         // Switching the journal takes no busy wait of SQLite's: another program making the same
         // store at the same moment is waited for here.
+        // Under load, another program making the same store at that moment was once seen to make
+        // the switch fail with an I/O error that the next try did not have: tried again too, as
+        // long as the wait lasts; an error that stays is said as before.
         const auto deadline = std::chrono::steady_clock::now() + busyWait;
-        while (
-            ((result = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)) &
-             0xff) == SQLITE_BUSY &&
-            std::chrono::steady_clock::now() < deadline) {
+        const auto passing = [](int code) {
+            return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_IOERR;
+        };
+        while (passing(result = sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr,
+                                             nullptr)) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (result != SQLITE_OK || (result = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr,

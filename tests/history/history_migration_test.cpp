@@ -236,7 +236,8 @@ TEST(HistoryTiers, ASteadyNegativeReadingIsSummarisedAsNegative) {
                                      with(30, '~', 2000, '~')};
     HistoryBatch batch{{"bench", "/dev/ttyUSB0"}, {}, {}};
     for (int n = 0; n < 3; ++n) {
-        batch.readings.push_back({minute + 1000 * n, 1000 * n, readings[n], false});
+        batch.readings.push_back(
+            {minute + std::int64_t{1000} * n, std::int64_t{1000} * n, readings[n], false});
     }
     const auto expectSigned = [&](const char* when) {
         CHistoryStore store;
