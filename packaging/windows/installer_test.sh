@@ -69,10 +69,21 @@ host_path() { "${wine[@]}" winepath.exe -u "$1" 2>/dev/null; }
 installed=$(host_path 'C:\Program Files\TolvexUSB')
 shortcut=$(host_path 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\TolvexUSB.lnk')
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TolvexUSB'
+# Under a loaded full run, reg.exe was seen twice to print nothing, and no error, for a value the
+# installer had written and the next query found: asked again a few times before it counts.
 registry_value() {
-  "${wine[@]}" reg query "$uninstall_key" /v "$1" 2>"$work/reg.err" | tr -d '\r' |
-    sed -n "s/^ *$1 *REG_[A-Z]* *//p"
-  [[ ! -s $work/reg.err ]] || sed 's/^/reg query: /' "$work/reg.err" >&2
+  local got status
+  for attempt in 1 2 3 4 5; do
+    got=$("${wine[@]}" reg query "$uninstall_key" /v "$1" 2>"$work/reg.err" | tr -d '\r' |
+      sed -n "s/^ *$1 *REG_[A-Z]* *//p") && status=0 || status=$?
+    [[ ! -s $work/reg.err ]] || sed 's/^/reg query: /' "$work/reg.err" >&2
+    if [[ -n $got ]]; then
+      ((attempt == 1)) || echo "reg query: $1 read at attempt $attempt (status $status)" >&2
+      echo "$got"
+      return 0
+    fi
+    sleep 0.2
+  done
 }
 
 check "the silent install succeeds" "${wine[@]}" "$setup" /S
