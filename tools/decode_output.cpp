@@ -10,6 +10,7 @@
 #include <cstring>
 
 #if defined(_WIN32)
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -29,6 +30,17 @@ bool ReaderGone(int error) {
 #endif
 }
 
+// Only a pipe's reader can go away: any other failed write is said, whatever its error.
+bool StandardOutputIsAPipe() {
+#if defined(_WIN32)
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(STDOUT_FILENO));
+    return GetFileType(handle) == FILE_TYPE_PIPE;
+#else
+    struct stat info {};
+    return ::fstat(STDOUT_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+#endif
+}
+
 }  // namespace
 
 bool CStandardOutput::Open(bool closedAtStart) {
@@ -45,7 +57,7 @@ bool CStandardOutput::Intact() {
     // Checked right after the writes, so errno is still that of the failed one.
     if (error_ == 0 && std::ferror(stdout) != 0) {
         error_ = errno != 0 ? errno : EIO;
-        readerGone_ = ReaderGone(error_);
+        readerGone_ = ReaderGone(error_) && StandardOutputIsAPipe();
     }
     return error_ == 0;
 }

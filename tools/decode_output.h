@@ -15,8 +15,8 @@ class CStandardOutput {
     // Hands what stdio holds to the operating system, then as Intact.
     bool Flush();
     // The exit status after a failed write, 1, with one line on standard error saying why; a
-    // reader that has gone away (EPIPE, or its Windows form) ends the run quietly, as for other
-    // tools.
+    // pipe's reader that has gone away (EPIPE, or its Windows form) ends the run quietly, as for
+    // other tools. A file, a device or a console never does.
     int FailureStatus() const;
 
   private:
