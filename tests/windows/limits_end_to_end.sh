@@ -110,7 +110,13 @@ settings='HKCU\Software\Halvorn\tolvexusb\TolvexUSB'
 wine reg add "$settings" /v Port /t REG_DWORD /d 1 /f >/dev/null 2>&1
 wine reg add "$settings" /v FileName /t REG_SZ /d kept.txt /f >/dev/null 2>&1
 export_key() {  # key file; the key as the registry's own export has it, in UTF-8
-  wine reg export "$1" "$2" /y >/dev/null 2>&1 || fail "no key $1"
+  # reg.exe was seen, under a loaded full run, to fail once where the next try found the key.
+  for attempt in 1 2 3; do
+    wine reg export "$1" "$2" /y >/dev/null 2>&1 && break
+    ((attempt < 3)) || fail "no key $1"
+    echo "reg export failed, attempt $attempt" >&2
+    sleep 1
+  done
   iconv -f UTF-16 -t UTF-8 "$2" | tr -d '\r'
 }
 settings_before=$(export_key "$settings" "$work/before.reg")
@@ -120,6 +126,8 @@ wineserver -w
 
 mkdir "$work/run"
 (cd "$work/run" && xvfb-run -a -s "-screen 0 1024x768x24" bash "$script" --drive "$window" "$shots")
+# The drive's server writes the registry as it ends; the exports below start one of their own.
+wineserver -w
 
 limits=$(export_key 'HKCU\Software\Halvorn\tolvexusb\Limits' "$work/limits.reg")
 echo "$limits"

@@ -107,9 +107,17 @@ wineserver -w
 mkdir "$work/run"
 (cd "$work/run" && xvfb-run -a -s "-screen 0 1024x768x24" bash "$script" --drive "$window" "$shot")
 
-# What OK saved, as the registry's own export (UTF-16) has it.
+# What OK saved, as the registry's own export (UTF-16) has it: read once the server of the drive
+# has written the registry and gone. reg.exe was seen, under a loaded full run, to fail once
+# where the next try found the key: a few tries.
+wineserver -w
 key='HKCU\Software\Halvorn\tolvexusb\TolvexUSB'
-wine reg export "$key" "$work/profile.reg" /y >/dev/null 2>&1 || fail "no key $key"
+for attempt in 1 2 3; do
+  wine reg export "$key" "$work/profile.reg" /y >/dev/null 2>&1 && break
+  ((attempt < 3)) || fail "no key $key"
+  echo "reg export failed, attempt $attempt" >&2
+  sleep 1
+done
 profile=$(iconv -f UTF-16 -t UTF-8 "$work/profile.reg" | tr -d '\r')
 echo "$profile"
 for entry in "\"FileName\"=\"$RECORD_NAME\"" '"Period"=dword:00000001' '"Port"=dword:00000001' \
