@@ -95,6 +95,16 @@ fail() {
   echo "$*" >&2
   exit 1
 }
+# reg.exe was seen, under a loaded full run, to fail once where the next try worked: a value is
+# set with a few tries, and a failure that stays ends the test.
+reg_add() {
+  for attempt in 1 2 3; do
+    wine reg add "$@" /f >/dev/null 2>&1 && return 0
+    echo "reg add failed, attempt $attempt" >&2
+    sleep 1
+  done
+  fail "reg add $1 /v $3 failed"
+}
 
 wine wineboot --init >/dev/null 2>&1
 "$sim" --voltage 5000 --link "$work/meter-com1" >"$work/sim.out" 2>&1 &
@@ -104,11 +114,11 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -e $work/meter-com1 ]] || fail "the simulator made no line: $(cat "$work/sim.out")"
-wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/meter-com1" /f >/dev/null 2>&1
+reg_add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/meter-com1"
 ln -sfn "$work/meter-com1" "$WINEPREFIX/dosdevices/com1"
 settings='HKCU\Software\Halvorn\tolvexusb\TolvexUSB'
-wine reg add "$settings" /v Port /t REG_DWORD /d 1 /f >/dev/null 2>&1
-wine reg add "$settings" /v FileName /t REG_SZ /d kept.txt /f >/dev/null 2>&1
+reg_add "$settings" /v Port /t REG_DWORD /d 1
+reg_add "$settings" /v FileName /t REG_SZ /d kept.txt
 export_key() {  # key file; the key as the registry's own export has it, in UTF-8
   # reg.exe was seen, under a loaded full run, to fail once where the next try found the key.
   for attempt in 1 2 3; do

@@ -81,6 +81,16 @@ fail() {
   echo "$*" >&2
   exit 1
 }
+# reg.exe was seen, under a loaded full run, to fail once where the next try worked: a value is
+# set with a few tries, and a failure that stays ends the test.
+reg_add() {
+  for attempt in 1 2 3; do
+    wine reg add "$@" /f >/dev/null 2>&1 && return 0
+    echo "reg add failed, attempt $attempt" >&2
+    sleep 1
+  done
+  fail "reg add $1 /v $3 failed"
+}
 
 wine wineboot --init >/dev/null 2>&1
 # COM1 is the simulator's: Wine makes com1 lead to the machine's first serial device at every
@@ -92,13 +102,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -e $work/meter-com1 ]] || fail "the simulator made no line: $(cat "$work/sim.out")"
-wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/meter-com1" /f >/dev/null 2>&1
+reg_add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/meter-com1"
 ln -sfn "$work/meter-com1" "$WINEPREFIX/dosdevices/com1"
 # The record file's name is in the profile already: read from the registry, shown in Options and
 # saved again, then the file's name. (Typed, a character outside ASCII is lost now and then:
 # xdotool maps it to a spare key only for the moment of the key press.)
-wine reg add 'HKCU\Software\Halvorn\tolvexusb\TolvexUSB' /v FileName /t REG_SZ \
-  /d "$RECORD_NAME" /f >/dev/null 2>&1
+reg_add 'HKCU\Software\Halvorn\tolvexusb\TolvexUSB' /v FileName /t REG_SZ /d "$RECORD_NAME"
 # Wine's desktop process lives as long as its server: the one started here, without a display,
 # would leave the window nowhere to appear. The next server starts inside Xvfb.
 wineserver -k
