@@ -18,6 +18,8 @@ constexpr std::string_view kOffline = "offline";
 // Home Assistant's status is one word; anything longer is not it.
 constexpr int kLongestStatusPayload = 16;
 constexpr std::chrono::seconds kRefusedRetry{1};
+// The longest the connection's thread waits in the library before it looks whether it is to stop.
+constexpr int kLoopWaitMs = 100;
 
 // The library is set up once for the process, and never torn down while a link may live.
 void InitLibrary() {
@@ -63,12 +65,13 @@ struct CBrokerLink::Core {
 
     mutable std::mutex mutex;
     std::condition_variable wake;
-    bool stopping = false;
+    bool closing = false;   // the owner is going: the broker's acknowledgements are counted
+    bool stopping = false;  // the thread ends its connection itself, and then itself
     bool finished = false;  // the thread has ended
     bool connected = false;
     // When the broker took the connection of the last attempt; none before it did.
     std::optional<std::chrono::steady_clock::time_point> connectedAt;
-    std::vector<int> acknowledged;  // ids of messages the broker has, once stopping
+    std::vector<int> acknowledged;  // ids of messages the broker has, once closing
     bool toldLost = false;          // the loss is told once, until the link is up again
     std::vector<LinkEvent> notices;
 
@@ -79,6 +82,7 @@ struct CBrokerLink::Core {
     }
 
     void Run();
+    bool Stopping() const;
     void RunLoops();
     void Failed(const std::string& reason);
     void SendOnConnect();
@@ -103,7 +107,7 @@ CBrokerLink::~CBrokerLink() {
     Core& core = *core_;
     constexpr auto kPatience = std::chrono::seconds(2);
     std::unique_lock lock(core.mutex);
-    core.stopping = true;
+    core.closing = true;
     if (core.connected) {
         // A clean disconnection drops the Last Will: the broker is told "offline" first, and has
         // it before the connection ends.
@@ -120,9 +124,10 @@ CBrokerLink::~CBrokerLink() {
             });
         }
     }
-    lock.unlock();
-    mosquitto_disconnect(core.mosq);
-    lock.lock();
+    // The connection is ended by the thread that runs it: libmosquitto's handle is not to be
+    // used from two threads at once (a disconnection sent from here once wrote into the TLS
+    // state the thread had just freed).
+    core.stopping = true;
     core.wake.notify_all();
     core.wake.wait_for(lock, kPatience, [&] { return core.finished; });
 }
@@ -161,6 +166,11 @@ std::string CBrokerLink::Start() {
     return {};
 }
 
+bool CBrokerLink::Core::Stopping() const {
+    std::lock_guard lock(mutex);
+    return stopping;
+}
+
 void CBrokerLink::Core::Run() {
     RunLoops();
     std::lock_guard lock(mutex);
@@ -184,7 +194,11 @@ void CBrokerLink::Core::RunLoops() {
         // Until the connection ends, on purpose or by a fault; then the wait below, not the
         // library's own, decides when to try again.
         while (code == MOSQ_ERR_SUCCESS) {
-            code = mosquitto_loop(mosq, -1, 1);
+            if (Stopping()) {
+                mosquitto_disconnect(mosq);
+                return;
+            }
+            code = mosquitto_loop(mosq, kLoopWaitMs, 1);
         }
         const int error = errno;
         std::unique_lock lock(mutex);
@@ -266,7 +280,7 @@ void CBrokerLink::Core::OnDisconnect(mosquitto* /*mosq*/, void* self, int code) 
     std::lock_guard lock(core->mutex);
     const bool was = core->connected;
     core->connected = false;
-    if (was && !core->stopping) {
+    if (was && !core->closing) {
         core->Failed(code == 0 ? "disconnected" : Reason(code));
     }
 }
@@ -290,7 +304,7 @@ void CBrokerLink::Core::OnMessage(mosquitto* /*mosq*/, void* self,
 void CBrokerLink::Core::OnPublish(mosquitto* /*mosq*/, void* self, int messageId) {
     auto* core = static_cast<Core*>(self);
     std::lock_guard lock(core->mutex);
-    if (core->stopping) {
+    if (core->closing) {
         core->acknowledged.push_back(messageId);
         core->wake.notify_all();
     }
