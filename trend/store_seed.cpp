@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "trend/store_seed.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "history/history_store.h"
 #include "trend/trend_history.h"
 
@@ -14,17 +18,30 @@ std::size_t SeedTrendHistory(CTrendHistory& history, const std::string& storePat
         return 0;
     }
     const std::int64_t nowMs = WallMs(now);
-    const std::int64_t nowMonotonicMs = MonotonicMs(now);
-    std::size_t added = 0;
+    std::vector<StoredReading> kept;
     for (const StoredMeter& stored : store.Meters()) {
-        if (stored.name != meter.name || stored.device != meter.device) {
-            continue;
+        if (stored.name == meter.name && stored.device == meter.device) {
+            store.ReadReadings(stored.id, nowMs - 3'600'000,
+                               std::numeric_limits<std::int64_t>::max(),
+                               [&](const StoredReading& reading) {
+                                   kept.push_back(reading);
+                                   return true;
+                               });
         }
-        store.ReadReadings(stored.id, nowMs - 3'600'000, nowMs, [&](const StoredReading& kept) {
-            history.Add(kept.utcMs, nowMonotonicMs - (nowMs - kept.timeMs), kept.reading);
-            ++added;
-            return true;
-        });
     }
-    return added;
+    if (kept.empty()) {
+        return 0;
+    }
+    // The store's timeline may run a little ahead of the wall clock (readings of one millisecond
+    // are put a millisecond apart) or far ahead after a clock set back: the last reading is then
+    // taken as now, so that none lies ahead of the readings still to come.
+    const std::int64_t anchorMs = std::max(nowMs, kept.back().timeMs);
+    const std::int64_t nowMonotonicMs = MonotonicMs(now);
+    for (const StoredReading& reading : kept) {
+        if (reading.timeMs >= anchorMs - 3'600'000) {
+            history.Add(reading.utcMs, nowMonotonicMs - (anchorMs - reading.timeMs),
+                        reading.reading);
+        }
+    }
+    return kept.size();
 }

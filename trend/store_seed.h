@@ -14,7 +14,7 @@ class CTrendHistory;
 
 // Adds the readings of `meter` in the store at `storePath` from the hour before `now` to an empty
 // `history`, oldest first, each at its wall time and as far before `now` on the monotonic clock
-// as it is on the store's timeline; readings past `now` (a clock set back since) are left out.
-// Returns how many were added; none where the history is not empty or the store cannot be read.
+// as it is before the later of `now` and the last reading on the store's timeline. Returns how
+// many were read; none where the history is not empty or the store cannot be read.
 std::size_t SeedTrendHistory(CTrendHistory& history, const std::string& storePath,
                              const MeterIdentity& meter, const Stamp& now);
